@@ -1,0 +1,21 @@
+// BSTR: UTF-16 code units preceded by a 4-byte length in bytes and followed
+// by a terminating zero. The pointer points at the first character. A null
+// BSTR and an empty BSTR are different values; both have length 0.
+#pragma once
+
+#include "platform/ole/Types.h"
+
+// Copies the zero-terminated text; null gives null.
+OLE_API BSTR SysAllocString(const OLECHAR* psz);
+// Allocates cch characters copied from pch (zero-filled when pch is null).
+// Returns null only when memory runs out.
+OLE_API BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch);
+// Frees a BSTR; null is ignored.
+OLE_API void SysFreeString(BSTR bstr);
+// Length in characters; 0 for null.
+OLE_API UINT SysStringLen(BSTR bstr);
+// Length in bytes; 0 for null.
+OLE_API UINT SysStringByteLen(BSTR bstr);
+
+// Number of BSTRs allocated and not yet freed, process-wide (for tests).
+OLE_API long OleLiveBstrCount();
