@@ -1,0 +1,5 @@
+// Symbol visibility for the COM interop layer. The exception classes are
+// thrown across library boundaries, so their type information stays visible.
+#pragma once
+
+#define COM_API __attribute__((visibility("default")))

@@ -1,0 +1,53 @@
+// TInterfaceWrapper: the owning handle of one COM interface pointer.
+//
+// Ways in, each explicit about the reference it takes:
+//   TInterfaceWrapper(Intf, true)   adds a reference (AddRef); released once
+//                                   by the destructor.
+//   TInterfaceWrapper(Intf, false)  borrows: no AddRef, no Release; the
+//                                   creator guarantees the pointer outlives
+//                                   the handle.
+//   FromOutPointer(Out)             for an interface a COM method returned:
+//                                   adds the handle's reference and gives back
+//                                   the out-pointer's own, on every way out.
+//   CreateFromClass(ClassID, InterfaceID) adopts the one reference that
+//                                   CreateInprocObject returns; adds none.
+//
+// A null pointer raises EInvalidInterface "Unassigned Interface Handle."
+// before anything is stored or referenced. The destructor never throws.
+// Handles are neither copied nor moved: whoever holds one owns it.
+#pragma once
+
+#include <memory>
+
+#include "platform/ole/Types.h"
+#include "platform/ole/Unknown.h"
+
+class TInterfaceWrapper final {
+ public:
+  TInterfaceWrapper(IUnknown* Intf, bool Owns);
+  ~TInterfaceWrapper();
+
+  TInterfaceWrapper(const TInterfaceWrapper&) = delete;
+  TInterfaceWrapper& operator=(const TInterfaceWrapper&) = delete;
+
+  static std::unique_ptr<TInterfaceWrapper> CreateFromClass(const CLSID& ClassID, const IID& InterfaceID);
+  static std::unique_ptr<TInterfaceWrapper> FromOutPointer(IUnknown* Out);
+
+  // The held pointer, borrowed (no reference added).
+  IUnknown* Interface() const;
+
+  // The held pointer as the interface I that it was obtained as, borrowed.
+  template <class I>
+  I* InterfaceAs() const {
+    return static_cast<I*>(Interface());
+  }
+
+  bool Owns() const noexcept { return FOwns; }
+
+ private:
+  struct AdoptTag {};
+  TInterfaceWrapper(AdoptTag, IUnknown* Intf);
+
+  bool FOwns;
+  IUnknown* FInterface;
+};

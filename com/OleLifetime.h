@@ -1,0 +1,19 @@
+// OLE start-up and shutdown for the program's thread.
+#pragma once
+
+// OleInitialize for this thread; a failure raises EComException. S_FALSE (the
+// thread was initialised already) counts as success and still needs its
+// OleShutdown.
+void OleStartup();
+// OleUninitialize once, balancing one OleStartup.
+void OleShutdown();
+
+// OleStartup on construction, OleShutdown on destruction. When the start-up
+// raises, no session results and nothing needs balancing.
+class TOleSession final {
+ public:
+  TOleSession() { OleStartup(); }
+  ~TOleSession() { OleShutdown(); }
+  TOleSession(const TOleSession&) = delete;
+  TOleSession& operator=(const TOleSession&) = delete;
+};

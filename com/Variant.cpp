@@ -1,0 +1,148 @@
+#include "com/Variant.h"
+
+#include <utility>
+
+#include "com/Exceptions.h"
+
+namespace {
+
+VARIANT Tagged(VARTYPE Type) noexcept {
+  VARIANT V{};
+  V.vt = Type;
+  return V;
+}
+
+std::string* TextOf(const VARIANT& V) noexcept { return static_cast<std::string*>(V.byref); }
+
+// Types whose value refers to something the VARIANT owns.
+bool OwnsComContent(VARTYPE Type) noexcept {
+  if ((Type & VT_BYREF) != 0) return false;
+  return (Type & VT_ARRAY) != 0 || Type == VT_BSTR || Type == VT_DISPATCH || Type == VT_UNKNOWN;
+}
+
+VARIANT MakeText(std::string_view Text) {
+  VARIANT V = Tagged(varString);
+  V.byref = new std::string(Text);
+  return V;
+}
+
+}  // namespace
+
+Variant::Variant() noexcept : FRaw(Tagged(VT_EMPTY)) {}
+
+Variant::Variant(int32_t Value) noexcept : FRaw(Tagged(VT_I4)) { FRaw.lVal = Value; }
+
+Variant::Variant(std::string_view Text) : FRaw(MakeText(Text)) {}
+
+Variant::Variant(const char* Text) : FRaw(MakeText(Text == nullptr ? std::string_view() : std::string_view(Text))) {}
+
+Variant::Variant(const std::string& Text) : FRaw(MakeText(Text)) {}
+
+Variant Variant::FromBool(bool Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_BOOL;
+  V.FRaw.boolVal = Value ? VARIANT_TRUE : VARIANT_FALSE;
+  return V;
+}
+
+Variant Variant::FromInt16(int16_t Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_I2;
+  V.FRaw.iVal = Value;
+  return V;
+}
+
+Variant Variant::FromDouble(double Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_R8;
+  V.FRaw.dblVal = Value;
+  return V;
+}
+
+Variant Variant::FromSingle(float Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_R4;
+  V.FRaw.fltVal = Value;
+  return V;
+}
+
+Variant Variant::FromDate(DATE Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_DATE;
+  V.FRaw.date = Value;
+  return V;
+}
+
+Variant Variant::FromCurrency(CY Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_CY;
+  V.FRaw.cyVal = Value;
+  return V;
+}
+
+Variant Variant::FromNull() noexcept {
+  Variant V;
+  V.FRaw.vt = VT_NULL;
+  return V;
+}
+
+Variant Variant::FromError(SCODE Value) noexcept {
+  Variant V;
+  V.FRaw.vt = VT_ERROR;
+  V.FRaw.scode = Value;
+  return V;
+}
+
+Variant Variant::CopyOf(const VARIANT& Source) {
+  Variant V;
+  if (!OwnsComContent(Source.vt)) {
+    V.FRaw = Source;
+    return V;
+  }
+  ComCheck(VariantCopy(&V.FRaw, &Source));
+  return V;
+}
+
+Variant::Variant(const Variant& Other) : FRaw(Tagged(VT_EMPTY)) {
+  if (Other.IsText())
+    FRaw = MakeText(*TextOf(Other.FRaw));
+  else
+    *this = CopyOf(Other.FRaw);
+}
+
+Variant::Variant(Variant&& Other) noexcept : FRaw(Other.FRaw) { Other.FRaw = Tagged(VT_EMPTY); }
+
+Variant& Variant::operator=(const Variant& Other) {
+  if (this != &Other) {
+    Variant Copy(Other);
+    *this = std::move(Copy);
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& Other) noexcept {
+  if (this != &Other) Adopt(Other.FRaw);
+  return *this;
+}
+
+Variant::~Variant() { Clear(); }
+
+const std::string& Variant::Text() const {
+  if (!IsText()) throw Exception("Variant holds no program text.");
+  return *TextOf(FRaw);
+}
+
+void Variant::Clear() noexcept {
+  if (IsText())
+    delete TextOf(FRaw);
+  else if (OwnsComContent(FRaw.vt))
+    VariantClear(&FRaw);
+  FRaw = Tagged(VT_EMPTY);
+}
+
+void Variant::Adopt(VARIANT& Source) noexcept {
+  if (&Source == &FRaw) return;
+  Clear();
+  FRaw = Source;
+  Source = Tagged(VT_EMPTY);
+}

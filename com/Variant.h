@@ -1,0 +1,72 @@
+// Variant: the program's tagged value. It has exactly a COM VARIANT's layout
+// (type code, three reserved words, 8-byte value) and VARIANT's type codes,
+// plus varString (0x100) for program text: a UTF-8 std::string that the
+// Variant owns, its value a pointer to that string. COM never sees
+// varString; ToComVariant (com/Marshal.h) turns it into VT_BSTR for a call.
+//
+// A Variant owns what it holds: its text, or for COM types whatever
+// VariantClear frees (BSTR, SAFEARRAY, interface reference). Copies are deep;
+// a moved-from Variant is empty. Raw() lends the VARIANT view; a caller that
+// writes through it must leave a value that the Variant may own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/ole/Types.h"
+#include "platform/ole/Variant.h"
+
+inline constexpr VARTYPE varString = 0x100;
+
+class Variant final {
+ public:
+  Variant() noexcept;
+  explicit Variant(int32_t Value) noexcept;
+  explicit Variant(std::string_view Text);
+  explicit Variant(const char* Text);
+  explicit Variant(const std::string& Text);
+  // A Boolean goes through FromBool; an integer constructor must not take it.
+  Variant(bool) = delete;
+
+  static Variant FromBool(bool Value) noexcept;                // VT_BOOL -1/0
+  static Variant FromInt16(int16_t Value) noexcept;            // VT_I2
+  static Variant FromDouble(double Value) noexcept;            // VT_R8
+  static Variant FromSingle(float Value) noexcept;             // VT_R4
+  static Variant FromDate(DATE Value) noexcept;                // VT_DATE
+  static Variant FromCurrency(CY Value) noexcept;              // VT_CY
+  static Variant FromNull() noexcept;                          // VT_NULL
+  static Variant FromError(SCODE Value) noexcept;              // VT_ERROR
+  // A deep copy of a COM VARIANT (VariantCopy); Source is left unchanged.
+  static Variant CopyOf(const VARIANT& Source);
+
+  Variant(const Variant& Other);
+  Variant(Variant&& Other) noexcept;
+  Variant& operator=(const Variant& Other);
+  Variant& operator=(Variant&& Other) noexcept;
+  ~Variant();
+
+  VARTYPE VarType() const noexcept { return FRaw.vt; }
+  bool IsText() const noexcept { return FRaw.vt == varString; }
+  bool IsEmpty() const noexcept { return FRaw.vt == VT_EMPTY; }
+  // The text of a varString Variant; raises Exception for any other type.
+  const std::string& Text() const;
+
+  const VARIANT& Raw() const noexcept { return FRaw; }
+  VARIANT& Raw() noexcept { return FRaw; }
+
+  // Releases the content (frees the text, VariantClear for COM types) and
+  // leaves VT_EMPTY.
+  void Clear() noexcept;
+
+  // Takes over Source's 16 bytes and what they refer to; Source becomes
+  // VT_EMPTY. This Variant's previous content is released first.
+  void Adopt(VARIANT& Source) noexcept;
+
+ private:
+  VARIANT FRaw;
+};
+
+static_assert(sizeof(Variant) == sizeof(VARIANT), "Variant keeps VARIANT's 16-byte layout");
+static_assert(std::is_standard_layout_v<Variant>, "Variant must be readable as a VARIANT");
