@@ -1,0 +1,38 @@
+#include "dao/DDObject.h"
+
+#include "com/Exceptions.h"
+
+namespace ddcall {
+
+IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message) {
+  if (Handle == nullptr) throw EInvalidInterface(Message);
+  try {
+    return Handle->Interface();
+  } catch (...) {
+    throw EInvalidInterface(Message);
+  }
+}
+
+}  // namespace ddcall
+
+TDDObject::TDDObject() = default;
+
+TDDObject::~TDDObject() = default;
+
+TDDCollection::~TDDCollection() = default;
+
+void TDDCollection::Refresh() {
+  ddcall::Call([this] { return GetInterface()->Refresh(); });
+}
+
+void TDDDynaCollection::Append(TDDObject& Obj) {
+  dao::DaoObject* Member = Obj.GetInterface();
+  ddcall::Call([&] { return GetInterface()->Append(Member); });
+}
+
+void TDDDynaCollection::Delete(std::string_view Name) {
+  ddcall::Call([&] {
+    ComBstr Text(Name);
+    return GetInterface()->Delete(Text.get());
+  });
+}

@@ -1,0 +1,174 @@
+// The common ground of the DAO object wrapper: TDDObject, the collection
+// bases, the shell that every concrete object class shares, and the four
+// concrete collections.
+//
+// What holds for every wrapper class:
+//  1. A wrapper owns its handle (TInterfaceWrapper), which holds exactly one
+//     DAO reference, and gives it back when it is destroyed. It never points
+//     back to the wrapper that made it.
+//  2. Cached children (Workspaces, TableDefs, Fields, GetProperties) are made
+//     on first use by one DAO getter call, owned by the wrapper and returned
+//     by reference; callers never free them. A failed first use caches
+//     nothing and the next call asks DAO again.
+//  3. Wrappers that a method creates, opens or looks up come back as
+//     std::unique_ptr and belong to the caller. They are never cached.
+//  4. GetInterface and the typed twins (DaoRecordset, DaoFields, ...) return
+//     the DAO interface borrowed: no reference is added.
+//  5. A wrapper without a usable interface raises EInvalidInterface with its
+//     class's message, and DAO is not called. A failed DAO call raises
+//     EComException; what was made for the call is freed first.
+//  6. A wrapper is destroyed children first, then its handle, then its
+//     Properties collection (member order: the class's own cached children,
+//     then TDDShell::FHandle, then TDDObject::FProperties).
+//  7. Single-threaded: wrappers are made, used and freed on one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "com/InterfaceWrapper.h"
+#include "com/Marshal.h"
+#include "com/Variant.h"
+#include "dao/DDCall.h"
+#include "platform/dao/DaoInterfaces.h"
+
+class TDDProperties;
+class TDDProperty;
+class TDDWorkspace;
+class TDDTableDef;
+class TDDField;
+
+// The base of every wrapped DAO object (not of the collections).
+class TDDObject {
+ public:
+  TDDObject();
+  virtual ~TDDObject();
+  TDDObject(const TDDObject&) = delete;
+  TDDObject& operator=(const TDDObject&) = delete;
+
+  virtual dao::DaoObject* GetInterface() const = 0;
+  virtual TDDProperties& GetProperties() = 0;
+
+ protected:
+  // Empty until the first GetProperties; freed after everything else.
+  std::unique_ptr<TDDProperties> FProperties;
+};
+
+class TDDCollection {
+ public:
+  TDDCollection() = default;
+  virtual ~TDDCollection();
+  TDDCollection(const TDDCollection&) = delete;
+  TDDCollection& operator=(const TDDCollection&) = delete;
+
+  virtual dao::Collection* GetInterface() const = 0;
+  void Refresh();
+};
+
+class TDDDynaCollection : public TDDCollection {
+ public:
+  dao::DynaCollection* GetInterface() const override = 0;
+  // Asks Obj for its interface first, then the collection for its own. Obj
+  // stays owned by the caller; DAO keeps the appended object.
+  virtual void Append(TDDObject& Obj);
+  void Delete(std::string_view Name);
+};
+
+// The shell of the four concrete collections: the handle, GetInterface with
+// the collection's message, the typed twin and the lookup of one element
+// (made public by the collections that offer it).
+template <class Intf, class Element, class Kind>
+class TDDCollectionShell : public TDDDynaCollection {
+ public:
+  using Interface = Intf;
+
+  explicit TDDCollectionShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept
+      : FHandle(std::move(Handle)) {}
+
+  dao::DynaCollection* GetInterface() const override { return Dao(); }
+
+ protected:
+  Intf* Dao() const { return ddcall::TypedInterfaceOf<Intf>(FHandle.get(), Kind::Message); }
+
+  // A new Element by position (an integer Variant, VT_I4) or by name
+  // (program text, a VT_BSTR). Index is only read, never changed.
+  std::unique_ptr<Element> Item(const Variant& Index) {
+    return ddcall::Create<Element>([&](typename Element::Interface** Out) {
+      ComArg Key(Index);
+      return Dao()->get_Item(Key.get(), Out);
+    });
+  }
+
+ private:
+  std::unique_ptr<TInterfaceWrapper> FHandle;
+};
+
+struct TDDWorkspacesKind {
+  static constexpr const char* Message = "Invalid Dao Workspaces Interface.";
+};
+struct TDDTableDefsKind {
+  static constexpr const char* Message = "Invalid Dao TableDefs Interface.";
+};
+struct TDDFieldsKind {
+  static constexpr const char* Message = "Invalid Dao Fields Interface.";
+};
+struct TDDPropertiesKind {
+  static constexpr const char* Message = "Invalid Dao Properties Interface.";
+};
+
+class TDDWorkspaces final : public TDDCollectionShell<dao::Workspaces, TDDWorkspace, TDDWorkspacesKind> {
+ public:
+  using TDDCollectionShell::TDDCollectionShell;
+  using TDDCollectionShell::Item;  // include dao/DDEngine.h to call it
+  dao::Workspaces* DaoWorkspaces() const { return Dao(); }
+};
+
+class TDDTableDefs final : public TDDCollectionShell<dao::TableDefs, TDDTableDef, TDDTableDefsKind> {
+ public:
+  using TDDCollectionShell::TDDCollectionShell;
+};
+
+class TDDFields final : public TDDCollectionShell<dao::Fields, TDDField, TDDFieldsKind> {
+ public:
+  using TDDCollectionShell::TDDCollectionShell;
+  using TDDCollectionShell::Item;  // include dao/DDTableDef.h to call it
+  dao::Fields* DaoFields() const { return Dao(); }
+};
+
+class TDDProperties final : public TDDCollectionShell<dao::Properties, TDDProperty, TDDPropertiesKind> {
+ public:
+  using TDDCollectionShell::TDDCollectionShell;
+};
+
+// The shell of every concrete object class: the handle, GetInterface and the
+// typed twin with the class's message (Kind::Message), and GetProperties.
+// Each class adds its named twin, its cached children and its DAO members.
+template <class Intf, class Kind>
+class TDDShell : public TDDObject {
+ public:
+  using Interface = Intf;
+
+  // Takes over Handle; a null Handle makes a wrapper whose every DAO member
+  // raises EInvalidInterface with Kind::Message.
+  explicit TDDShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept : FHandle(std::move(Handle)) {
+    ++FLive;
+  }
+  ~TDDShell() override { --FLive; }
+
+  dao::DaoObject* GetInterface() const override { return Dao(); }
+
+  TDDProperties& GetProperties() override {
+    return ddcall::Cached(FProperties, [this](dao::Properties** Out) { return Dao()->get_Properties(Out); });
+  }
+
+  // Test hook: the number of wrappers of this class alive now.
+  static long LiveForTesting() noexcept { return FLive; }
+
+ protected:
+  Intf* Dao() const { return ddcall::TypedInterfaceOf<Intf>(FHandle.get(), Kind::Message); }
+
+ private:
+  std::unique_ptr<TInterfaceWrapper> FHandle;
+  static inline long FLive = 0;
+};

@@ -1,0 +1,17 @@
+// One DAO property that the program has made (CreateProperty), so that it
+// can be kept, appended to a Properties collection and freed. It has nothing
+// beyond the shell of dao/DDObject.h.
+#pragma once
+
+#include "dao/DDObject.h"
+
+struct TDDPropertyKind {
+  static constexpr const char* Message = "Invalid Dao Property Interface.";
+};
+
+class TDDProperty final : public TDDShell<dao::Property, TDDPropertyKind> {
+ public:
+  using TDDShell::TDDShell;
+
+  dao::Property* DaoProperty() const { return Dao(); }
+};

@@ -1,0 +1,22 @@
+#include "dao/DDQueryDef.h"
+
+#include "dao/DDSharedMembers.h"
+
+std::unique_ptr<TDDRecordset> TDDQueryDef::OpenRecordset(int32_t Type, int32_t Options) {
+  return ddcall::Create<TDDRecordset>([&](dao::Recordset** Out) {
+    ComArg TypeArg(Type);
+    ComArg OptionsArg(Options);
+    return DaoQueryDef()->OpenRecordset(TypeArg.get(), OptionsArg.get(), Out);
+  });
+}
+
+void TDDQueryDef::Execute(int32_t Options) {
+  ddcall::Call([&] {
+    ComArg OptionsArg(Options);
+    return DaoQueryDef()->Execute(OptionsArg.get());
+  });
+}
+
+std::unique_ptr<TDDField> TDDRelation::CreateField(std::string_view Name, int32_t Type, int32_t Size) {
+  return ddcall::CreateField([this] { return DaoRelation(); }, Name, Type, Size);
+}

@@ -1,0 +1,42 @@
+// Query definitions and relations. The conventions of dao/DDObject.h hold
+// for every member.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "dao/DDObject.h"
+
+class TDDRecordset;
+
+struct TDDQueryDefKind {
+  static constexpr const char* Message = "Invalid Dao QueryDef Interface.";
+};
+struct TDDRelationKind {
+  static constexpr const char* Message = "Invalid Dao Relation Interface.";
+};
+
+class TDDQueryDef final : public TDDShell<dao::QueryDef, TDDQueryDefKind> {
+ public:
+  using TDDShell::TDDShell;
+
+  // Also how a recordset's Requery reaches the query definition.
+  dao::QueryDef* DaoQueryDef() const { return Dao(); }
+
+  std::unique_ptr<TDDRecordset> OpenRecordset(int32_t Type, int32_t Options);
+  void Execute(int32_t Options);
+};
+
+class TDDRelation final : public TDDShell<dao::Relation, TDDRelationKind> {
+ public:
+  using TDDShell::TDDShell;
+
+  dao::Relation* DaoRelation() const { return Dao(); }
+
+  std::unique_ptr<TDDField> CreateField(std::string_view Name, int32_t Type, int32_t Size);
+};
+
+// The classes that the members above return.
+#include "dao/DDRecordset.h"
+#include "dao/DDTableDef.h"

@@ -1,0 +1,141 @@
+#include "dao/DDRecordset.h"
+
+#include <array>
+#include <optional>
+
+#include "com/Exceptions.h"
+
+namespace {
+
+// A VARIANT that borrows what it holds: nothing is freed when it goes.
+VARIANT EmptyArg() {
+  VARIANT V;
+  VariantInit(&V);
+  return V;
+}
+
+VARIANT OmittedArg() {
+  VARIANT V = EmptyArg();
+  SetOmitted(V);
+  return V;
+}
+
+}  // namespace
+
+TDDRecordset::~TDDRecordset() = default;
+
+TDDFields& TDDRecordset::LoadFields() {
+  return ddcall::Cached(FFields, [this](dao::Fields** Out) { return DaoRecordset()->get_Fields(Out); });
+}
+
+std::unique_ptr<TDDRecordset> TDDRecordset::OpenRecordset(int32_t Type, int32_t Options) {
+  return ddcall::Create<TDDRecordset>([&](dao::Recordset** Out) {
+    ComArg TypeArg(Type);
+    ComArg OptionsArg(Options);
+    return DaoRecordset()->OpenRecordset(TypeArg.get(), OptionsArg.get(), Out);
+  });
+}
+
+void TDDRecordset::FindFirst(std::string_view Criteria) {
+  ddcall::Call([&] {
+    ComBstr Text(Criteria);
+    return DaoRecordset()->FindFirst(Text.get());
+  });
+}
+
+void TDDRecordset::FindLast(std::string_view Criteria) {
+  ddcall::Call([&] {
+    ComBstr Text(Criteria);
+    return DaoRecordset()->FindLast(Text.get());
+  });
+}
+
+void TDDRecordset::FindNext(std::string_view Criteria) {
+  ddcall::Call([&] {
+    ComBstr Text(Criteria);
+    return DaoRecordset()->FindNext(Text.get());
+  });
+}
+
+void TDDRecordset::FindPrevious(std::string_view Criteria) {
+  ddcall::Call([&] {
+    ComBstr Text(Criteria);
+    return DaoRecordset()->FindPrevious(Text.get());
+  });
+}
+
+void TDDRecordset::Seek(std::string_view Comparison, const std::vector<Variant>& Keys) {
+  if (Keys.size() > MaxSeekKeys) throw Exception("Range Out Of Bounds.");
+  ddcall::Call([&] {
+    // Private copies, so that nothing DAO is handed belongs to the caller.
+    std::array<Variant, MaxSeekKeys> Copies;
+    std::array<std::optional<ComArg>, MaxSeekKeys> Owners;
+    std::array<VARIANT, MaxSeekKeys> Key;
+    for (std::size_t I = 0; I < MaxSeekKeys; ++I) {
+      if (I < Keys.size()) {
+        Copies[I] = Keys[I];
+        Key[I] = Owners[I].emplace(Copies[I]).get();
+      } else {
+        Key[I] = EmptyArg();
+      }
+    }
+    ComBstr ComparisonText(Comparison);
+    return DaoRecordset()->Seek(ComparisonText.get(), Key[0], Key[1], Key[2], Key[3], Key[4], Key[5], Key[6],
+                                Key[7], Key[8], Key[9], Key[10], Key[11], Key[12]);
+  });
+}
+
+std::unique_ptr<TDDRecordset> TDDRecordset::Clone() {
+  return ddcall::Create<TDDRecordset>([this](dao::Recordset** Out) { return DaoRecordset()->Clone(Out); });
+}
+
+void TDDRecordset::Requery(TDDQueryDef* NewQueryDef) {
+  VARIANT QueryDef = EmptyArg();
+  if (NewQueryDef != nullptr) {
+    QueryDef.vt = VT_UNKNOWN;
+    QueryDef.punkVal = NewQueryDef->DaoQueryDef();
+  }
+  ComCheck(DaoRecordset()->Requery(QueryDef));
+}
+
+void TDDRecordset::MoveTo(int32_t Rows) { Move(Rows, nullptr); }
+
+void TDDRecordset::Move(int32_t Rows, SAFEARRAY* StartBookmark) {
+  VARIANT Bookmark = OmittedArg();
+  if (StartBookmark != nullptr) {
+    Bookmark.vt = VT_ARRAY | VT_UI1;
+    Bookmark.parray = StartBookmark;
+  }
+  ComCheck(DaoRecordset()->Move(Rows, Bookmark));
+}
+
+void TDDRecordset::FillCache(const std::vector<TDDValue>& Args) {
+  if (Args.size() > MaxFillCacheArgs) throw Exception("Too Many Arguments");
+  VARIANT Rows = OmittedArg();
+  VARIANT StartBookmark = OmittedArg();
+  if (!Args.empty()) {
+    if (const auto* Count = std::get_if<int32_t>(&Args[0])) {
+      Rows.vt = VT_I4;
+      Rows.lVal = *Count;
+    }
+  }
+  if (Args.size() > 1) {
+    const auto* Bookmark = std::get_if<Variant>(&Args[1]);
+    if (Bookmark == nullptr) throw Exception("Invalid Bookmark Argument.");
+    StartBookmark = Bookmark->Raw();
+  }
+  ComCheck(DaoRecordset()->FillCache(Rows, StartBookmark));
+}
+
+std::unique_ptr<TDDQueryDef> TDDRecordset::CopyQueryDef() {
+  return ddcall::Create<TDDQueryDef>([this](dao::QueryDef** Out) { return DaoRecordset()->CopyQueryDef(Out); });
+}
+
+Variant TDDRecordset::GetRows(int32_t NumRows) {
+  Variant Result;
+  ddcall::Call([&] {
+    ComArg Rows(NumRows);
+    return DaoRecordset()->GetRows(Rows.get(), &Result.Raw());
+  });
+  return Result;
+}
