@@ -38,3 +38,7 @@ OLE_API HRESULT CoRegisterInprocServer(REFCLSID rclsid, const char* libraryPath)
 OLE_API HRESULT CoUnregisterInprocServer(REFCLSID rclsid);
 // The registry file in use now.
 OLE_API std::string CoClassRegistryPath();
+// The absolute path of the loaded shared library that holds address (a
+// server's DllRegisterServer passes one of its own functions), for
+// CoRegisterInprocServer; "" when no loaded library holds it.
+OLE_API std::string CoLibraryPathOf(const void* address);

@@ -1,0 +1,59 @@
+// BSTR allocation. Memory layout: [uint32 byte length][UTF-16 units][0],
+// the BSTR pointing at the first unit.
+#include "platform/ole/Bstr.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::atomic<long> liveBstrs{0};
+
+constexpr std::size_t kPrefixBytes = sizeof(std::uint32_t);
+
+unsigned char* BlockOf(BSTR bstr) { return reinterpret_cast<unsigned char*>(bstr) - kPrefixBytes; }
+
+std::uint32_t ByteLengthOf(BSTR bstr) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, BlockOf(bstr), sizeof bytes);
+  return bytes;
+}
+
+}  // namespace
+
+BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch) {
+  const std::uint64_t bytes = std::uint64_t{cch} * sizeof(OLECHAR);
+  // The length must fit the prefix, with room for the terminator.
+  if (bytes > std::numeric_limits<std::uint32_t>::max() - kPrefixBytes - sizeof(OLECHAR)) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(kPrefixBytes + bytes + sizeof(OLECHAR)));
+  if (block == nullptr) return nullptr;
+  const auto byteLength = static_cast<std::uint32_t>(bytes);
+  std::memcpy(block, &byteLength, sizeof byteLength);
+  BSTR text = reinterpret_cast<BSTR>(block + kPrefixBytes);
+  if (pch != nullptr)
+    std::memcpy(text, pch, bytes);
+  else
+    std::memset(text, 0, bytes);
+  text[cch] = u'\0';
+  liveBstrs.fetch_add(1, std::memory_order_relaxed);
+  return text;
+}
+
+BSTR SysAllocString(const OLECHAR* psz) {
+  if (psz == nullptr) return nullptr;
+  return SysAllocStringLen(psz, static_cast<UINT>(std::char_traits<OLECHAR>::length(psz)));
+}
+
+void SysFreeString(BSTR bstr) {
+  if (bstr == nullptr) return;
+  std::free(BlockOf(bstr));
+  liveBstrs.fetch_sub(1, std::memory_order_relaxed);
+}
+
+UINT SysStringLen(BSTR bstr) { return bstr == nullptr ? 0 : ByteLengthOf(bstr) / sizeof(OLECHAR); }
+
+UINT SysStringByteLen(BSTR bstr) { return bstr == nullptr ? 0 : ByteLengthOf(bstr); }
+
+long OleLiveBstrCount() { return liveBstrs.load(std::memory_order_relaxed); }
