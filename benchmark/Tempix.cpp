@@ -1,0 +1,39 @@
+// Tempix: starts OLE, opens Form1 and runs the message loop until the window
+// closes, then shuts OLE down. With --headless it runs the speed test once
+// without a window instead (see CommandLine.h).
+#include <QApplication>
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "benchmark/CommandLine.h"
+#include "benchmark/HeadlessRun.h"
+#include "benchmark/Unit1.h"
+#include "com/OleLifetime.h"
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string_view> Arguments(argv + 1, argv + argc);
+  const auto Parsed = ParseCommandLine(Arguments);
+  if (const auto* Problem = std::get_if<std::string>(&Parsed)) {
+    std::cerr << *Problem << '\n' << CommandLineUsage << '\n';
+    return 2;
+  }
+  const TCommandLine& Options = std::get<TCommandLine>(Parsed);
+  if (Options.Headless)
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // no display needed
+
+  try {
+    const TOleSession Ole;
+    QApplication Application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tempix"));
+    if (Options.Headless)
+      return RunHeadless(Options, std::cout, std::cerr);
+    TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
+  } catch (const std::exception& E) {
+    std::cerr << E.what() << '\n';
+    return 1;
+  }
+}
