@@ -1,0 +1,69 @@
+#include "direct/Str.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace rapalo {
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// The significant digits (trailing zeros removed, at least one) and the
+// decimal exponent of the first of them: value = d.ddd x 10^exponent.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal ToDecimal(double magnitude) {
+  std::array<char, 40> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  const std::size_t e = text.find('e');
+
+  Decimal decimal;
+  for (const char c : text.substr(0, e))
+    if (c != '.') decimal.digits += c;
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
+
+  const std::string_view exponent = text.substr(e + 1);
+  const std::size_t skip = exponent.front() == '+' ? 1 : 0;
+  std::from_chars(exponent.data() + skip, exponent.data() + exponent.size(), decimal.exponent);
+  return decimal;
+}
+
+std::string ExponentForm(const Decimal& d) {
+  std::string text(1, d.digits.front());
+  if (d.digits.size() > 1) text += '.' + d.digits.substr(1);
+  std::array<char, 8> exponent{};
+  std::snprintf(exponent.data(), exponent.size(), "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+  return text + exponent.data();
+}
+
+std::string FixedForm(const Decimal& d) {
+  const int count = static_cast<int>(d.digits.size());
+  if (d.exponent < 0) return '.' + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+  const int whole = d.exponent + 1;
+  if (count <= whole) return d.digits + std::string(static_cast<std::size_t>(whole - count), '0');
+  return d.digits.substr(0, static_cast<std::size_t>(whole)) + '.' + d.digits.substr(static_cast<std::size_t>(whole));
+}
+
+}  // namespace
+
+std::string Str(double value) {
+  if (std::isnan(value)) return " NaN";
+  if (std::isinf(value)) return value > 0 ? " Infinity" : "-Infinity";
+  if (value == 0) return " 0";
+
+  const std::string sign = value < 0 ? "-" : " ";
+  const Decimal d = ToDecimal(std::fabs(value));
+  const int placesAfterPoint = static_cast<int>(d.digits.size()) - d.exponent - 1;
+  const bool fixed = d.exponent < kSignificantDigits && placesAfterPoint <= kSignificantDigits;
+  return sign + (fixed ? FixedForm(d) : ExponentForm(d));
+}
+
+}  // namespace rapalo
