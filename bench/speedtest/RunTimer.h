@@ -1,0 +1,30 @@
+// Times the stages of one in-process run and turns them into the report that
+// the contender prints. The total runs from construction to Finish, so it
+// covers opening and closing the file as well as the four stages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bench/speedtest/ContenderReport.h"
+#include "bench/speedtest/Stopwatch.h"
+
+namespace speedtest {
+
+class RunTimer {
+ public:
+  RunTimer(std::int64_t Records, std::string FileName);
+
+  // Ends Stage (define, fill, forward or backward): its span runs from the
+  // end of the previous stage, or from construction.
+  void EndStage(Stage Ended);
+  ContenderReport Finish();
+
+ private:
+  Stopwatch Total_;
+  Stopwatch Stage_;
+  std::string FileName_;
+  ContenderReport Report_;
+};
+
+}  // namespace speedtest

@@ -1,0 +1,33 @@
+// The work that every in-process contender does, written once: the same
+// table, the same rows and the same walks as the speed test of Tempix and
+// Rapalo, with the same SQLite settings as the DAO engine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace speedtest::workload {
+
+// The settings that the DAO engine gives each connection it opens.
+inline constexpr std::array<std::string_view, 2> EnginePragmas{
+    "PRAGMA journal_mode=DELETE",
+    "PRAGMA synchronous=FULL",
+};
+
+// Table1 as the engine stores it: IntField a counter, TextField text of at
+// most 30 characters.
+inline constexpr std::string_view CreateTable =
+    "CREATE TABLE \"Table1\" (\"IntField\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\"TextField\" VARCHAR(30))";
+inline constexpr std::string_view InsertRow = "INSERT INTO \"Table1\" (\"TextField\") VALUES (?)";
+inline constexpr std::string_view WalkForward =
+    "SELECT \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY \"IntField\"";
+inline constexpr std::string_view WalkBackward =
+    "SELECT \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY \"IntField\" DESC";
+
+// The text of row Row (from 1), as Tempix writes it: "Entry #1".
+inline std::string RowText(std::int64_t Row) { return "Entry #" + std::to_string(Row); }
+
+}  // namespace speedtest::workload
