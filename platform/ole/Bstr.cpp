@@ -52,7 +52,7 @@ void SysFreeString(BSTR bstr) {
   liveBstrs.fetch_sub(1, std::memory_order_relaxed);
 }
 
-UINT SysStringLen(BSTR bstr) { return bstr == nullptr ? 0 : ByteLengthOf(bstr) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR bstr) { return bstr == nullptr ? 0 : static_cast<UINT>(ByteLengthOf(bstr) / sizeof(OLECHAR)); }
 
 UINT SysStringByteLen(BSTR bstr) { return bstr == nullptr ? 0 : ByteLengthOf(bstr); }
 
