@@ -21,9 +21,9 @@ constexpr int FontPixels = 11;  // 8 points at 96 pixels per inch
 constexpr int LabelWidth = 197;
 
 // "MS Sans Serif" where the machine has it; otherwise a face of close metrics,
-// narrowed where needed so that Caption fits in Width pixels as it does in
-// "MS Sans Serif" (Liberation Sans needs 98 per cent; DejaVu Sans, the
-// common default, would need far less).
+// its letters set closer where needed so that Caption fits in Width pixels as
+// it does in "MS Sans Serif" (Liberation Sans needs a tenth of a pixel less
+// per letter; DejaVu Sans, the common default, would need half a pixel).
 QFont FormFont(const QString& Caption, int Width) {
   QFont Font;
   for (const char* Family : {"MS Sans Serif", "Liberation Sans", "Arimo", "Arial", "Helvetica"}) {
@@ -33,9 +33,9 @@ QFont FormFont(const QString& Caption, int Width) {
     }
   }
   Font.setPixelSize(FontPixels);
-  const qreal Advance = QFontMetricsF(Font).horizontalAdvance(Caption);
-  if (Advance > Width)
-    Font.setStretch(static_cast<int>(100.0 * Width / Advance));
+  const qreal Excess = QFontMetricsF(Font).horizontalAdvance(Caption) - (Width - 1);
+  if (Excess > 0)
+    Font.setLetterSpacing(QFont::AbsoluteSpacing, -Excess / static_cast<qreal>(Caption.size()));
   return Font;
 }
 

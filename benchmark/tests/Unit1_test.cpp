@@ -31,6 +31,16 @@ void LoseFocus(QWidget& Widget) {
   QCoreApplication::sendEvent(&Widget, &Event);
 }
 
+// One past the last column that holds a dark pixel.
+int InkedWidth(const QImage& Image) {
+  int Width = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (qGray(Image.pixel(X, Y)) < 128)
+        Width = std::max(Width, X + 1);
+  return Width;
+}
+
 QStringList ListedLines(const TForm1& Form) {
   QStringList Lines;
   for (int Row = 0; Row < Form.lstTimeResults->count(); ++Row)
@@ -79,14 +89,20 @@ class TestForm1 : public QObject {
     QCOMPARE(Control->geometry(), Geometry);
   }
 
-  void labelCaptionFitsAndTabOrderHolds() {
+  void labelCaptionFitsInTheLabel() {
     TForm1 Form([](const QString&) {});
     QCOMPARE(Form.Label1->text(), QStringLiteral("Enter Number of Records To Use In Test:"));
     QCOMPARE(Form.font().pixelSize(), 11);
-    QVERIFY2(Form.Label1->fontMetrics().horizontalAdvance(Form.Label1->text()) <= Form.Label1->width(),
-             qPrintable(Form.font().family()));
+    // Drawn on a wider label, the caption must end within the real width.
+    const int Width = Form.Label1->width();
+    Form.Label1->resize(2 * Width, Form.Label1->height());
+    const int Inked = InkedWidth(Form.Label1->grab().toImage());
+    QVERIFY2(Inked > Width / 2 && Inked <= Width, qPrintable(QString::number(Inked)));
     QVERIFY(Form.Label1->fontMetrics().height() <= Form.Label1->height());
+  }
 
+  void tabOrderRunsStartListSpinEdit() {
+    TForm1 Form([](const QString&) {});
     Form.show();
     QVERIFY(QTest::qWaitForWindowActive(&Form));
     Form.btnStart->setFocus();
