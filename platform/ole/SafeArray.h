@@ -5,7 +5,9 @@
 // As in COM, rgsabound is stored with the right-most dimension first, and
 // the index vectors of SafeArrayGetElement/PutElement give the right-most
 // dimension's index first. Dimension numbers (nDim) count from 1 at the
-// left-most dimension.
+// left-most dimension. In the data (SafeArrayAccessData) the left-most
+// dimension varies fastest: a (field, row) array holds row 0's fields first.
+// SafeArrayGetElement writes into uninitialised storage (nothing is freed).
 #pragma once
 
 #include "platform/ole/Types.h"

@@ -94,4 +94,12 @@ OLE_API HRESULT VariantCopy(VARIANT* pvargDest, const VARIANT* pvargSrc);
 // VARIANT). Text is read and written with the invariant '.' decimal point.
 // Overflow gives DISP_E_OVERFLOW, unreadable text DISP_E_TYPEMISMATCH, an
 // unknown type DISP_E_BADVARTYPE; on failure *pvargDest is unchanged.
+// Numbers become the shortest text that reads back ("2.5", "3", "1E+20");
+// VT_BOOL becomes "-1"/"0", or "True"/"False" with VARIANT_ALPHABOOL, and text
+// "True"/"False" (any case) or a number reads as VT_BOOL; dates are written
+// "YYYY-MM-DD HH:MM:SS" (the date alone at midnight, the time alone on day 0)
+// and read in that form, with 'T' or ' ' between date and time. VT_EMPTY
+// reads as 0, "" or false; VT_NULL converts only to VT_NULL. A VT_DISPATCH
+// source converts through its value property (DISPID 0) unless
+// VARIANT_NOVALUEPROP is given.
 OLE_API HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, USHORT wFlags, VARTYPE vt);
