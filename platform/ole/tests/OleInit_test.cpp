@@ -4,7 +4,9 @@
 
 namespace {
 
-TEST(OleInitTest, CountsPerThreadAndAnswersSFalseWhenAlreadyInitialised) {
+using OleInitTest = LeakCheckedTest;
+
+TEST_F(OleInitTest, CountsPerThreadAndAnswersSFalseWhenAlreadyInitialised) {
   EXPECT_EQ(OleInitialize(nullptr), S_OK);
   EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
 
@@ -24,7 +26,7 @@ TEST(OleInitTest, CountsPerThreadAndAnswersSFalseWhenAlreadyInitialised) {
   OleUninitialize();
 }
 
-TEST(OleInitTest, RejectsReservedArgument) {
+TEST_F(OleInitTest, RejectsReservedArgument) {
   int reserved = 0;
   EXPECT_EQ(OleInitialize(&reserved), E_INVALIDARG);
   EXPECT_EQ(OleInitialize(nullptr), S_OK);  // the rejected call counted nothing
