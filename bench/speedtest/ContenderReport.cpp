@@ -82,7 +82,9 @@ ContenderReport ParseContenderReport(std::string_view Output) {
   if (!Records.isDouble())
     throw std::runtime_error("the contender's report has no number of records");
   Report.Records = Records.toInteger();
-  Report.NoLimit = FirstOf(Object, {"noLimit", "no_limit"}).toBool(false);
+  const QJsonValue NoLimit = FirstOf(Object, {"noLimit", "no_limit"});
+  const QJsonValue Limited = Object.value(QLatin1String("limited"));
+  Report.NoLimit = NoLimit.isBool() ? NoLimit.toBool() : Limited.isBool() && !Limited.toBool();
 
   const QJsonValue Stages = FirstOf(Object, {"lines", "stages"});
   if (!Stages.isArray())

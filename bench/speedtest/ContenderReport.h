@@ -29,7 +29,8 @@ std::string WriteContenderReport(const ContenderReport& Report);
 // Reads the report out of a contender's standard output: the last line that
 // holds a JSON object, so that anything printed before it does no harm.
 // A stage's duration is read from "milliseconds" (or "ms"), or else from
-// "seconds" times 1000; the stage list from "lines" (or "stages").
+// "seconds" times 1000; the stage list from "lines" (or "stages"); lifted
+// limits from "noLimit", or from "limited" being false.
 // Throws std::runtime_error naming what is missing or malformed.
 ContenderReport ParseContenderReport(std::string_view Output);
 

@@ -24,7 +24,7 @@ void StepThrough(SQLite::Database& Db, std::string_view Sql) {
 ContenderReport RunSqliteCpp(std::int64_t Records) {
   RunTimer Timer(Records, FileName);
   std::optional<SQLite::Database> Db;
-  Db.emplace(FileName, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  Db.emplace(FileName, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
   for (std::string_view Pragma : workload::EnginePragmas)
     Db->exec(std::string(Pragma));
   Db->exec(std::string(workload::CreateTable));

@@ -54,7 +54,7 @@ ContenderReport RunSqliteReference(std::int64_t Records) {
   RunTimer Timer(Records, FileName);
   sqlite3* Raw = nullptr;
   const int Opened =
-      sqlite3_open_v2(FileName, &Raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_open_v2(FileName, &Raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection Db(Raw);
   if (Opened != SQLITE_OK)
     Fail(Db.get(), std::string("opening ") + FileName);

@@ -10,17 +10,18 @@
 
 namespace speedtest::workload {
 
-// The settings that the DAO engine gives each connection it opens.
+// The settings that the DAO engine gives each database it opens for writing
+// (engine/DatabaseFile.cpp): a write-ahead log, synced at checkpoints.
 inline constexpr std::array<std::string_view, 2> EnginePragmas{
-    "PRAGMA journal_mode=DELETE",
-    "PRAGMA synchronous=FULL",
+    "PRAGMA journal_mode=WAL",
+    "PRAGMA synchronous=NORMAL",
 };
 
-// Table1 as the engine stores it: IntField a counter, TextField text of at
-// most 30 characters.
+// Table1 as the engine defines it (engine/Schema.cpp): the counter IntField
+// is the table's integer primary key, TextField text of at most 30
+// characters.
 inline constexpr std::string_view CreateTable =
-    "CREATE TABLE \"Table1\" (\"IntField\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "\"TextField\" VARCHAR(30))";
+    "CREATE TABLE \"Table1\"(\"IntField\" INTEGER PRIMARY KEY, \"TextField\" VARCHAR(30))";
 inline constexpr std::string_view InsertRow = "INSERT INTO \"Table1\" (\"TextField\") VALUES (?)";
 inline constexpr std::string_view WalkForward =
     "SELECT \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY \"IntField\"";

@@ -27,6 +27,18 @@ TEST(ParseContenderReport, ReadsTheStagesInOrder) {
   EXPECT_EQ(Report.Texts[1], "Filled Tempix.MDB: 1");
 }
 
+TEST(ParseContenderReport, ReadsRapalosForm) {
+  const ContenderReport Report = ParseContenderReport(
+      R"({"records":1000000,"limited":false,"lines":[{"text":"Created Rapalo.MDB -  .5","ms":0.500},)"
+      R"({"text":"b","ms":2},{"text":"c","ms":3},{"text":"d","ms":4},{"text":"e","ms":9.5}]})");
+  EXPECT_TRUE(Report.NoLimit);
+  EXPECT_EQ(Report.Texts[0], "Created Rapalo.MDB -  .5");
+  EXPECT_DOUBLE_EQ(Report.Times[Stage::Total], 9.5);
+  EXPECT_FALSE(ParseContenderReport(R"({"records":1,"limited":true,"lines":[{"ms":1},{"ms":1},)"
+                                    R"({"ms":1},{"ms":1},{"ms":1}]})")
+                   .NoLimit);
+}
+
 TEST(ParseContenderReport, ReadsWhatWriteContenderReportWrote) {
   ContenderReport Written;
   Written.Records = 1000;

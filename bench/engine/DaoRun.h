@@ -1,0 +1,29 @@
+// The speed test through DAO's interfaces, as the direct program drives the
+// engine: CreateDatabase, CreateTableDef, two CreateFields (Attributes 16,
+// Size 30), Append; a table-type recordset filled with AddNew, Collect put
+// by name and Update per row; walked with EOF/MoveNext; walked back with
+// MoveLast and MovePrevious/BOF.
+//
+// Each stage's time is measured inside; a failed DAO call throws
+// std::runtime_error naming the call and its HRESULT.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+struct StageTimes {
+  double fill = 0;      // seconds
+  double forward = 0;
+  double backward = 0;
+  std::int64_t forwardRows = 0;
+  std::int64_t backwardRows = 0;
+};
+
+StageTimes RunThroughDao(const std::string& path, std::int64_t rows);
+
+// The text of row i, as the direct program writes it: "Entry # 1", ...
+std::string RowText(std::int64_t i);
+
+}  // namespace bench

@@ -1,0 +1,59 @@
+// The engine's own tables: what SQL cannot hold about DAO's tables.
+//
+// User tables are plain SQL tables with typed columns. Beside them, in the
+// same file and hidden from TableDefs, the engine keeps
+//   MSysDaoFields       one row per field: type, size, attributes, Required,
+//                       AllowZeroLength, DefaultValue, OrdinalPosition
+//   MSysDaoIndexes      one row per index: Primary, Unique, IgnoreNulls,
+//                       Required, and the SQL index that serves it
+//   MSysDaoIndexFields  the fields of each index, in order, with direction
+//   MSysDaoProperties   database properties (locale, version)
+// A table without rows in MSysDaoFields (made by other SQL tools) is read
+// from SQLite's own description of its columns.
+//
+// Every function runs on the caller's connection and transaction; changes
+// are the caller's to commit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Schema.h"
+#include "engine/Sqlite.h"
+
+namespace engine {
+
+class Catalog {
+ public:
+  static constexpr const char* kPrefix = "MSysDao";
+
+  explicit Catalog(sqlite3* db) : db_(db) {}
+
+  bool Exists() const;
+  void Create();
+
+  std::vector<std::string> TableNames() const;
+  bool TableExists(std::string_view name) const;
+  // The schema of a table; nullopt when there is no such user table.
+  std::optional<TableSchema> LoadTable(std::string_view name) const;
+
+  void CreateTable(const TableSchema& table);
+  void DropTable(std::string_view name);
+  void AddField(std::string_view table, const FieldDef& field, int position);
+  void UpdateField(std::string_view table, const FieldDef& field);
+  void AddIndex(std::string_view table, const IndexDef& index);
+  void DropIndex(std::string_view table, std::string_view index);
+
+  std::optional<std::string> Property(std::string_view name) const;
+  void SetProperty(std::string_view name, std::string_view value);
+
+ private:
+  void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
+  std::vector<IndexDef> LoadIndexes(std::string_view table) const;
+  std::string IndexSqlName(std::string_view table, std::string_view index) const;
+
+  sqlite3* db_;
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/DatabaseFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/Errors.h"
+
+namespace engine {
+namespace {
+
+// Makes the file, never replacing one: 3204 when it exists, 3044 when the
+// path cannot be made.
+void CreateEmptyFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) Throw(dao::errDatabaseExists, path);
+    Throw(dao::errInvalidPath, path);
+  }
+  ::close(fd);
+}
+
+void CheckExisting(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) Throw(dao::errFileNotFound, path);
+    Throw(dao::errInvalidPath, path);
+  }
+  if (!S_ISREG(info.st_mode)) Throw(dao::errUnrecognizedFormat, path);
+}
+
+}  // namespace
+
+DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusive, bool readOnly)
+    : catalog_(nullptr), readOnly_(readOnly) {
+  if (path.empty()) Throw(dao::errInvalidPath, "empty file name");
+  if (mode == OpenMode::Create) {
+    CreateEmptyFile(path);
+  } else {
+    CheckExisting(path);
+  }
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  try {
+    connection_ = Connection(path, flags);
+    catalog_ = Catalog(connection_.get());
+    sqlite3_busy_timeout(connection_.get(), 1000);
+    if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
+    // Reading the schema proves the file is a database.
+    const bool hasCatalog = catalog_.Exists();
+    if (!readOnly) {
+      connection_.Exec("PRAGMA journal_mode=WAL");
+      connection_.Exec("PRAGMA synchronous=NORMAL");
+      if (!hasCatalog) catalog_.Create();
+    }
+    if (exclusive) connection_.Exec(readOnly ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
+                                             : "BEGIN EXCLUSIVE; COMMIT");
+  } catch (const DaoException& e) {
+    connection_.Close();
+    if (mode == OpenMode::Create) ::unlink(path.c_str());
+    if (e.Number() == kErrRecordLocked) Throw(dao::errFileInUse, path);
+    if (e.Number() == dao::errInvalidOperation || e.Number() == dao::errCannotOpenDatabase)
+      Throw(dao::errUnrecognizedFormat, path);
+    throw;
+  }
+  begin_ = Statement(connection_.get(), "BEGIN");
+  commit_ = Statement(connection_.get(), "COMMIT");
+}
+
+DatabaseFile::~DatabaseFile() {
+  try {
+    Close();
+  } catch (...) {
+    // Closing never throws out of a destructor; the connection is gone anyway.
+  }
+}
+
+void DatabaseFile::BeforeWrite() {
+  if (readOnly_) Throw(dao::errReadOnly);
+  if (depth_ == 0 && !implicitOpen_) {
+    begin_.Reset();
+    begin_.Run();
+    implicitOpen_ = true;
+    pendingRows_ = 0;
+  }
+}
+
+void DatabaseFile::AfterWrite() {
+  ++version_;
+  if (implicitOpen_ && ++pendingRows_ >= kImplicitCommitRows) FlushImplicit();
+}
+
+void DatabaseFile::FlushImplicit() {
+  if (!implicitOpen_) return;
+  commit_.Reset();
+  commit_.Run();
+  commit_.Reset();
+  implicitOpen_ = false;
+  pendingRows_ = 0;
+}
+
+void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
+  if (readOnly_) Throw(dao::errReadOnly);
+  FlushImplicit();
+  connection_.Exec("SAVEPOINT dao_schema");
+  try {
+    change(catalog_);
+  } catch (...) {
+    sqlite3_exec(connection_.get(), "ROLLBACK TO dao_schema; RELEASE dao_schema", nullptr, nullptr, nullptr);
+    ++version_;
+    throw;
+  }
+  connection_.Exec("RELEASE dao_schema");
+  ++version_;
+}
+
+void DatabaseFile::BeginLevel() {
+  if (depth_ >= kMaxDepth) Throw(dao::errTooManyTransactions);
+  FlushImplicit();
+  connection_.Exec("SAVEPOINT dao_level" + std::to_string(depth_ + 1));
+  ++depth_;
+}
+
+void DatabaseFile::CommitLevel() {
+  if (depth_ == 0) Throw(dao::errNoTransaction);
+  connection_.Exec("RELEASE dao_level" + std::to_string(depth_));
+  --depth_;
+}
+
+void DatabaseFile::RollbackLevel() {
+  if (depth_ == 0) Throw(dao::errNoTransaction);
+  const std::string name = "dao_level" + std::to_string(depth_);
+  connection_.Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+  --depth_;
+  ++version_;
+}
+
+void DatabaseFile::Close() {
+  if (!connection_) return;
+  begin_ = Statement();
+  try {
+    FlushImplicit();
+  } catch (...) {
+    commit_ = Statement();
+    connection_.Close();
+    throw;
+  }
+  commit_ = Statement();
+  if (depth_ > 0) {
+    sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    depth_ = 0;
+  }
+  connection_.Close();
+}
+
+}  // namespace engine

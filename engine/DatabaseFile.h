@@ -1,0 +1,74 @@
+// One open database file: the SQLite connection, its durability settings,
+// its transactions and its change counter.
+//
+// Durability: journal_mode=WAL with synchronous=NORMAL. A committed
+// transaction survives a crash of the process and the file is never left
+// corrupt; a loss of power can lose the last transactions committed before
+// it (never part of one), but never corrupts the file.
+//
+// Transactions: outside BeginTrans, writes join one implicit transaction,
+// committed by FlushImplicit (recordset or database close, Idle, BeginTrans,
+// schema changes) and after kImplicitCommitRows written rows. A crash of the
+// process loses at most the rows of the open implicit transaction.
+// Explicit levels (BeginLevel/CommitLevel/RollbackLevel) are savepoints,
+// nested up to kMaxDepth.
+//
+// Version() changes whenever data may have changed under a cursor (a write,
+// a rollback, a schema change); cursors re-position when it moved.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/Catalog.h"
+#include "engine/Sqlite.h"
+
+namespace engine {
+
+class DatabaseFile {
+ public:
+  static constexpr int kImplicitCommitRows = 10000;
+  static constexpr int kMaxDepth = 5;
+
+  enum class OpenMode { Create, Open };
+  DatabaseFile(const std::string& path, OpenMode mode, bool exclusive, bool readOnly);
+  DatabaseFile(const DatabaseFile&) = delete;
+  DatabaseFile& operator=(const DatabaseFile&) = delete;
+  ~DatabaseFile();
+
+  sqlite3* Handle() const { return connection_.get(); }
+  Catalog& GetCatalog() { return catalog_; }
+  bool ReadOnly() const { return readOnly_; }
+  std::uint64_t Version() const { return version_; }
+  void Invalidate() { ++version_; }
+
+  // Brackets one row written: BeforeWrite throws 3027 on a read-only file and
+  // opens the implicit transaction when needed; AfterWrite counts the row.
+  void BeforeWrite();
+  void AfterWrite();
+  void FlushImplicit();
+  // Runs a schema change in a transaction of its own (a savepoint inside an
+  // explicit transaction), committed at once outside one.
+  void ChangeSchema(const std::function<void(Catalog&)>& change);
+
+  int Depth() const { return depth_; }
+  void BeginLevel();
+  void CommitLevel();
+  void RollbackLevel();
+
+  // Flushes implicit work, rolls back explicit levels, closes the file.
+  void Close();
+
+ private:
+  Connection connection_;
+  Catalog catalog_;
+  bool readOnly_;
+  bool implicitOpen_ = false;
+  int pendingRows_ = 0;
+  int depth_ = 0;
+  std::uint64_t version_ = 1;
+  Statement begin_, commit_;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// Failures inside the engine, and the record of the last one.
+//
+// Inside the engine a failure is a DaoException carrying DAO's error number.
+// Every COM method runs its body through Guard(), which turns the exception
+// into the HRESULT 0x800A0000 | number and records number, description and
+// source ("DAO.<Object>") as the last failure, which DBEngine.Errors shows.
+// Nothing is recorded when a call succeeds.
+#pragma once
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "platform/dao/DaoErrors.h"
+#include "platform/ole/Types.h"
+
+namespace engine {
+
+// DAO numbers that platform/dao does not name.
+inline constexpr unsigned kErrFieldNotUpdatable = 3164;
+inline constexpr unsigned kErrRecordLocked = 3260;
+inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;
+
+class DaoException : public std::exception {
+ public:
+  DaoException(unsigned number, std::string detail) : number_(number), detail_(std::move(detail)) {}
+  unsigned Number() const { return number_; }
+  const std::string& Detail() const { return detail_; }
+  const char* what() const noexcept override { return detail_.c_str(); }
+
+ private:
+  unsigned number_;
+  std::string detail_;
+};
+
+[[noreturn]] void Throw(unsigned number, const std::string& detail = {});
+
+// DAO's description of an error number, with detail (a name, a file) added.
+std::string DescribeError(unsigned number, const std::string& detail);
+
+struct ErrorRecord {
+  long number = 0;
+  std::string description;
+  std::string source;
+};
+
+// The last failure (number 0 before the first one).
+ErrorRecord LastError();
+// Records a failure and gives its HRESULT.
+HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail);
+
+// Runs body; a DaoException becomes its DAO HRESULT, running out of memory
+// E_OUTOFMEMORY (recorded as 3001 with that text), anything else E_FAIL.
+template <class Body>
+HRESULT Guard(const char* source, Body&& body) noexcept {
+  try {
+    body();
+    return S_OK;
+  } catch (const DaoException& e) {
+    return RecordFailure(source, e.Number(), e.Detail());
+  } catch (const std::bad_alloc&) {
+    RecordFailure(source, dao::errInvalidArgument, "out of memory");
+    return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    RecordFailure(source, dao::errInvalidOperation, e.what());
+    return E_FAIL;
+  } catch (...) {
+    RecordFailure(source, dao::errInvalidOperation, "unexpected failure");
+    return E_FAIL;
+  }
+}
+
+// A member that this engine does not offer: 3251, recorded. Interface
+// out-pointers are nulled first.
+HRESULT NotSupported(const char* source);
+template <class T>
+HRESULT NotSupported(const char* source, T** out) {
+  if (out) *out = nullptr;
+  return NotSupported(source);
+}
+
+// Throws 3001 when an out-pointer is null.
+template <class T>
+T* Out(T* p) {
+  if (!p) Throw(dao::errInvalidArgument, "a required result pointer is missing");
+  return p;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#include "engine/FieldLookup.h"
+
+#include "platform/ole/TextConversion.h"
+
+namespace engine {
+namespace {
+char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+}  // namespace
+
+FieldLookup::FieldLookup(const std::vector<std::string>& utf8Names) {
+  for (const auto& name : utf8Names) {
+    std::u16string folded = Utf8ToUtf16(name);
+    for (auto& c : folded) c = Fold(c);
+    entries_.push_back({Hash(folded), std::move(folded)});
+  }
+}
+
+std::uint64_t FieldLookup::Hash(std::u16string_view name) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (char16_t c : name) {
+    hash ^= Fold(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+int FieldLookup::Find(std::u16string_view name) const {
+  const std::uint64_t hash = Hash(name);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.hash != hash || entry.folded.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t j = 0; j < name.size() && same; ++j) same = entry.folded[j] == Fold(name[j]);
+    if (same) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/Schema.h"
+
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+namespace {
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+int TableSchema::FieldIndex(std::string_view fieldName) const {
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (SameName(fields[i].name, fieldName)) return static_cast<int>(i);
+  return -1;
+}
+
+const IndexDef* TableSchema::Primary() const {
+  for (const auto& index : indexes)
+    if (index.primary) return &index;
+  return nullptr;
+}
+
+const IndexDef* TableSchema::FindIndex(std::string_view indexName) const {
+  for (const auto& index : indexes)
+    if (SameName(index.name, indexName)) return &index;
+  return nullptr;
+}
+
+int TableSchema::CounterField() const {
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].attributes & dao::dbAutoIncrField) return static_cast<int>(i);
+  return -1;
+}
+
+bool IsValidFieldType(std::int16_t type) { return (type >= dao::dbBoolean && type <= dao::dbMemo) || type == dao::dbGUID; }
+
+VARTYPE VariantTypeOf(std::int16_t type) {
+  switch (type) {
+    case dao::dbBoolean: return VT_BOOL;
+    case dao::dbByte: return VT_UI1;
+    case dao::dbInteger: return VT_I2;
+    case dao::dbLong: return VT_I4;
+    case dao::dbCurrency: return VT_CY;
+    case dao::dbSingle: return VT_R4;
+    case dao::dbDouble: return VT_R8;
+    case dao::dbDate: return VT_DATE;
+    case dao::dbBinary:
+    case dao::dbLongBinary: return VT_ARRAY | VT_UI1;
+    default: return VT_BSTR;  // text, memo, GUID
+  }
+}
+
+bool IsTextType(std::int16_t type) { return type == dao::dbText || type == dao::dbMemo; }
+bool IsBinaryType(std::int16_t type) { return type == dao::dbBinary || type == dao::dbLongBinary; }
+
+std::int32_t EffectiveSize(const FieldDef& field) {
+  switch (field.type) {
+    case dao::dbBoolean:
+    case dao::dbByte: return 1;
+    case dao::dbInteger: return 2;
+    case dao::dbLong:
+    case dao::dbSingle: return 4;
+    case dao::dbCurrency:
+    case dao::dbDouble:
+    case dao::dbDate: return 8;
+    case dao::dbGUID: return 16;
+    case dao::dbText:
+    case dao::dbBinary: return field.size > 0 ? field.size : 255;
+    default: return 0;  // memo, long binary
+  }
+}
+
+std::int32_t EffectiveAttributes(const FieldDef& field) {
+  std::int32_t attributes = field.attributes;
+  if (!(attributes & (dao::dbFixedField | dao::dbVariableField)) && field.type != 0)
+    attributes |= (IsTextType(field.type) || IsBinaryType(field.type)) ? dao::dbVariableField : dao::dbFixedField;
+  return attributes;
+}
+
+std::string SqlTypeOf(const FieldDef& field) {
+  if (field.attributes & dao::dbAutoIncrField) return "INTEGER PRIMARY KEY";
+  switch (field.type) {
+    case dao::dbBoolean: return "BOOLEAN";
+    case dao::dbByte: return "TINYINT";
+    case dao::dbInteger: return "SMALLINT";
+    case dao::dbLong: return "INTEGER";
+    case dao::dbCurrency: return "MONEY";
+    case dao::dbSingle: return "REAL";
+    case dao::dbDouble: return "DOUBLE";
+    case dao::dbDate: return "DATETIME";
+    case dao::dbBinary:
+    case dao::dbLongBinary: return "BLOB";
+    case dao::dbText: return "VARCHAR(" + std::to_string(EffectiveSize(field)) + ")";
+    case dao::dbMemo: return "TEXT";
+    case dao::dbGUID: return "GUID";
+    default: return "";
+  }
+}
+
+std::vector<IndexFieldDef> ParseIndexFields(std::string_view text) {
+  std::vector<IndexFieldDef> fields;
+  while (!text.empty()) {
+    const std::size_t end = text.find(';');
+    std::string_view part = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (part.empty()) continue;
+    IndexFieldDef field;
+    if (part.front() == '-' || part.front() == '+') {
+      field.descending = part.front() == '-';
+      part = Trim(part.substr(1));
+    }
+    field.name = std::string(part);
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+std::string FormatIndexFields(const std::vector<IndexFieldDef>& fields) {
+  std::string text;
+  for (const auto& field : fields) {
+    if (!text.empty()) text += ';';
+    text += field.descending ? "-" : "+";
+    text += field.name;
+  }
+  return text;
+}
+
+}  // namespace engine

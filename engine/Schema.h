@@ -1,0 +1,73 @@
+// What the engine knows of a table: its fields and indexes as DAO sees them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ole/Variant.h"
+
+namespace engine {
+
+struct FieldDef {
+  std::string name;
+  std::int16_t type = 0;  // dao::dbText ...; 0 until set
+  std::int32_t size = 0;  // 0: the type's own size
+  std::int32_t attributes = 0;
+  bool required = false;
+  bool allowZeroLength = false;
+  std::string defaultValue;  // a literal, as DAO keeps it (text)
+  std::int16_t ordinalPosition = 0;
+};
+
+struct IndexFieldDef {
+  std::string name;
+  bool descending = false;
+};
+
+struct IndexDef {
+  std::string name;
+  std::vector<IndexFieldDef> fields;
+  bool primary = false;
+  bool unique = false;
+  bool ignoreNulls = false;
+  bool required = false;
+};
+
+struct TableSchema {
+  std::string name;
+  std::int32_t attributes = 0;
+  std::vector<FieldDef> fields;
+  std::vector<IndexDef> indexes;
+
+  // Position of a field by case-insensitive name, or -1.
+  int FieldIndex(std::string_view fieldName) const;
+  // The primary index, or null.
+  const IndexDef* Primary() const;
+  const IndexDef* FindIndex(std::string_view indexName) const;
+  // Position of the counter field (dbAutoIncrField), or -1.
+  int CounterField() const;
+};
+
+// Facts about DAO's field types.
+bool IsValidFieldType(std::int16_t type);
+// The VARIANT type that a field's value takes.
+VARTYPE VariantTypeOf(std::int16_t type);
+// The size DAO reports for a type (text: the set size, 255 when unset).
+std::int32_t EffectiveSize(const FieldDef& field);
+// Attributes as DAO reports them: the fixed or variable bit added.
+std::int32_t EffectiveAttributes(const FieldDef& field);
+// The column's type in SQL (its affinity makes the stored value fit).
+std::string SqlTypeOf(const FieldDef& field);
+bool IsTextType(std::int16_t type);
+bool IsBinaryType(std::int16_t type);
+
+// ASCII case-insensitive comparison of names (other characters compare
+// exactly).
+bool SameName(std::string_view a, std::string_view b);
+
+// "a;-b;+c" to index fields, and back.
+std::vector<IndexFieldDef> ParseIndexFields(std::string_view text);
+std::string FormatIndexFields(const std::vector<IndexFieldDef>& fields);
+
+}  // namespace engine

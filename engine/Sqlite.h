@@ -1,0 +1,81 @@
+// Thin RAII over SQLite's C API: a connection and a prepared statement.
+//
+// Failures throw DaoException with the DAO number that fits SQLite's result
+// code (SqliteErrorNumber). A Statement is prepared once and reset between
+// uses; values are always bound as parameters.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// DAO's error number for an SQLite result code.
+unsigned SqliteErrorNumber(int code);
+[[noreturn]] void ThrowSqlite(sqlite3* db, int code);
+
+class Connection {
+ public:
+  Connection() = default;
+  // Opens path with sqlite3_open_v2's flags; throws on failure.
+  Connection(const std::string& path, int flags);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  ~Connection();
+
+  sqlite3* get() const { return db_; }
+  explicit operator bool() const { return db_ != nullptr; }
+  // Runs SQL that takes no parameters and gives no rows.
+  void Exec(const std::string& sql);
+  void Close();
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  ~Statement();
+
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+  // True when a row is ready, false when done; throws on failure.
+  bool Step();
+  // Steps a statement that gives no rows.
+  void Run() { Step(); }
+  void Reset();
+
+  void Bind(int index, std::int64_t value);
+  void Bind(int index, double value);
+  void Bind(int index, std::string_view text);
+  void BindBlob(int index, const void* data, int size);
+  void BindNull(int index);
+  void BindValue(int index, const sqlite3_value* value);
+
+  std::int64_t Int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+  double Double(int column) const { return sqlite3_column_double(stmt_, column); }
+  std::string_view TextAt(int column) const;
+  int Type(int column) const { return sqlite3_column_type(stmt_, column); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The numbered parameter "?n".
+std::string Parameter(std::size_t number);
+
+// SQL identifiers: double quotes around, embedded double quotes doubled.
+std::string QuoteName(std::string_view name);
+
+}  // namespace engine

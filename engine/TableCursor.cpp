@@ -1,0 +1,299 @@
+#include "engine/TableCursor.h"
+
+#include "engine/Errors.h"
+
+namespace engine {
+namespace {
+constexpr const char* kRowid = "_rowid_";
+}
+
+TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table) : file_(file), table_(table) {
+  from_ = " FROM " + QuoteName(table.name);
+  selectList_ = kRowid;
+  for (const auto& field : table.fields) selectList_ += ", " + QuoteName(field.name);
+  SetOrder(nullptr);
+}
+
+TableCursor::~TableCursor() { Finalize(); }
+
+void TableCursor::Finalize() {
+  Clear();
+  first_ = Statement();
+  last_ = Statement();
+  after_ = Statement();
+  before_ = Statement();
+  byRowid_ = Statement();
+  count_ = Statement();
+  rowsBefore_ = Statement();
+  atPosition_ = Statement();
+  seeks_.clear();
+}
+
+void TableCursor::SetOrder(const IndexDef* index) {
+  Clear();
+  first_ = Statement();
+  last_ = Statement();
+  after_ = Statement();
+  before_ = Statement();
+  rowsBefore_ = Statement();
+  atPosition_ = Statement();
+  seeks_.clear();
+  key_.clear();
+  rowidOnly_ = true;
+  if (index) {
+    const int counter = table_.CounterField();
+    const bool onCounter = index->fields.size() == 1 && counter >= 0 &&
+                           SameName(index->fields[0].name, table_.fields[static_cast<std::size_t>(counter)].name);
+    if (onCounter) {
+      key_.push_back({-1, index->fields[0].descending});
+    } else {
+      rowidOnly_ = false;
+      for (const auto& field : index->fields) {
+        const int position = table_.FieldIndex(field.name);
+        if (position < 0) Throw(dao::errFieldNotFound, field.name);
+        key_.push_back({position, field.descending});
+      }
+      key_.push_back({-1, false});
+    }
+  } else {
+    key_.push_back({-1, false});
+  }
+}
+
+std::string TableCursor::KeyExpression(const KeyPart& part) const {
+  return part.field < 0 ? std::string(kRowid) : QuoteName(table_.fields[static_cast<std::size_t>(part.field)].name);
+}
+
+std::string TableCursor::OrderBy(bool reverse) const {
+  std::string sql = " ORDER BY ";
+  for (std::size_t i = 0; i < key_.size(); ++i) {
+    if (i) sql += ", ";
+    sql += KeyExpression(key_[i]) + ((key_[i].descending != reverse) ? " DESC" : " ASC");
+  }
+  return sql;
+}
+
+std::string TableCursor::Condition(std::size_t parts, bool reverse, bool orEqual) const {
+  auto param = [](std::size_t i) { return Parameter(i + 1); };
+  if (rowidOnly_) {
+    const bool up = key_[0].descending == reverse;
+    return std::string(kRowid) + (up ? " >" : " <") + (orEqual ? "= " : " ") + param(0);
+  }
+  std::string sql = "(";
+  for (std::size_t i = 0; i < parts; ++i) {
+    if (i) sql += " OR ";
+    sql += "(";
+    for (std::size_t j = 0; j < i; ++j) sql += KeyExpression(key_[j]) + " IS " + param(j) + " AND ";
+    const std::string k = KeyExpression(key_[i]);
+    const std::string p = param(i);
+    if (key_[i].descending == reverse) {
+      sql += "(" + k + " > " + p + " OR (" + p + " IS NULL AND " + k + " IS NOT NULL))";
+    } else {
+      sql += "(" + k + " < " + p + " OR (" + k + " IS NULL AND " + p + " IS NOT NULL))";
+    }
+    sql += ")";
+  }
+  if (orEqual) {
+    sql += " OR (";
+    for (std::size_t j = 0; j < parts; ++j) sql += (j ? " AND " : "") + KeyExpression(key_[j]) + " IS " + param(j);
+    sql += ")";
+  }
+  return sql + ")";
+}
+
+Statement& TableCursor::Prepared(Statement& slot, const std::string& sql) {
+  if (!slot) slot = Statement(file_.Handle(), sql);
+  return slot;
+}
+
+void TableCursor::BindKey(Statement& statement) {
+  if (rowidOnly_) {
+    statement.Bind(1, rowid_);
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < key_.size(); ++i) statement.BindValue(static_cast<int>(i + 1), keyValues_[i]);
+  statement.Bind(static_cast<int>(key_.size()), rowid_);
+}
+
+void TableCursor::ResetStatements() {
+  if (active_) sqlite3_reset(active_);
+  active_ = nullptr;
+  direction_ = Direction::None;
+}
+
+void TableCursor::Clear() {
+  ResetStatements();
+  hasKey_ = false;
+  for (auto* value : keyValues_) sqlite3_value_free(value);
+  keyValues_.clear();
+}
+
+void TableCursor::MarkDeleted() { ResetStatements(); }
+
+bool TableCursor::Land(Statement& statement, Direction direction) {
+  if (!statement.Step()) {
+    statement.Reset();
+    Clear();
+    return false;
+  }
+  if (active_ && active_ != statement.get()) sqlite3_reset(active_);
+  active_ = statement.get();
+  direction_ = direction;
+  activeVersion_ = file_.Version();
+  hasKey_ = true;
+  rowid_ = statement.Int64(0);
+  if (!rowidOnly_) {
+    for (auto* value : keyValues_) sqlite3_value_free(value);
+    keyValues_.clear();
+    for (std::size_t i = 0; i + 1 < key_.size(); ++i) {
+      sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, key_[i].field + 1));
+      if (!copy) throw std::bad_alloc();
+      keyValues_.push_back(copy);
+    }
+  }
+  return true;
+}
+
+bool TableCursor::First() {
+  Statement& statement = Prepared(first_, "SELECT " + selectList_ + from_ + OrderBy(false));
+  ResetStatements();
+  statement.Reset();
+  return Land(statement, Direction::Forward);
+}
+
+bool TableCursor::Last() {
+  Statement& statement = Prepared(last_, "SELECT " + selectList_ + from_ + OrderBy(true));
+  ResetStatements();
+  statement.Reset();
+  return Land(statement, Direction::Backward);
+}
+
+bool TableCursor::Next() {
+  if (!hasKey_) return First();
+  if (active_ && direction_ == Direction::Forward && activeVersion_ == file_.Version()) return StepActive();
+  Statement& statement =
+      Prepared(after_, "SELECT " + selectList_ + from_ + " WHERE " + Condition(key_.size(), false, false) + OrderBy(false));
+  ResetStatements();
+  statement.Reset();
+  BindKey(statement);
+  return Land(statement, Direction::Forward);
+}
+
+bool TableCursor::Previous() {
+  if (!hasKey_) return Last();
+  if (active_ && direction_ == Direction::Backward && activeVersion_ == file_.Version()) return StepActive();
+  Statement& statement =
+      Prepared(before_, "SELECT " + selectList_ + from_ + " WHERE " + Condition(key_.size(), true, false) + OrderBy(true));
+  ResetStatements();
+  statement.Reset();
+  BindKey(statement);
+  return Land(statement, Direction::Backward);
+}
+
+bool TableCursor::StepActive() {
+  const int rc = sqlite3_step(active_);
+  if (rc == SQLITE_ROW) {
+    rowid_ = sqlite3_column_int64(active_, 0);
+    if (!rowidOnly_) {
+      for (std::size_t i = 0; i + 1 < key_.size(); ++i) {
+        sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, key_[i].field + 1));
+        if (!copy) throw std::bad_alloc();
+        sqlite3_value_free(keyValues_[i]);
+        keyValues_[i] = copy;
+      }
+    }
+    return true;
+  }
+  sqlite3* db = file_.Handle();
+  const int code = sqlite3_extended_errcode(db);
+  std::string message = sqlite3_errmsg(db);
+  Clear();
+  if (rc == SQLITE_DONE) return false;
+  Throw(SqliteErrorNumber(code), message);
+}
+
+bool TableCursor::GoTo(std::int64_t rowid) {
+  Statement& statement = Prepared(byRowid_, "SELECT " + selectList_ + from_ + " WHERE _rowid_ = ?1");
+  ResetStatements();
+  statement.Reset();
+  statement.Bind(1, rowid);
+  return Land(statement, Direction::None);
+}
+
+ValueView TableCursor::Column(int field) {
+  if (!hasKey_) Throw(dao::errNoCurrentRecord);
+  if (!active_ || activeVersion_ != file_.Version()) {
+    const std::int64_t rowid = rowid_;
+    std::vector<sqlite3_value*> saved;
+    saved.swap(keyValues_);
+    const bool found = GoTo(rowid);
+    if (!found) {
+      // Keep the key of the vanished row so that moves go on from it.
+      hasKey_ = true;
+      rowid_ = rowid;
+      keyValues_.swap(saved);
+      Throw(dao::errRecordDeleted);
+    }
+    for (auto* value : saved) sqlite3_value_free(value);
+  }
+  return ViewOfColumn(active_, field + 1);
+}
+
+std::int64_t TableCursor::Count() {
+  Statement& statement = Prepared(count_, "SELECT count(*)" + from_);
+  statement.Reset();
+  statement.Step();
+  const std::int64_t count = statement.Int64(0);
+  statement.Reset();
+  return count;
+}
+
+std::int64_t TableCursor::RowsBefore() {
+  if (!hasKey_) Throw(dao::errNoCurrentRecord);
+  Statement& statement =
+      Prepared(rowsBefore_, "SELECT count(*)" + from_ + " WHERE " + Condition(key_.size(), true, false));
+  statement.Reset();
+  BindKey(statement);
+  statement.Step();
+  const std::int64_t count = statement.Int64(0);
+  statement.Reset();
+  return count;
+}
+
+bool TableCursor::GoToPosition(std::int64_t position) {
+  Statement& statement = Prepared(atPosition_, "SELECT _rowid_" + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1");
+  statement.Reset();
+  statement.Bind(1, position);
+  const bool found = statement.Step();
+  const std::int64_t rowid = found ? statement.Int64(0) : 0;
+  statement.Reset();
+  return found && GoTo(rowid);
+}
+
+bool TableCursor::Seek(SeekOp op, const std::vector<Value>& keys) {
+  if (keys.empty() || keys.size() > (rowidOnly_ ? 1 : key_.size() - 1)) Throw(dao::errInvalidArgument, "Seek keys");
+  const int slot = static_cast<int>(op) * 16 + static_cast<int>(keys.size());
+  auto found = seeks_.find(slot);
+  if (found == seeks_.end()) {
+    const bool backward = op == SeekOp::LessEqual || op == SeekOp::Less;
+    std::string where;
+    if (op == SeekOp::Equal) {
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        where += (i ? " AND " : "") + KeyExpression(key_[i]) + " IS " + Parameter(i + 1);
+    } else {
+      where = Condition(keys.size(), backward, op == SeekOp::GreaterEqual || op == SeekOp::LessEqual);
+    }
+    found = seeks_.emplace(slot, Statement(file_.Handle(), "SELECT _rowid_" + from_ + " WHERE " + where +
+                                                               OrderBy(backward) + " LIMIT 1"))
+                .first;
+  }
+  Statement& statement = found->second;
+  statement.Reset();
+  for (std::size_t i = 0; i < keys.size(); ++i) BindValue(statement.get(), static_cast<int>(i + 1), keys[i]);
+  const bool hit = statement.Step();
+  const std::int64_t rowid = hit ? statement.Int64(0) : 0;
+  statement.Reset();
+  return hit && GoTo(rowid);
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// TableCursor: walks one table in key order by stepping prepared statements.
+//
+// Order: the current index's fields (each ascending or descending), then the
+// rowid; with no index, the rowid alone. The order is total, so a position
+// is a key: the rowid and, in index order, the key fields' values.
+//
+// Positions: the cursor is either on no row (HasPosition() false: before
+// the first or after the last row, which the recordset tells apart) or at a
+// saved key. The saved key outlives its row: after the row is deleted the
+// next move goes to the row that follows the key.
+//
+// Moves: First/Last need nothing; Next/Previous from no position act as
+// First/Last. Each gives true when it landed on a row (the row is then
+// current and its key saved) and false when no row is left in that
+// direction (the cursor then has no position). A move steps the statement
+// that brought the cursor to the current row when it walks in the same
+// direction and the data did not change since (DatabaseFile::Version);
+// otherwise it re-positions once with a keyed statement. No statement is
+// prepared per row and no row is loaded but the current one.
+//
+// Values: Column(i) reads field i of the current row from the statement
+// that stands on it, or fetches the row by rowid once when the data changed
+// (3167 when it is gone). The returned view lives until the next call on
+// the cursor.
+//
+// Errors: every failure throws DaoException; the cursor stays usable.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/DatabaseFile.h"
+#include "engine/FieldValue.h"
+#include "engine/Schema.h"
+#include "engine/Sqlite.h"
+
+namespace engine {
+
+class TableCursor {
+ public:
+  enum class SeekOp { Equal, GreaterEqual, Greater, LessEqual, Less };
+
+  TableCursor(DatabaseFile& file, const TableSchema& table);
+  TableCursor(const TableCursor&) = delete;
+  TableCursor& operator=(const TableCursor&) = delete;
+  ~TableCursor();
+
+  // Walks in the order of index (null: rowid order); the position is lost.
+  void SetOrder(const IndexDef* index);
+
+  bool First();
+  bool Last();
+  bool Next();
+  bool Previous();
+  // Moves to the row with this rowid; false (and no position) when gone.
+  bool GoTo(std::int64_t rowid);
+  // Forgets the position.
+  void Clear();
+  // The current row was deleted: the key stays, the row is gone.
+  void MarkDeleted();
+
+  bool HasPosition() const { return hasKey_; }
+  std::int64_t Rowid() const { return rowid_; }
+  ValueView Column(int field);
+
+  std::int64_t Count();
+  // Rows before the current position in the walk order.
+  std::int64_t RowsBefore();
+  // Moves to the row at a 0-based position in the walk order.
+  bool GoToPosition(std::int64_t position);
+  // Seeks the current index with keys (a prefix of its fields), as DAO's
+  // Seek: "=", ">=", ">" search forward, "<=", "<" backward. Lands on the
+  // row found and gives true, or gives false and keeps the position.
+  bool Seek(SeekOp op, const std::vector<Value>& keys);
+
+  // Releases every statement (before the connection closes).
+  void Finalize();
+
+ private:
+  enum class Direction { None, Forward, Backward };
+  struct KeyPart {
+    int field;  // -1: rowid
+    bool descending;
+  };
+
+  bool Land(Statement& statement, Direction direction);
+  bool StepActive();
+  Statement& Prepared(Statement& slot, const std::string& sql);
+  void BindKey(Statement& statement);
+  std::string KeyExpression(const KeyPart& part) const;
+  std::string OrderBy(bool reverse) const;
+  // Rows that come after (or before, reverse) the saved key, over the first
+  // `parts` key parts, parameters from ?1; orEqual adds equality.
+  std::string Condition(std::size_t parts, bool reverse, bool orEqual) const;
+  void ResetStatements();
+
+  DatabaseFile& file_;
+  const TableSchema& table_;
+  std::string from_;        // " FROM \"table\""
+  std::string selectList_;  // "_rowid_, \"f1\", ..."
+  std::vector<KeyPart> key_;
+  bool rowidOnly_ = true;
+
+  Statement first_, last_, after_, before_, byRowid_, count_, rowsBefore_, atPosition_;
+  std::map<int, Statement> seeks_;
+
+  bool hasKey_ = false;
+  std::int64_t rowid_ = 0;
+  std::vector<sqlite3_value*> keyValues_;  // index fields of the saved key
+  sqlite3_stmt* active_ = nullptr;
+  Direction direction_ = Direction::None;
+  std::uint64_t activeVersion_ = 0;
+};
+
+}  // namespace engine
