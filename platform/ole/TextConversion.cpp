@@ -72,6 +72,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
@@ -110,6 +116,13 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 BSTR BstrFromUtf8(std::string_view text) {
+  if (IsAscii(text)) {  // the common case, converted in place
+    if (text.size() > std::numeric_limits<UINT>::max()) return nullptr;
+    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+    if (bstr != nullptr)
+      for (std::size_t i = 0; i < text.size(); ++i) bstr[i] = static_cast<char16_t>(text[i]);
+    return bstr;
+  }
   const std::u16string wide = Utf8ToUtf16(text);
   if (wide.size() > std::numeric_limits<UINT>::max()) return nullptr;
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
