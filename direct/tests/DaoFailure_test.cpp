@@ -13,6 +13,7 @@ struct FailureCase {
   HRESULT hr;
   unsigned errorsNumber;  // what DBEngine.Errors holds (0: empty)
   const char* report;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << std::hex << c.hr << std::dec << ' ' << c.errorsNumber; }
 };
 
 class DescribeDaoFailureTest : public ::testing::TestWithParam<FailureCase> {};

@@ -253,7 +253,7 @@ class DBEngineFake final : public DBEngineStub {
 
 HRESULT FakeDaoWorld::Call(std::string line) {
   const bool fails = !failCall.empty() && std::string_view(line).substr(0, failCall.size()) == failCall;
-  transcript.push_back(std::move(line));
+  if (keepTranscript) transcript.push_back(std::move(line));
   return fails ? Fail(failNumber, failDescription) : S_OK;
 }
 

@@ -16,6 +16,7 @@ namespace rapalo::testing {
 // What the fake engine's objects share: one per test.
 struct FakeDaoWorld {
   std::vector<std::string> transcript;
+  bool keepTranscript = true;     // off for runs of many rows
   std::set<std::string> files;    // database files that exist
   std::vector<std::string> rows;  // the TextField of each row of Table1, in order
 

@@ -20,6 +20,9 @@ struct ParseCase {
   const char* records;
   bool json;
   bool noLimit;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << arg << ' ';
+  }
 };
 
 class ParseHeadlessTest : public ::testing::TestWithParam<ParseCase> {};

@@ -101,11 +101,13 @@ struct CountCase {
   const char* typed;
   const char* textAfter;
   int rows;
+  friend void PrintTo(const CountCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 };
 
 class CountRuleTest : public SpeedTestRun, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountRuleTest, SetsTheTextAndWritesThatManyRows) {
+  world_.keepTranscript = false;
   ListClock clock;
   const RecordingSurface surface = Run(GetParam().typed, clock);
   EXPECT_EQ(surface.NumRecsText(), GetParam().textAfter);
@@ -138,6 +140,7 @@ TEST_F(SpeedTestRun, ASecondRunInTheSameFolderEndsWithTheDatabaseExistsError) {
 struct FailureCase {
   const char* call;
   std::size_t linesBefore;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.call; }
 };
 
 class FailureTest : public SpeedTestRun, public ::testing::WithParamInterface<FailureCase> {};

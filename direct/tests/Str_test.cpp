@@ -10,6 +10,7 @@ namespace {
 struct StrCase {
   double value;
   const char* text;
+  friend void PrintTo(const StrCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class StrTest : public testing::TestWithParam<StrCase> {};

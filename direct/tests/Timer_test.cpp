@@ -9,6 +9,7 @@ struct StageCase {
   float start;
   float end;
   double seconds;
+  friend void PrintTo(const StageCase& c, std::ostream* os) { *os << c.start << " to " << c.end; }
 };
 
 class SecondsBetweenTest : public testing::TestWithParam<StageCase> {};

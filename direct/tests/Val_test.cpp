@@ -11,6 +11,7 @@ namespace {
 struct ValCase {
   const char* text;
   double value;
+  friend void PrintTo(const ValCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
 };
 
 class ValTest : public testing::TestWithParam<ValCase> {};
