@@ -2,6 +2,7 @@
 // closes, then shuts OLE down. With --headless it runs the speed test once
 // without a window instead (see CommandLine.h).
 #include <QApplication>
+#include <QtGlobal>
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -12,6 +13,17 @@
 #include "benchmark/Unit1.h"
 #include "com/OleLifetime.h"
 
+namespace {
+
+// A headless run's standard error carries only its failure; Qt's notes about
+// the session (a missing runtime folder and the like) stay out of it.
+void KeepSeriousQtMessages(QtMsgType Type, const QMessageLogContext& /*Context*/, const QString& Message) {
+  if (Type == QtCriticalMsg || Type == QtFatalMsg)
+    std::cerr << Message.toStdString() << '\n';
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   const std::vector<std::string_view> Arguments(argv + 1, argv + argc);
   const auto Parsed = ParseCommandLine(Arguments);
@@ -20,8 +32,10 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const TCommandLine& Options = std::get<TCommandLine>(Parsed);
-  if (Options.Headless)
+  if (Options.Headless) {
     qputenv("QT_QPA_PLATFORM", "offscreen");  // no display needed
+    qInstallMessageHandler(KeepSeriousQtMessages);
+  }
 
   try {
     const TOleSession Ole;
