@@ -100,8 +100,21 @@ void DatabaseFile::FlushImplicit() {
   pendingRows_ = 0;
 }
 
+const TableSchema* DatabaseFile::Table(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  auto found = tables_.find(key);
+  if (found == tables_.end()) {
+    auto schema = catalog_.LoadTable(name);
+    if (!schema) return nullptr;
+    found = tables_.emplace(std::move(key), std::move(*schema)).first;
+  }
+  return &found->second;
+}
+
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   if (readOnly_) Throw(dao::errReadOnly);
+  tables_.clear();
   FlushImplicit();
   connection_.Exec("SAVEPOINT dao_schema");
   try {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/Catalog.h"
@@ -39,6 +40,9 @@ class DatabaseFile {
 
   sqlite3* Handle() const { return connection_.get(); }
   Catalog& GetCatalog() { return catalog_; }
+  // The schema of a user table, read once per schema change; null when
+  // there is no such table.
+  const TableSchema* Table(const std::string& name);
   bool ReadOnly() const { return readOnly_; }
   std::uint64_t Version() const { return version_; }
   void Invalidate() { ++version_; }
@@ -69,6 +73,7 @@ class DatabaseFile {
   int depth_ = 0;
   std::uint64_t version_ = 1;
   Statement begin_, commit_;
+  std::map<std::string, TableSchema> tables_;  // by folded name
 };
 
 }  // namespace engine

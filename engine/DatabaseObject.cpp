@@ -105,11 +105,11 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   DatabaseFile& file = File();
   const long kind = OptionalLong(type).value_or(dao::dbOpenTable);
   const long flags = OptionalLong(options).value_or(0);
-  auto schema = file.GetCatalog().LoadTable(table);
+  const TableSchema* schema = file.Table(table);
   if (!schema) Throw(dao::errInputTableNotFound, table);
   if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type recordsets are offered");
   const bool readOnly = file.ReadOnly() || (flags & dao::dbReadOnly) != 0;
-  return Make<RecordsetObject>(this, std::move(*schema), readOnly);
+  return Make<RecordsetObject>(this, *schema, readOnly);
 }
 
 void DatabaseObject::AppendTableDef(IDispatch* object) {

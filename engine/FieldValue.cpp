@@ -16,19 +16,30 @@ void Convert(const VARIANT& in, VARTYPE vt, VariantHolder& holder) {
   if (FAILED(VariantChangeType(holder.get(), &in, 0, vt))) Throw(dao::errConversion);
 }
 
-void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
-  std::u16string_view text;
-  VariantHolder holder;
-  if (in.vt == VT_BSTR) {
-    text = View(in.bstrVal);
-  } else {
-    Convert(in, VT_BSTR, holder);
-    text = View((*holder).bstrVal);
+// UTF-8 of text into out, reusing its storage; ASCII is copied directly.
+void AssignUtf8(std::u16string_view text, std::string& out) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0x80) {
+      out = Utf16ToUtf8(text);
+      return;
+    }
+    out[i] = static_cast<char>(text[i]);
   }
+}
+
+void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
+  if (in.vt != VT_BSTR) {
+    VariantHolder holder;
+    Convert(in, VT_BSTR, holder);
+    ToText(*holder, field, out);
+    return;
+  }
+  const std::u16string_view text = View(in.bstrVal);
   if (field.type == dao::dbText && text.size() > static_cast<std::size_t>(EffectiveSize(field)))
     Throw(dao::errFieldTooSmall, field.name);
   out->kind = Value::Kind::Text;
-  out->bytes = Utf16ToUtf8(text);
+  AssignUtf8(text, out->bytes);
 }
 
 void ToBytes(const VARIANT& in, const FieldDef& field, Value* out) {
@@ -97,10 +108,12 @@ void ToValue(const VARIANT& arg, const FieldDef& field, Value* out) {
     return;
   }
   if (in.vt == VT_ERROR) Throw(dao::errConversion, field.name);
+  if (IsTextType(field.type)) {
+    ToText(in, field, out);
+    return;
+  }
   VariantHolder holder;
   switch (field.type) {
-    case dao::dbText:
-    case dao::dbMemo: ToText(in, field, out); return;
     case dao::dbBinary:
     case dao::dbLongBinary: ToBytes(in, field, out); return;
     case dao::dbGUID: {

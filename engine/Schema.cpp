@@ -104,8 +104,9 @@ std::string SqlTypeOf(const FieldDef& field) {
     case dao::dbDate: return "DATETIME";
     case dao::dbBinary:
     case dao::dbLongBinary: return "BLOB";
-    case dao::dbText: return "VARCHAR(" + std::to_string(EffectiveSize(field)) + ")";
-    case dao::dbMemo: return "TEXT";
+    // Text compares without regard to case, as in DAO's general sort order.
+    case dao::dbText: return "VARCHAR(" + std::to_string(EffectiveSize(field)) + ") COLLATE NOCASE";
+    case dao::dbMemo: return "TEXT COLLATE NOCASE";
     case dao::dbGUID: return "GUID";
     default: return "";
   }

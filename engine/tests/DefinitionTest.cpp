@@ -1,0 +1,318 @@
+// Databases, table definitions, fields and indexes: made, kept in the file,
+// read back; DAO's errors from the calls that raise them.
+#include <cstdio>
+#include <fstream>
+
+#include "engine/tests/EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+std::string RunSqlite(const std::string& file, const std::string& sql) {
+  const std::string command = "sqlite3 '" + file + "' '" + sql + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "<no sqlite3>";
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
+using DefinitionTest = EngineTest;
+
+TEST_F(DefinitionTest, CreateFillWalkBothWaysCloseReopenAndReadBack) {
+  {
+    auto db = CreateDatabase("Rapalo.mdb");
+    DefineTable1(db.Get());
+    auto rs = OpenTable(db.Get(), "Table1");
+    for (int i = 1; i <= 50; ++i) AddRow(rs.Get(), "Entry # " + std::to_string(i));
+    ASSERT_EQ(rs->Close(), S_OK);
+
+    rs = OpenTable(db.Get(), "Table1");
+    int forward = 0;
+    while (!Eof(rs.Get())) {
+      ++forward;
+      EXPECT_EQ(Collect(rs.Get(), "IntField"), std::to_string(forward));
+      EXPECT_EQ(Collect(rs.Get(), "textfield"), "Entry # " + std::to_string(forward));
+      ASSERT_EQ(rs->MoveNext(), S_OK);
+    }
+    EXPECT_EQ(forward, 50);
+    ASSERT_EQ(rs->MoveLast(), S_OK);
+    int backward = 0;
+    do {
+      EXPECT_EQ(Collect(rs.Get(), "IntField"), std::to_string(50 - backward));
+      ASSERT_EQ(rs->MovePrevious(), S_OK);
+      ++backward;
+    } while (!Bof(rs.Get()));
+    EXPECT_EQ(backward, 50);
+    // Left open: closing the database closes it and flushes.
+    ASSERT_EQ(db->Close(), S_OK);
+    EXPECT_EQ(Dao(rs->MoveFirst()), dao::errObjectInvalid);
+  }
+  EXPECT_EQ(RunSqlite(PathOf("Rapalo.mdb"), "select count(*), max(IntField) from Table1"), "50|50\n");
+
+  auto db = OpenDatabase("Rapalo.mdb");
+  auto rs = OpenTable(db.Get(), "Table1");
+  LONG count = 0;
+  ASSERT_EQ(rs->get_RecordCount(&count), S_OK);
+  EXPECT_EQ(count, 50);
+  ASSERT_EQ(rs->MoveLast(), S_OK);
+  EXPECT_EQ(Collect(rs.Get(), "TextField"), "Entry # 50");
+  Com<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+  SHORT tableCount = 0;
+  ASSERT_EQ(tables->get_Count(&tableCount), S_OK);
+  EXPECT_EQ(tableCount, 1);  // the engine's own tables stay hidden
+  Com<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(Var::Text("TABLE1"), tdf.Put()), S_OK);
+  Com<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
+  Com<dao::Field> counter, text;
+  ASSERT_EQ(fields->get_Item(Var::I2(0), counter.Put()), S_OK);
+  ASSERT_EQ(fields->get_Item(Var::Text("textfield"), text.Put()), S_OK);
+  LONG attributes = 0, size = 0;
+  SHORT type = 0;
+  counter->get_Attributes(&attributes);
+  text->get_Size(&size);
+  text->get_Type(&type);
+  EXPECT_TRUE(attributes & dao::dbAutoIncrField);
+  EXPECT_EQ(size, 30);
+  EXPECT_EQ(type, dao::dbText);
+  LONG order = 0;
+  ASSERT_EQ(db->get_CollatingOrder(&order), S_OK);
+  EXPECT_EQ(order, 1033);
+}
+
+TEST_F(DefinitionTest, DatabaseFilesGiveDaosErrors) {
+  auto first = CreateDatabase("Twice.mdb");
+  { std::ofstream(PathOf("NotADatabase.mdb")) << "This is plain text, long enough to be no SQLite header at all.\n"; }
+  struct Case {
+    const char* what;
+    std::function<HRESULT(dao::Database**)> call;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"create over an existing file",
+       [&](dao::Database** db) {
+         return engine_->CreateDatabase(Bstr(PathOf("Twice.mdb")), Bstr(dao::dbLangGeneral), Var::Omitted(), db);
+       },
+       dao::errDatabaseExists},
+      {"create where no folder is",
+       [&](dao::Database** db) {
+         return engine_->CreateDatabase(Bstr(PathOf("missing/x.mdb")), Bstr(dao::dbLangGeneral), Var::Omitted(), db);
+       },
+       dao::errInvalidPath},
+      {"open a missing file",
+       [&](dao::Database** db) {
+         return engine_->OpenDatabase(Bstr(PathOf("Nothing.mdb")), Var::Omitted(), Var::Omitted(), Var::Omitted(), db);
+       },
+       dao::errFileNotFound},
+      {"open a file that is no database",
+       [&](dao::Database** db) {
+         return engine_->OpenDatabase(Bstr(PathOf("NotADatabase.mdb")), Var::Omitted(), Var::Omitted(), Var::Omitted(),
+                                      db);
+       },
+       dao::errUnrecognizedFormat},
+  };
+  for (const auto& c : cases) {
+    dao::Database* db = reinterpret_cast<dao::Database*>(1);
+    EXPECT_EQ(Dao(c.call(&db)), c.expected) << c.what;
+    EXPECT_EQ(db, nullptr) << c.what;
+    EXPECT_EQ(LastErrorNumber(), static_cast<long>(c.expected)) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
+}
+
+TEST_F(DefinitionTest, ReadOnlyAndExclusiveAreHonoured) {
+  { auto db = CreateDatabase("Shared.mdb"); DefineTable1(db.Get()); }
+  {
+    auto db = OpenDatabase("Shared.mdb", false, true);
+    VARIANT_BOOL updatable = VARIANT_TRUE;
+    ASSERT_EQ(db->get_Updatable(&updatable), S_OK);
+    EXPECT_EQ(updatable, VARIANT_FALSE);
+    auto rs = OpenTable(db.Get(), "Table1");
+    EXPECT_EQ(Dao(rs->AddNew()), dao::errReadOnly);
+  }
+  auto exclusive = OpenDatabase("Shared.mdb", true, false);
+  Com<dao::Database> second;
+  EXPECT_EQ(Dao(engine_->OpenDatabase(Bstr(PathOf("Shared.mdb")), Var::Omitted(), Var::Omitted(), Var::Omitted(),
+                                      second.Put())),
+            dao::errFileInUse);
+}
+
+TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
+  auto db = CreateDatabase("Errors.mdb");
+  DefineTable1(db.Get());
+  Com<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+
+  Com<dao::TableDef> again, empty;
+  ASSERT_EQ(db->CreateTableDef(Var::Text("table1"), Var::Omitted(), Var::Omitted(), Var::Omitted(), again.Put()), S_OK);
+  ASSERT_EQ(db->CreateTableDef(Var::Text("Empty"), Var::Omitted(), Var::Omitted(), Var::Omitted(), empty.Put()), S_OK);
+  Com<dao::Field> field, twin, typeless, tooLong;
+  ASSERT_EQ(again->CreateField(Var::Text("A"), Var::I2(dao::dbLong), Var::Omitted(), field.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(Var::Text("a"), Var::I2(dao::dbText), Var::Omitted(), twin.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(Var::Text("T"), Var::Omitted(), Var::Omitted(), typeless.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(Var::Text("L"), Var::I2(dao::dbText), Var::I4(256), tooLong.Put()), S_OK);
+  Com<dao::Fields> fields;
+  ASSERT_EQ(again->get_Fields(fields.Put()), S_OK);
+  ASSERT_EQ(fields->Append(field.Get()), S_OK);
+
+  Com<dao::TableDef> table1;
+  ASSERT_EQ(tables->get_Item(Var::Text("Table1"), table1.Put()), S_OK);
+  Com<dao::Indexes> indexes;
+  ASSERT_EQ(table1->get_Indexes(indexes.Put()), S_OK);
+  auto makeIndex = [&](const char* name, bool primary, const char* keys) {
+    Com<dao::Index> index;
+    EXPECT_EQ(table1->CreateIndex(Var::Text(name), index.Put()), S_OK);
+    EXPECT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    if (*keys) {
+      EXPECT_EQ(index->put_Fields(Var::Text(keys)), S_OK);
+    }
+    return index;
+  };
+  auto primary = makeIndex("PrimaryKey", true, "IntField");
+  ASSERT_EQ(indexes->Append(primary.Get()), S_OK);
+  auto sameName = makeIndex("primarykey", false, "TextField");
+  auto secondPrimary = makeIndex("Other", true, "TextField");
+  auto noFields = makeIndex("NoFields", false, "");
+
+  struct Case {
+    const char* what;
+    HRESULT hr;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"a field defined twice", fields->Append(twin.Get()), dao::errFieldDefinedTwice},
+      {"a field without a type", fields->Append(typeless.Get()), dao::errInvalidFieldType},
+      {"a text longer than 255", fields->Append(tooLong.Get()), dao::errInvalidArgument},
+      {"a field appended twice", fields->Append(field.Get()), dao::errFieldInCollection},
+      {"a table that exists", tables->Append(again.Get()), dao::errTableExists},
+      {"a table without fields", tables->Append(empty.Get()), dao::errNoFieldDefined},
+      {"an index name taken", indexes->Append(sameName.Get()), dao::errNameInCollection},
+      {"a second primary key", indexes->Append(secondPrimary.Get()), dao::errPrimaryKeyExists},
+      {"an index without fields", indexes->Append(noFields.Get()), dao::errNoFieldDefined},
+      {"an unknown type", again->CreateField(Var::Text("X"), Var::I2(13), Var::Omitted(), twin.Put()),
+       dao::errInvalidFieldType},
+      {"an unknown table", tables->get_Item(Var::Text("Nope"), table1.Put()), dao::errItemNotFound},
+      {"a position past the end", tables->get_Item(Var::I4(1), table1.Put()), dao::errItemNotFound},
+      {"deleting an unknown table", tables->Delete(Bstr("Nope")), dao::errItemNotFound},
+      {"opening an unknown table", db->OpenRecordset(Bstr("Nope"), Var::Omitted(), Var::Omitted(), nullptr),
+       dao::errInvalidArgument},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
+  Com<dao::Recordset> rs;
+  EXPECT_EQ(Dao(db->OpenRecordset(Bstr("Nope"), Var::Omitted(), Var::Omitted(), rs.Put())), dao::errInputTableNotFound);
+}
+
+TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped) {
+  auto db = CreateDatabase("Delete.mdb");
+  Com<dao::TableDef> tdf;
+  ASSERT_EQ(db->CreateTableDef(Var::Text("T"), Var::Omitted(), Var::Omitted(), Var::Omitted(), tdf.Put()), S_OK);
+  Com<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
+  for (const char* name : {"Keep", "Drop"}) {
+    Com<dao::Field> field;
+    ASSERT_EQ(tdf->CreateField(Var::Text(name), Var::I2(dao::dbLong), Var::Omitted(), field.Put()), S_OK);
+    ASSERT_EQ(fields->Append(field.Get()), S_OK);
+  }
+  ASSERT_EQ(fields->Delete(Bstr("DROP")), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(fields->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  Com<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+  ASSERT_EQ(tables->Append(tdf.Get()), S_OK);
+  EXPECT_EQ(RunSqlite(PathOf("Delete.mdb"), "select name from pragma_table_info(\"T\")"), "Keep\n");
+  ASSERT_EQ(tables->Delete(Bstr("t")), S_OK);
+  Com<dao::TableDefs> after;
+  ASSERT_EQ(db->get_TableDefs(after.Put()), S_OK);
+  ASSERT_EQ(after->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
+  const std::string table = "Odd \"table\" [1]; drop";
+  const std::string field = "a \"b\"; c]";
+  auto db = CreateDatabase("Names.mdb");
+  DefineTable(db.Get(), table, {{field, dao::dbText, 20}});
+  Com<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+  Com<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(Var::Text(table), tdf.Put()), S_OK);
+  Com<dao::Index> index;
+  ASSERT_EQ(tdf->CreateIndex(Var::Text("idx \"x\"; y"), index.Put()), S_OK);
+  Com<dao::Field> key;
+  ASSERT_EQ(index->CreateField(Var::Text(field), Var::Omitted(), Var::Omitted(), key.Put()), S_OK);
+  VARIANT indexFields;
+  ASSERT_EQ(index->get_Fields(&indexFields), S_OK);
+  ASSERT_EQ(indexFields.vt, VT_DISPATCH);
+  Com<dao::Fields> keyFields;
+  ASSERT_EQ(indexFields.pdispVal->QueryInterface(dao::InterfaceId<dao::Fields>::value,
+                                                 reinterpret_cast<void**>(keyFields.Put())),
+            S_OK);
+  VariantClear(&indexFields);
+  ASSERT_EQ(keyFields->Append(key.Get()), S_OK);
+  Com<dao::Indexes> indexes;
+  ASSERT_EQ(tdf->get_Indexes(indexes.Put()), S_OK);
+  ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+
+  auto rs = OpenTable(db.Get(), table);
+  ASSERT_EQ(rs->AddNew(), S_OK);
+  ASSERT_EQ(rs->put_Collect(Var::Text(field), Var::Text("it's \"quoted\"")), S_OK);
+  ASSERT_EQ(rs->Update(), S_OK);
+  ASSERT_EQ(rs->put_Index(Bstr("idx \"x\"; y")), S_OK);
+  ASSERT_EQ(rs->Seek(Bstr("="), Var::Text("it's \"quoted\""), Var::Omitted(), Var::Omitted(), Var::Omitted(),
+                     Var::Omitted(), Var::Omitted(), Var::Omitted(), Var::Omitted(), Var::Omitted(), Var::Omitted(),
+                     Var::Omitted(), Var::Omitted(), Var::Omitted()),
+            S_OK);
+  VARIANT_BOOL noMatch = VARIANT_TRUE;
+  ASSERT_EQ(rs->get_NoMatch(&noMatch), S_OK);
+  EXPECT_EQ(noMatch, VARIANT_FALSE);
+  EXPECT_EQ(Collect(rs.Get(), field), "it's \"quoted\"");
+}
+
+TEST_F(DefinitionTest, EveryFieldTypeKeepsItsValue) {
+  auto db = CreateDatabase("Types.mdb");
+  DefineTable(db.Get(), "Types",
+              {{"Bool", dao::dbBoolean, 0}, {"Byte", dao::dbByte, 0}, {"Int", dao::dbInteger, 0},
+               {"Long", dao::dbLong, 0}, {"Money", dao::dbCurrency, 0}, {"Single", dao::dbSingle, 0},
+               {"Double", dao::dbDouble, 0}, {"Date", dao::dbDate, 0}, {"Text", dao::dbText, 10},
+               {"Memo", dao::dbMemo, 0}, {"Guid", dao::dbGUID, 0}});
+  struct Case {
+    const char* field;
+    const char* in;
+    VARTYPE vt;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Bool", "-1", VT_BOOL, "-1"},       {"Byte", "200", VT_UI1, "200"},
+      {"Int", "-12345", VT_I2, "-12345"},    {"Long", "2000000000", VT_I4, "2000000000"},
+      {"Money", "12.3456", VT_CY, "12.3456"}, {"Single", "1.5", VT_R4, "1.5"},
+      {"Double", "0.25", VT_R8, "0.25"},
+      {"Text", "ten chars!", VT_BSTR, "ten chars!"}, {"Memo", "long text", VT_BSTR, "long text"},
+      {"Guid", "{00025E15-0000-0000-C000-000000000046}", VT_BSTR, "{00025E15-0000-0000-C000-000000000046}"},
+  };
+  auto rs = OpenTable(db.Get(), "Types");
+  ASSERT_EQ(rs->AddNew(), S_OK);
+  for (const auto& c : cases) EXPECT_EQ(rs->put_Collect(Var::Text(c.field), Var::Text(c.in)), S_OK) << c.field;
+  ASSERT_EQ(rs->put_Collect(Var::Text("Date"), Var::R8(36526.5)), S_OK);
+  ASSERT_EQ(rs->Update(), S_OK);
+  ASSERT_EQ(rs->MoveFirst(), S_OK);
+  Var date;
+  ASSERT_EQ(rs->get_Collect(Var::Text("Date"), date.Put()), S_OK);
+  EXPECT_EQ(date.Get().vt, VT_DATE);
+  EXPECT_EQ(date.Get().date, 36526.5);
+  for (const auto& c : cases) {
+    Var value;
+    ASSERT_EQ(rs->get_Collect(Var::Text(c.field), value.Put()), S_OK) << c.field;
+    EXPECT_EQ(value.Get().vt, c.vt) << c.field;
+    if (*c.out) {
+      EXPECT_EQ(value.AsText(), c.out) << c.field;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,127 @@
+// The fixture of the engine's integration tests: OLE started, the engine
+// created through the class registry, a temporary folder, and at the end
+// proof that no engine object, BSTR or SAFEARRAY was left alive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "platform/dao/Dao.h"
+#include "platform/ole/Ole.h"
+
+namespace enginetest {
+
+// One owned interface reference.
+template <class T>
+class Com {
+ public:
+  Com() = default;
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  Com(Com&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  Com& operator=(Com&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      p_ = std::exchange(other.p_, nullptr);
+    }
+    return *this;
+  }
+  ~Com() { Reset(); }
+  T** Put() {
+    Reset();
+    return &p_;
+  }
+  T* operator->() const { return p_; }
+  T* Get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void Reset() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// A BSTR owned for the length of a call.
+class Bstr {
+ public:
+  explicit Bstr(const std::string& text) : b_(BstrFromUtf8(text)) {}
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  ~Bstr() { SysFreeString(b_); }
+  BSTR Get() const { return b_; }
+  operator BSTR() const { return b_; }
+
+ private:
+  BSTR b_;
+};
+
+// A VARIANT owned by the test (cleared on destruction).
+class Var {
+ public:
+  Var() { VariantInit(&v_); }
+  static Var I2(SHORT value);
+  static Var I4(LONG value);
+  static Var R8(double value);
+  static Var Text(const std::string& text);
+  static Var Null();
+  static Var Omitted();
+  Var(Var&& other) noexcept : v_(other.v_) { VariantInit(&other.v_); }
+  Var(const Var&) = delete;
+  Var& operator=(const Var&) = delete;
+  ~Var() { VariantClear(&v_); }
+  // The VARIANT by value, still owned here (the engine borrows it).
+  operator VARIANT() const { return v_; }
+  VARIANT* Put() {
+    VariantClear(&v_);
+    return &v_;
+  }
+  const VARIANT& Get() const { return v_; }
+  // The value as text through VariantChangeType ("" for Null).
+  std::string AsText() const;
+
+ private:
+  VARIANT v_;
+};
+
+// The DAO error number of an HRESULT (0 when it is not a DAO error).
+inline unsigned Dao(HRESULT hr) { return dao::DaoErrorNumber(hr); }
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+  Com<dao::Workspace> DefaultWorkspace();
+  Com<dao::Database> CreateDatabase(const std::string& name);
+  Com<dao::Database> OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false);
+  // Table1 as the direct program defines it: a counter "IntField" and a
+  // 30-character "TextField".
+  void DefineTable1(dao::Database* db);
+  // A table with one field per (name, type, size) of fields.
+  void DefineTable(dao::Database* db, const std::string& name,
+                   std::initializer_list<std::tuple<std::string, SHORT, LONG>> fields);
+  Com<dao::Recordset> OpenTable(dao::Database* db, const std::string& name);
+  // AddNew, Collect("TextField") = text, Update.
+  void AddRow(dao::Recordset* rs, const std::string& text);
+  std::string Collect(dao::Recordset* rs, const std::string& field);
+  bool Eof(dao::Recordset* rs);
+  bool Bof(dao::Recordset* rs);
+  long LastErrorNumber();
+
+  Com<dao::DBEngine> engine_;
+  std::filesystem::path folder_;
+
+ private:
+  long bstrs_ = 0;
+  long arrays_ = 0;
+};
+
+// Objects of the engine alive now.
+long EngineLiveObjects();
+
+}  // namespace enginetest

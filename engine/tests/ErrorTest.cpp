@@ -1,0 +1,101 @@
+// The COM contract of every object: identity, no type information, the
+// Errors collection, unsupported members, bad arguments that never crash.
+#include "engine/tests/EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+using ErrorTest = EngineTest;
+
+TEST_F(ErrorTest, ObjectsAnswerTheirOwnInterfaceAndIDispatchWithoutTypeInformation) {
+  auto db = CreateDatabase("Com.mdb");
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  unknown->Release();
+  dao::Database* same = nullptr;
+  ASSERT_EQ(unknown->QueryInterface(dao::InterfaceId<dao::Database>::value, reinterpret_cast<void**>(&same)), S_OK);
+  EXPECT_EQ(same, db.Get());
+  same->Release();
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(db->QueryInterface(dao::InterfaceId<dao::Recordset>::value, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  UINT count = 7;
+  EXPECT_EQ(db->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  ITypeInfo* info = nullptr;
+  EXPECT_TRUE(FAILED(db->GetTypeInfo(0, 0, &info)));
+  DISPID id = 0;
+  LPOLESTR names[] = {nullptr};
+  EXPECT_EQ(db->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(db->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(ErrorTest, AFailureFillsErrorsWithNumberDescriptionAndSource) {
+  auto db = CreateDatabase("Errors.mdb");
+  Com<dao::Recordset> rs;
+  ASSERT_EQ(Dao(db->OpenRecordset(Bstr("Missing"), Var::Omitted(), Var::Omitted(), rs.Put())),
+            dao::errInputTableNotFound);
+  Com<dao::Errors> errors;
+  ASSERT_EQ(engine_->get_Errors(errors.Put()), S_OK);
+  Com<dao::Error> error;
+  ASSERT_EQ(errors->get_Item(Var::I2(0), error.Put()), S_OK);
+  LONG number = 0;
+  BSTR source = nullptr, description = nullptr;
+  ASSERT_EQ(error->get_Number(&number), S_OK);
+  ASSERT_EQ(error->get_Source(&source), S_OK);
+  ASSERT_EQ(error->get_Description(&description), S_OK);
+  EXPECT_EQ(number, 3078);
+  EXPECT_EQ(Utf8FromBstr(source), "DAO.Database");
+  EXPECT_NE(Utf8FromBstr(description).find("Missing"), std::string::npos);
+  SysFreeString(source);
+  SysFreeString(description);
+}
+
+TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
+  auto db = CreateDatabase("Bad.mdb");
+  DefineTable1(db.Get());
+  auto rs = OpenTable(db.Get(), "Table1");
+  Com<dao::Workspaces> workspaces;
+  ASSERT_EQ(engine_->get_Workspaces(workspaces.Put()), S_OK);
+  Com<dao::Workspace> created;
+  struct Case {
+    const char* what;
+    HRESULT hr;
+    unsigned expected;
+  };
+  Com<dao::QueryDefs> queries;
+  Com<dao::TableDef> tdf;
+  const Case cases[] = {
+      {"Execute is not offered yet", db->Execute(Bstr("DELETE FROM Table1"), Var::Omitted()), dao::errNotSupported},
+      {"QueryDefs are not offered yet", db->get_QueryDefs(queries.Put()), dao::errNotSupported},
+      {"FindFirst belongs to other recordsets", rs->FindFirst(Bstr("x")), dao::errNotSupported},
+      {"a dynaset is not offered yet", db->OpenRecordset(Bstr("Table1"), Var::I2(dao::dbOpenDynaset), Var::Omitted(), nullptr),
+       dao::errInvalidArgument},
+      {"a null out-pointer", db->get_TableDefs(nullptr), dao::errInvalidArgument},
+      {"a null BOF out-pointer", rs->get_BOF(nullptr), dao::errInvalidArgument},
+      {"a null object to append", workspaces->Append(nullptr), dao::errInvalidArgument},
+      {"a foreign object to append", workspaces->Append(db.Get()), dao::errInvalidArgument},
+      {"a wrong account", engine_->CreateWorkspace(Bstr("W"), Bstr("someone"), Bstr(""), created.Put()),
+       dao::errAccountInvalid},
+      {"a workspace name taken", (engine_->CreateWorkspace(Bstr("#default workspace#"), Bstr("admin"), Bstr(""),
+                                                           created.Put()),
+                                  workspaces->Append(created.Get())),
+       dao::errNameInCollection},
+      {"a table name that is a dispatch object",
+       db->CreateTableDef(Var::Text("T"), Var::Text("not a number"), Var::Omitted(), Var::Omitted(), tdf.Put()),
+       dao::errConversion},
+      {"a locale that is missing", engine_->CreateDatabase(Bstr("x.mdb"), nullptr, Var::Omitted(), nullptr),
+       dao::errInvalidArgument},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
+  BSTR name = nullptr;
+  ASSERT_EQ(workspaces->get_Count(nullptr) < 0, true);
+  Com<dao::Workspace> defaultWorkspace;
+  ASSERT_EQ(workspaces->get_Item(Var::Text("#DEFAULT WORKSPACE#"), defaultWorkspace.Put()), S_OK);
+  ASSERT_EQ(defaultWorkspace->get_UserName(&name), S_OK);
+  EXPECT_EQ(Utf8FromBstr(name), "admin");
+  SysFreeString(name);
+}
+
+}  // namespace
+}  // namespace enginetest

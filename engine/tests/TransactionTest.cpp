@@ -1,0 +1,97 @@
+// Transactions: nested levels commit and roll back together; implicit work
+// is committed by Idle and by closing.
+#include <cstdio>
+
+#include "engine/tests/EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+class TransactionTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    db_ = CreateDatabase("Transactions.mdb");
+    DefineTable1(db_.Get());
+  }
+  void TearDown() override {
+    db_.Reset();
+    EngineTest::TearDown();
+  }
+  LONG Count() {
+    auto rs = OpenTable(db_.Get(), "Table1");
+    LONG count = -1;
+    EXPECT_EQ(rs->get_RecordCount(&count), S_OK);
+    return count;
+  }
+  // Rows another connection sees (committed ones only).
+  std::string CountFromOutside() {
+    const std::string command = "sqlite3 '" + PathOf("Transactions.mdb") + "' 'select count(*) from Table1' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[64];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    if (pipe) pclose(pipe);
+    return output;
+  }
+  Com<dao::Database> db_;
+};
+
+TEST_F(TransactionTest, NestedLevelsCommitAndRollBack) {
+  auto workspace = DefaultWorkspace();
+  auto rs = OpenTable(db_.Get(), "Table1");
+  ASSERT_EQ(engine_->BeginTrans(), S_OK);
+  AddRow(rs.Get(), "outer");
+  ASSERT_EQ(workspace->BeginTrans(), S_OK);
+  AddRow(rs.Get(), "inner, rolled back");
+  ASSERT_EQ(rs->AddNew(), S_OK);
+  ASSERT_EQ(workspace->Rollback(), S_OK);
+  SHORT mode = -1;
+  ASSERT_EQ(rs->get_EditMode(&mode), S_OK);
+  EXPECT_EQ(mode, dao::dbEditNone);  // a rollback cancels the pending AddNew
+  EXPECT_EQ(Dao(rs->Update()), dao::errUpdateWithoutAddNew);
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  AddRow(rs.Get(), "inner, committed");
+  ASSERT_EQ(db_->CommitTrans(), S_OK);
+  EXPECT_EQ(CountFromOutside(), "0\n");
+  ASSERT_EQ(engine_->CommitTrans(), S_OK);
+  EXPECT_EQ(CountFromOutside(), "2\n");
+  EXPECT_EQ(Count(), 2);
+
+  ASSERT_EQ(engine_->BeginTrans(), S_OK);
+  ASSERT_EQ(engine_->BeginTrans(), S_OK);
+  AddRow(rs.Get(), "undone by the outer level");
+  ASSERT_EQ(engine_->CommitTrans(), S_OK);
+  ASSERT_EQ(engine_->Rollback(), S_OK);
+  EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(TransactionTest, LevelsAreCountedAndBounded) {
+  EXPECT_EQ(Dao(engine_->CommitTrans()), dao::errNoTransaction);
+  EXPECT_EQ(Dao(engine_->Rollback()), dao::errNoTransaction);
+  for (int level = 1; level <= 5; ++level) ASSERT_EQ(engine_->BeginTrans(), S_OK) << level;
+  EXPECT_EQ(Dao(engine_->BeginTrans()), dao::errTooManyTransactions);
+  for (int level = 5; level >= 1; --level) ASSERT_EQ(engine_->Rollback(), S_OK) << level;
+  EXPECT_EQ(Dao(engine_->Rollback()), dao::errNoTransaction);
+}
+
+TEST_F(TransactionTest, ImplicitWorkIsCommittedByIdleAndByClose) {
+  auto rs = OpenTable(db_.Get(), "Table1");
+  AddRow(rs.Get(), "one");
+  AddRow(rs.Get(), "two");
+  EXPECT_EQ(CountFromOutside(), "0\n");
+  ASSERT_EQ(engine_->Idle(Var::Omitted()), S_OK);
+  EXPECT_EQ(CountFromOutside(), "2\n");
+  AddRow(rs.Get(), "three");
+  ASSERT_EQ(rs->Close(), S_OK);
+  EXPECT_EQ(CountFromOutside(), "3\n");
+}
+
+TEST_F(TransactionTest, ABoundOfPendingRowsCommitsImplicitWork) {
+  auto rs = OpenTable(db_.Get(), "Table1");
+  for (int i = 0; i < 10001; ++i) AddRow(rs.Get(), "row");
+  EXPECT_EQ(CountFromOutside(), "10000\n");
+}
+
+}  // namespace
+}  // namespace enginetest
