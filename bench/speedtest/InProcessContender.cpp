@@ -5,14 +5,14 @@
 
 #include "bench/speedtest/Contenders.h"
 #include "bench/speedtest/QtSqlContender.h"
+#include "bench/speedtest/ReferenceContender.h"
 #include "bench/speedtest/SqliteCppContender.h"
-#include "bench/speedtest/SqliteReference.h"
 
 namespace speedtest {
 
 ContenderReport RunInProcessContender(std::string_view Name, std::int64_t Records) {
   if (Name == ReferenceName)
-    return RunSqliteReference(Records);
+    return RunReference(Records);
   if (Name == SqliteCppName)
     return RunSqliteCpp(Records);
   if (Name == QtSqlName)

@@ -1,4 +1,4 @@
-// The work that every in-process contender does, written once: the same
+// The work of the in-process peers, written once: the same
 // table, the same rows and the same walks as the speed test of Tempix and
 // Rapalo, with the same SQLite settings as the DAO engine.
 #pragma once

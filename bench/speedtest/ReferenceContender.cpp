@@ -1,0 +1,38 @@
+#include "bench/speedtest/ReferenceContender.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "bench/reference/SqliteReference.h"
+#include "bench/speedtest/RunTimer.h"
+#include "bench/speedtest/Workload.h"
+
+namespace speedtest {
+namespace {
+
+constexpr const char* FileName = "Reference.sqlite";
+
+void ExpectRows(std::int64_t Seen, std::int64_t Records, const char* Walk) {
+  if (Seen != Records)
+    throw std::runtime_error(std::string(Walk) + " walk saw " + std::to_string(Seen) +
+                             " rows instead of " + std::to_string(Records));
+}
+
+}  // namespace
+
+ContenderReport RunReference(std::int64_t Records) {
+  RunTimer Timer(Records, FileName);
+  std::optional<reference::SqliteReference> Db;
+  Db.emplace(FileName);
+  Timer.EndStage(Stage::Define);
+  Db->Fill(Records, workload::RowText);
+  Timer.EndStage(Stage::Fill);
+  ExpectRows(Db->WalkForward(), Records, "the forward");
+  Timer.EndStage(Stage::Forward);
+  ExpectRows(Db->WalkBackward(), Records, "the backward");
+  Timer.EndStage(Stage::Backward);
+  Db.reset();
+  return Timer.Finish();
+}
+
+}  // namespace speedtest
