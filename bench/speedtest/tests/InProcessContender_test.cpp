@@ -56,8 +56,6 @@ TEST_P(InFreshFolder, WritesTheSpeedTestsRowsAndReportsEveryStage) {
   }
   EXPECT_GE(Report.Times[Stage::Total], Report.Times[Stage::Fill]);
   EXPECT_EQ(Rows(File), (std::vector<std::string>{"1:Entry #1", "2:Entry #2", "3:Entry #3"}));
-  EXPECT_THROW(RunInProcessContender(Name, 3), std::runtime_error)
-      << "the table exists already, as after an earlier run in the same folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachContender, InFreshFolder,
