@@ -21,6 +21,7 @@ struct ParseCase {
   bool json;
   bool noLimit;
   friend void PrintTo(const ParseCase& c, std::ostream* os) {
+    if (c.args.empty()) *os << "(no arguments)";
     for (const std::string& arg : c.args) *os << arg << ' ';
   }
 };
