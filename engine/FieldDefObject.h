@@ -30,6 +30,10 @@ class FieldDefObject : public ComObject<dao::Field> {
     inCollection_ = false;
     table_ = nullptr;
   }
+  // Takes the next position in its table's Fields (kept when one was set).
+  void TakePosition(std::int16_t position) {
+    if (def_.ordinalPosition == 0) def_.ordinalPosition = position;
+  }
   // The table is gone; the field keeps its definition.
   void Detach() { table_ = nullptr; }
 

@@ -24,14 +24,21 @@ std::uint64_t FieldLookup::Hash(std::u16string_view name) {
   return hash;
 }
 
+bool FieldLookup::Matches(const Entry& entry, std::u16string_view name) const {
+  if (entry.folded.size() != name.size()) return false;
+  for (std::size_t j = 0; j < name.size(); ++j)
+    if (entry.folded[j] != Fold(name[j])) return false;
+  return true;
+}
+
 int FieldLookup::Find(std::u16string_view name) const {
+  if (lastHit_ < entries_.size() && Matches(entries_[lastHit_], name)) return static_cast<int>(lastHit_);
   const std::uint64_t hash = Hash(name);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
-    if (entry.hash != hash || entry.folded.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t j = 0; j < name.size() && same; ++j) same = entry.folded[j] == Fold(name[j]);
-    if (same) return static_cast<int>(i);
+    if (entries_[i].hash == hash && Matches(entries_[i], name)) {
+      lastHit_ = i;
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }

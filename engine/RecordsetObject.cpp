@@ -70,7 +70,11 @@ void RecordsetObject::CloseRecordset() {
   update_ = Statement();
   delete_ = Statement();
   database_->RemoveRecordset(this);
-  file->FlushImplicit();
+  if (wrote_) {
+    file->Checkpoint();
+  } else {
+    file->FlushImplicit();
+  }
 }
 
 void RecordsetObject::CheckOpen() const {
@@ -170,7 +174,6 @@ void RecordsetObject::Insert() {
   }
   for (std::size_t i = 0; i < buffer_.size(); ++i)
     if (static_cast<int>(i) != counter_) BindValue(insert_.get(), static_cast<int>(i + 1), buffer_[i]);
-  insert_.Reset();
   insert_.Run();
   insert_.Reset();
   lastModified_ = sqlite3_last_insert_rowid(file_->Handle());
@@ -192,7 +195,6 @@ void RecordsetObject::Rewrite() {
     if (static_cast<int>(i) != counter_) BindValue(update_.get(), static_cast<int>(i + 1), buffer_[i]);
   const std::int64_t rowid = cursor_->Rowid();
   update_.Bind(static_cast<int>(schema_.fields.size() + 1), rowid);
-  update_.Reset();
   update_.Run();
   update_.Reset();
   if (sqlite3_changes(file_->Handle()) == 0) Throw(dao::errRecordDeleted);
@@ -458,7 +460,13 @@ HRESULT RecordsetObject::AddNew() {
   return Guard(kSource, [&] {
     CheckOpen();
     RequireUpdatable();
-    for (std::size_t i = 0; i < buffer_.size(); ++i) buffer_[i] = defaults_[i];
+    for (std::size_t i = 0; i < buffer_.size(); ++i) {
+      if (defaults_[i].IsNull()) {
+        buffer_[i].SetNull();
+      } else {
+        buffer_[i] = defaults_[i];
+      }
+    }
     editMode_ = dao::dbEditAdd;
   });
 }
@@ -482,6 +490,7 @@ HRESULT RecordsetObject::Delete() {
     delete_.Run();
     delete_.Reset();
     file.AfterWrite();
+    wrote_ = true;
     cursor_->MarkDeleted();
     deleted_ = true;
   });
@@ -593,6 +602,7 @@ HRESULT RecordsetObject::Update() {
       Rewrite();
     }
     file.AfterWrite();
+    wrote_ = true;
     editMode_ = dao::dbEditNone;
   });
 }

@@ -79,6 +79,7 @@ void TableDefObject::AppendField(IDispatch* object) {
   ValidateField(field->Def());
   for (const auto& existing : fields_->Items())
     if (SameName(existing->ItemName(), field->ItemName())) Throw(dao::errFieldDefinedTwice, field->ItemName());
+  field->TakePosition(static_cast<std::int16_t>(fields_->Items().size()));
   if (InFile()) {
     if (field->Def().attributes & dao::dbAutoIncrField)
       Throw(dao::errNotSupported, "a counter can only be defined with its table");
