@@ -107,7 +107,6 @@ void WriteTable(std::ostream& Out, const CountSummary& Summary, int Runs) {
   if (AnyNoLimit)
     Out << "  * run with --no-limit: " << FormatCount(Summary.Records)
         << " is above the window's limit of " << FormatCount(WindowRecordLimit) << '\n';
-  Out << '\n';
 }
 
 void WriteCsv(std::ostream& Out, std::span<const CountSummary> Summaries) {

@@ -23,6 +23,7 @@
 #include "bench/speedtest/MachineInfo.h"
 #include "bench/speedtest/Options.h"
 #include "bench/speedtest/ReportWriters.h"
+#include "bench/speedtest/Targets.h"
 
 namespace {
 
@@ -79,8 +80,11 @@ int RunComparison(const ComparisonOptions& Options, int Argc, char** Argv) {
       AnyFailure = AnyFailure || !Each.Failure.empty();
   }
   std::cout << "speedtest on " << Machine.Machine << ", " << Machine.Date << "\n\n";
-  for (const CountSummary& Summary : Summaries)
+  for (const CountSummary& Summary : Summaries) {
     WriteTable(std::cout, Summary, Options.Runs);
+    WriteTargets(std::cout, CheckTargets(Summary));
+    std::cout << '\n';
+  }
   std::cout << std::flush;
 
   std::string Base = "speedtest";
