@@ -112,12 +112,6 @@ const TableSchema* DatabaseFile::Table(const std::string& name) {
   return &found->second;
 }
 
-void DatabaseFile::Checkpoint() {
-  FlushImplicit();
-  if (depth_ == 0 && !readOnly_)
-    sqlite3_wal_checkpoint_v2(connection_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
-
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   if (readOnly_) Throw(dao::errReadOnly);
   tables_.clear();

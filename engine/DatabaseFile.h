@@ -52,10 +52,6 @@ class DatabaseFile {
   void BeforeWrite();
   void AfterWrite();
   void FlushImplicit();
-  // Commits implicit work and copies what the log holds into the file
-  // (outside explicit transactions), so that readers need not search the
-  // log; done when a recordset that wrote closes.
-  void Checkpoint();
   // Runs a schema change in a transaction of its own (a savepoint inside an
   // explicit transaction), committed at once outside one.
   void ChangeSchema(const std::function<void(Catalog&)>& change);

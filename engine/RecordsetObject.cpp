@@ -70,11 +70,7 @@ void RecordsetObject::CloseRecordset() {
   update_ = Statement();
   delete_ = Statement();
   database_->RemoveRecordset(this);
-  if (wrote_) {
-    file->Checkpoint();
-  } else {
-    file->FlushImplicit();
-  }
+  file->FlushImplicit();
 }
 
 void RecordsetObject::CheckOpen() const {
@@ -490,7 +486,6 @@ HRESULT RecordsetObject::Delete() {
     delete_.Run();
     delete_.Reset();
     file.AfterWrite();
-    wrote_ = true;
     cursor_->MarkDeleted();
     deleted_ = true;
   });
@@ -602,7 +597,6 @@ HRESULT RecordsetObject::Update() {
       Rewrite();
     }
     file.AfterWrite();
-    wrote_ = true;
     editMode_ = dao::dbEditNone;
   });
 }

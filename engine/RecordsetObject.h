@@ -151,7 +151,6 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   bool eof_ = true;
   bool deleted_ = false;
   bool noMatch_ = false;
-  bool wrote_ = false;
   SHORT editMode_ = dao::dbEditNone;
   std::optional<std::int64_t> lastModified_;
   std::string indexName_;
