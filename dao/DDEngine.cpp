@@ -1,5 +1,6 @@
 #include "dao/DDEngine.h"
 
+#include "dao/DDSharedMembers.h"
 #include "platform/dao/DaoIds.h"
 
 TDDdbEngine::TDDdbEngine()
@@ -45,8 +46,8 @@ void TDDdbEngine::RegisterDatabase(std::string_view Dsn, std::string_view Driver
     ComBstr DsnText(Dsn);
     ComBstr DriverText(Driver);
     ComBstr AttributesText(Attributes);
-    return DaoEngine()->RegisterDatabase(DsnText.get(), DriverText.get(), static_cast<VARIANT_BOOL>(ToVariantBool(Silent)),
-                                         AttributesText.get());
+    return DaoEngine()->RegisterDatabase(DsnText.get(), DriverText.get(),
+                                         static_cast<VARIANT_BOOL>(ToVariantBool(Silent)), AttributesText.get());
   });
 }
 
@@ -62,23 +63,12 @@ std::unique_ptr<TDDWorkspace> TDDdbEngine::CreateWorkspace(std::string_view Name
 
 std::unique_ptr<TDDDatabase> TDDdbEngine::OpenDatabase(std::string_view Name, bool Exclusive, bool ReadOnly,
                                                        std::string_view Connect) {
-  return ddcall::Create<TDDDatabase>([&](dao::Database** Out) {
-    ComBstr NameText(Name);
-    ComArg ExclusiveArg(Exclusive);
-    ComArg ReadOnlyArg(ReadOnly);
-    ComArg ConnectArg(Connect);
-    return DaoEngine()->OpenDatabase(NameText.get(), ExclusiveArg.get(), ReadOnlyArg.get(), ConnectArg.get(), Out);
-  });
+  return ddcall::OpenDatabase([this] { return DaoEngine(); }, Name, Exclusive, ReadOnly, Connect);
 }
 
 std::unique_ptr<TDDDatabase> TDDdbEngine::CreateDatabase(std::string_view Name, std::string_view Locale,
                                                          int32_t Options) {
-  return ddcall::Create<TDDDatabase>([&](dao::Database** Out) {
-    ComBstr NameText(Name);
-    ComBstr LocaleText(Locale);
-    ComArg OptionsArg(Options);
-    return DaoEngine()->CreateDatabase(NameText.get(), LocaleText.get(), OptionsArg.get(), Out);
-  });
+  return ddcall::CreateDatabase([this] { return DaoEngine(); }, Name, Locale, Options);
 }
 
 void TDDdbEngine::BeginTrans() {
@@ -111,24 +101,12 @@ void TDDWorkspace::Rollback() {
 
 std::unique_ptr<TDDDatabase> TDDWorkspace::OpenDatabase(std::string_view Name, bool Exclusive, bool ReadOnly,
                                                         std::string_view Connect) {
-  return ddcall::Create<TDDDatabase>([&](dao::Database** Out) {
-    ComBstr NameText(Name);
-    ComArg ExclusiveArg(Exclusive);
-    ComArg ReadOnlyArg(ReadOnly);
-    ComArg ConnectArg(Connect);
-    return DaoWorkspace()->OpenDatabase(NameText.get(), ExclusiveArg.get(), ReadOnlyArg.get(), ConnectArg.get(),
-                                        Out);
-  });
+  return ddcall::OpenDatabase([this] { return DaoWorkspace(); }, Name, Exclusive, ReadOnly, Connect);
 }
 
 std::unique_ptr<TDDDatabase> TDDWorkspace::CreateDatabase(std::string_view Name, std::string_view Locale,
                                                           int32_t Options) {
-  return ddcall::Create<TDDDatabase>([&](dao::Database** Out) {
-    ComBstr NameText(Name);
-    ComBstr LocaleText(Locale);
-    ComArg OptionsArg(Options);
-    return DaoWorkspace()->CreateDatabase(NameText.get(), LocaleText.get(), OptionsArg.get(), Out);
-  });
+  return ddcall::CreateDatabase([this] { return DaoWorkspace(); }, Name, Locale, Options);
 }
 
 std::unique_ptr<TDDUser> TDDWorkspace::CreateUser(std::string_view Name, std::string_view PID,

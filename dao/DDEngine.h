@@ -36,8 +36,8 @@ class TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
 
   // Sends DAO's free-locks action (1) when FreeLocks is true, else 0.
   void Idle(bool FreeLocks);
-  void CompactDatabase(std::string_view SrcName, std::string_view DstName, std::string_view DstConnect,
-                       int32_t Options, std::string_view SrcConnect);
+  void CompactDatabase(std::string_view SrcName, std::string_view DstName, std::string_view DstConnect, int32_t Options,
+                       std::string_view SrcConnect);
   void RepairDatabase(std::string_view Name);
   void RegisterDatabase(std::string_view Dsn, std::string_view Driver, bool Silent, std::string_view Attributes);
   std::unique_ptr<TDDWorkspace> CreateWorkspace(std::string_view Name, std::string_view UserName,

@@ -83,8 +83,7 @@ class TDDCollectionShell : public TDDDynaCollection {
  public:
   using Interface = Intf;
 
-  explicit TDDCollectionShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept
-      : FHandle(std::move(Handle)) {}
+  explicit TDDCollectionShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept : FHandle(std::move(Handle)) {}
 
   dao::DynaCollection* GetInterface() const override { return Dao(); }
 
@@ -119,8 +118,8 @@ struct TDDPropertiesKind {
 
 class TDDWorkspaces final : public TDDCollectionShell<dao::Workspaces, TDDWorkspace, TDDWorkspacesKind> {
  public:
-  using TDDCollectionShell::TDDCollectionShell;
   using TDDCollectionShell::Item;  // include dao/DDEngine.h to call it
+  using TDDCollectionShell::TDDCollectionShell;
   dao::Workspaces* DaoWorkspaces() const { return Dao(); }
 };
 
@@ -131,8 +130,8 @@ class TDDTableDefs final : public TDDCollectionShell<dao::TableDefs, TDDTableDef
 
 class TDDFields final : public TDDCollectionShell<dao::Fields, TDDField, TDDFieldsKind> {
  public:
-  using TDDCollectionShell::TDDCollectionShell;
   using TDDCollectionShell::Item;  // include dao/DDTableDef.h to call it
+  using TDDCollectionShell::TDDCollectionShell;
   dao::Fields* DaoFields() const { return Dao(); }
 };
 
@@ -151,9 +150,7 @@ class TDDShell : public TDDObject {
 
   // Takes over Handle; a null Handle makes a wrapper whose every DAO member
   // raises EInvalidInterface with Kind::Message.
-  explicit TDDShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept : FHandle(std::move(Handle)) {
-    ++FLive;
-  }
+  explicit TDDShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept : FHandle(std::move(Handle)) { ++FLive; }
   ~TDDShell() override { --FLive; }
 
   dao::DaoObject* GetInterface() const override { return Dao(); }

@@ -3,11 +3,7 @@
 #include "dao/DDSharedMembers.h"
 
 std::unique_ptr<TDDRecordset> TDDQueryDef::OpenRecordset(int32_t Type, int32_t Options) {
-  return ddcall::Create<TDDRecordset>([&](dao::Recordset** Out) {
-    ComArg TypeArg(Type);
-    ComArg OptionsArg(Options);
-    return DaoQueryDef()->OpenRecordset(TypeArg.get(), OptionsArg.get(), Out);
-  });
+  return ddcall::OpenRecordset([this] { return DaoQueryDef(); }, Type, Options);
 }
 
 void TDDQueryDef::Execute(int32_t Options) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "com/Exceptions.h"
+#include "dao/DDSharedMembers.h"
 
 namespace {
 
@@ -29,40 +30,23 @@ TDDFields& TDDRecordset::LoadFields() {
 }
 
 std::unique_ptr<TDDRecordset> TDDRecordset::OpenRecordset(int32_t Type, int32_t Options) {
-  return ddcall::Create<TDDRecordset>([&](dao::Recordset** Out) {
-    ComArg TypeArg(Type);
-    ComArg OptionsArg(Options);
-    return DaoRecordset()->OpenRecordset(TypeArg.get(), OptionsArg.get(), Out);
+  return ddcall::OpenRecordset([this] { return DaoRecordset(); }, Type, Options);
+}
+
+void TDDRecordset::Find(HRESULT (dao::Recordset::*Member)(BSTR), std::string_view Criteria) {
+  ddcall::Call([&] {
+    ComBstr Text(Criteria);
+    return (DaoRecordset()->*Member)(Text.get());
   });
 }
 
-void TDDRecordset::FindFirst(std::string_view Criteria) {
-  ddcall::Call([&] {
-    ComBstr Text(Criteria);
-    return DaoRecordset()->FindFirst(Text.get());
-  });
-}
+void TDDRecordset::FindFirst(std::string_view Criteria) { Find(&dao::Recordset::FindFirst, Criteria); }
 
-void TDDRecordset::FindLast(std::string_view Criteria) {
-  ddcall::Call([&] {
-    ComBstr Text(Criteria);
-    return DaoRecordset()->FindLast(Text.get());
-  });
-}
+void TDDRecordset::FindLast(std::string_view Criteria) { Find(&dao::Recordset::FindLast, Criteria); }
 
-void TDDRecordset::FindNext(std::string_view Criteria) {
-  ddcall::Call([&] {
-    ComBstr Text(Criteria);
-    return DaoRecordset()->FindNext(Text.get());
-  });
-}
+void TDDRecordset::FindNext(std::string_view Criteria) { Find(&dao::Recordset::FindNext, Criteria); }
 
-void TDDRecordset::FindPrevious(std::string_view Criteria) {
-  ddcall::Call([&] {
-    ComBstr Text(Criteria);
-    return DaoRecordset()->FindPrevious(Text.get());
-  });
-}
+void TDDRecordset::FindPrevious(std::string_view Criteria) { Find(&dao::Recordset::FindPrevious, Criteria); }
 
 void TDDRecordset::Seek(std::string_view Comparison, const std::vector<Variant>& Keys) {
   if (Keys.size() > MaxSeekKeys) throw Exception("Range Out Of Bounds.");
@@ -80,8 +64,8 @@ void TDDRecordset::Seek(std::string_view Comparison, const std::vector<Variant>&
       }
     }
     ComBstr ComparisonText(Comparison);
-    return DaoRecordset()->Seek(ComparisonText.get(), Key[0], Key[1], Key[2], Key[3], Key[4], Key[5], Key[6],
-                                Key[7], Key[8], Key[9], Key[10], Key[11], Key[12]);
+    return DaoRecordset()->Seek(ComparisonText.get(), Key[0], Key[1], Key[2], Key[3], Key[4], Key[5], Key[6], Key[7],
+                                Key[8], Key[9], Key[10], Key[11], Key[12]);
   });
 }
 

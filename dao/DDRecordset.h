@@ -99,6 +99,8 @@ class TDDRecordset final : public TDDShell<dao::Recordset, TDDRecordsetKind> {
 
  private:
   TDDFields& LoadFields();
+  // FindFirst, FindLast, FindNext and FindPrevious: Criteria as a BSTR.
+  void Find(HRESULT (dao::Recordset::*Member)(BSTR), std::string_view Criteria);
 
   std::unique_ptr<TDDFields> FFields;
 };

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string_view>
 
+#include "dao/DDDatabase.h"
 #include "dao/DDProperty.h"
+#include "dao/DDRecordset.h"
 #include "dao/DDTableDef.h"
 
 namespace ddcall {
@@ -35,6 +37,44 @@ std::unique_ptr<TDDField> CreateField(Twin&& DaoOf, std::string_view Name, int32
     ComArg TypeArg(Type);
     ComArg SizeArg(Size);
     return DaoOf()->CreateField(NameArg.get(), TypeArg.get(), SizeArg.get(), Out);
+  });
+}
+
+// OpenRecordset(Type VT_I4, Options VT_I4) of a table definition, query
+// definition or recordset.
+template <class Twin>
+std::unique_ptr<TDDRecordset> OpenRecordset(Twin&& DaoOf, int32_t Type, int32_t Options) {
+  return Create<TDDRecordset>([&](dao::Recordset** Out) {
+    ComArg TypeArg(Type);
+    ComArg OptionsArg(Options);
+    return DaoOf()->OpenRecordset(TypeArg.get(), OptionsArg.get(), Out);
+  });
+}
+
+// OpenDatabase(Name BSTR, Exclusive VT_BOOL, ReadOnly VT_BOOL, Connect
+// VT_BSTR) of the engine or a workspace.
+template <class Twin>
+std::unique_ptr<TDDDatabase> OpenDatabase(Twin&& DaoOf, std::string_view Name, bool Exclusive, bool ReadOnly,
+                                          std::string_view Connect) {
+  return Create<TDDDatabase>([&](dao::Database** Out) {
+    ComBstr NameText(Name);
+    ComArg ExclusiveArg(Exclusive);
+    ComArg ReadOnlyArg(ReadOnly);
+    ComArg ConnectArg(Connect);
+    return DaoOf()->OpenDatabase(NameText.get(), ExclusiveArg.get(), ReadOnlyArg.get(), ConnectArg.get(), Out);
+  });
+}
+
+// CreateDatabase(Name BSTR, Locale BSTR, Options VT_I4) of the engine or a
+// workspace.
+template <class Twin>
+std::unique_ptr<TDDDatabase> CreateDatabase(Twin&& DaoOf, std::string_view Name, std::string_view Locale,
+                                            int32_t Options) {
+  return Create<TDDDatabase>([&](dao::Database** Out) {
+    ComBstr NameText(Name);
+    ComBstr LocaleText(Locale);
+    ComArg OptionsArg(Options);
+    return DaoOf()->CreateDatabase(NameText.get(), LocaleText.get(), OptionsArg.get(), Out);
   });
 }
 

@@ -9,11 +9,7 @@ TDDFields& TDDTableDef::Fields() {
 }
 
 std::unique_ptr<TDDRecordset> TDDTableDef::OpenRecordset(int32_t Type, int32_t Options) {
-  return ddcall::Create<TDDRecordset>([&](dao::Recordset** Out) {
-    ComArg TypeArg(Type);
-    ComArg OptionsArg(Options);
-    return DaoTableDef()->OpenRecordset(TypeArg.get(), OptionsArg.get(), Out);
-  });
+  return ddcall::OpenRecordset([this] { return DaoTableDef(); }, Type, Options);
 }
 
 void TDDTableDef::RefreshLink() {

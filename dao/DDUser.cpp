@@ -16,8 +16,7 @@ std::unique_ptr<TDDGroup> TDDUser::CreateGroup(std::string_view Name, std::strin
   });
 }
 
-std::unique_ptr<TDDUser> TDDGroup::CreateUser(std::string_view Name, std::string_view PID,
-                                              std::string_view Password) {
+std::unique_ptr<TDDUser> TDDGroup::CreateUser(std::string_view Name, std::string_view PID, std::string_view Password) {
   return ddcall::Create<TDDUser>([&](dao::User** Out) {
     ComArg NameArg(Name);
     ComArg PidArg(PID);

@@ -131,8 +131,7 @@ TEST_F(RecordsetTest, RequeryLendsTheQueryDefAndAsksItFirst) {
   auto Missing = Unwrapped<TDDQueryDef>();
   auto NoRecordset = Unwrapped<TDDRecordset>();
   ExpectRaises<EInvalidInterface>([&] { NoRecordset->Requery(Missing.get()); }, "Invalid Dao QueryDef Interface.");
-  ExpectRaises<EInvalidInterface>([&] { NoRecordset->Requery(QueryDef.get()); },
-                                  "Invalid Dao Recordset Interface.");
+  ExpectRaises<EInvalidInterface>([&] { NoRecordset->Requery(QueryDef.get()); }, "Invalid Dao Recordset Interface.");
   EXPECT_EQ(World.TakeTranscript(), "");
 }
 

@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FakeWorld& W) { Adopt<TDDDatabase>(W)->OpenRecordset("Table1", 1, 0); }},
         FailureCase{"CreateField", "TableDef.CreateField",
                     [](FakeWorld& W) { Adopt<TDDTableDef>(W)->CreateField("TextField", 10, 30); }},
-        FailureCase{"Item", "Fields.get_Item",
-                    [](FakeWorld& W) { Adopt<TDDFields>(W)->Item(Variant("TextField")); }}),
+        FailureCase{"Item", "Fields.get_Item", [](FakeWorld& W) { Adopt<TDDFields>(W)->Item(Variant("TextField")); }}),
     [](const ::testing::TestParamInfo<FailureCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
