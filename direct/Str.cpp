@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 namespace rapalo {
@@ -39,9 +38,9 @@ Decimal ToDecimal(double magnitude) {
 std::string ExponentForm(const Decimal& d) {
   std::string text(1, d.digits.front());
   if (d.digits.size() > 1) text += '.' + d.digits.substr(1);
-  std::array<char, 8> exponent{};
-  std::snprintf(exponent.data(), exponent.size(), "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
-  return text + exponent.data();
+  std::string digits = std::to_string(std::abs(d.exponent));
+  if (digits.size() < 2) digits.insert(0, 1, '0');
+  return text + (d.exponent < 0 ? "E-" : "E+") + digits;
 }
 
 std::string FixedForm(const Decimal& d) {
