@@ -316,3 +316,52 @@ TEST_F(DefinitionTest, EveryFieldTypeKeepsItsValue) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(DefinitionTest, OpenDatabasesJoinTheirWorkspaceAndTablesGrowInTheFile) {
+  auto workspace = DefaultWorkspace();
+  auto db = CreateDatabase("Grow.mdb");
+  DefineTable1(db.Get());
+  Com<dao::Databases> databases;
+  ASSERT_EQ(workspace->get_Databases(databases.Put()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(databases->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 1);
+
+  Com<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+  Com<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(Var::I2(0), tdf.Put()), S_OK);
+  Com<dao::Field> extra;
+  ASSERT_EQ(tdf->CreateField(Var::Text("Extra"), Var::I2(dao::dbDouble), Var::Omitted(), extra.Put()), S_OK);
+  Com<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
+  ASSERT_EQ(fields->Append(extra.Get()), S_OK);
+  SHORT position = -1;
+  ASSERT_EQ(extra->get_OrdinalPosition(&position), S_OK);
+  EXPECT_EQ(position, 2);
+
+  Com<dao::Recordset> rs;
+  ASSERT_EQ(tdf->OpenRecordset(Var::Omitted(), Var::Omitted(), rs.Put()), S_OK);
+  ASSERT_EQ(rs->AddNew(), S_OK);
+  ASSERT_EQ(rs->put_Collect(Var::Text("Extra"), Var::R8(2.5)), S_OK);
+  ASSERT_EQ(rs->Update(), S_OK);
+  ASSERT_EQ(rs->MoveFirst(), S_OK);
+  EXPECT_EQ(Collect(rs.Get(), "extra"), "2.5");
+  EXPECT_EQ(Collect(rs.Get(), "TextField"), "");  // Null
+  LONG records = 0;
+  ASSERT_EQ(tdf->get_RecordCount(&records), S_OK);
+  EXPECT_EQ(records, 1);
+
+  ASSERT_EQ(db->Close(), S_OK);
+  ASSERT_EQ(workspace->get_Databases(databases.Put()), S_OK);
+  ASSERT_EQ(databases->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Dao(db->Close()), dao::errObjectInvalid);
+  EXPECT_EQ(Dao(tdf->OpenRecordset(Var::Omitted(), Var::Omitted(), rs.Put())), dao::errObjectInvalid);
+}
+
+}  // namespace
+}  // namespace enginetest
