@@ -1,6 +1,7 @@
 #include "direct/Form1.h"
 
 #include <new>
+#include <utility>
 
 #include <QFont>
 #include <QLabel>
