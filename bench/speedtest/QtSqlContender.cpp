@@ -72,8 +72,9 @@ ContenderReport RunOn(QSqlDatabase& Db, std::int64_t Records, RunTimer& Timer) {
   StepThrough(Db, workload::WalkBackward);
   Timer.EndStage(Stage::Backward);
 
+  ContenderReport Report = Timer.Finish();  // the file closes after the total, as in the programs
   Db.close();
-  return Timer.Finish();
+  return Report;
 }
 
 }  // namespace

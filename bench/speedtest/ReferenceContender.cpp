@@ -1,6 +1,5 @@
 #include "bench/speedtest/ReferenceContender.h"
 
-#include <optional>
 #include <stdexcept>
 
 #include "bench/reference/SqliteReference.h"
@@ -22,17 +21,15 @@ void ExpectRows(std::int64_t Seen, std::int64_t Records, const char* Walk) {
 
 ContenderReport RunReference(std::int64_t Records) {
   RunTimer Timer(Records, FileName);
-  std::optional<reference::SqliteReference> Db;
-  Db.emplace(FileName);
+  reference::SqliteReference Db(FileName);
   Timer.EndStage(Stage::Define);
-  Db->Fill(Records, workload::RowText);
+  Db.Fill(Records, workload::RowText);
   Timer.EndStage(Stage::Fill);
-  ExpectRows(Db->WalkForward(), Records, "the forward");
+  ExpectRows(Db.WalkForward(), Records, "the forward");
   Timer.EndStage(Stage::Forward);
-  ExpectRows(Db->WalkBackward(), Records, "the backward");
+  ExpectRows(Db.WalkBackward(), Records, "the backward");
   Timer.EndStage(Stage::Backward);
-  Db.reset();
-  return Timer.Finish();
+  return Timer.Finish();  // the file closes after the total, as in the programs
 }
 
 }  // namespace speedtest

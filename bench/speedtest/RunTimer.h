@@ -1,6 +1,7 @@
 // Times the stages of one in-process run and turns them into the report that
-// the contender prints. The total runs from construction to Finish, so it
-// covers opening and closing the file as well as the four stages.
+// the contender prints. The total runs from construction to Finish. Like the
+// total line of Tempix and Rapalo, it ends with the backward walk: Finish
+// comes before the file is closed.
 #pragma once
 
 #include <cstdint>
