@@ -18,16 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DatabaseFile.h"
 #include "reliability/crash/CrashRun.h"
 #include "reliability/support/DaoSession.h"
+#include "reliability/support/EngineBounds.h"
 
 namespace {
 
 using namespace reliability;
-
-// Rows of the engine's implicit transaction: it commits after this many.
-constexpr std::int64_t kImplicitCommitRows = engine::DatabaseFile::kImplicitCommitRows;
 
 struct Options {
   int runs = 50;

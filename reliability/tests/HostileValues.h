@@ -34,9 +34,11 @@ class ForeignObject final : public IDispatch {
 struct HostileName {
   std::string label;
   BSTR text;  // owned by the set; may be null
-  // True when Jet would accept it as an object name: then creating an
-  // object of that name must work and the name must read back unchanged.
-  bool validName;
+  // Whether an object of that name must be made (a legitimate name that
+  // only SQL finds hostile), must be refused (no name at all), or either.
+  // A name taken must read back as given, malformed UTF-16 replaced by
+  // U+FFFD as every text conversion of the system does.
+  enum class Creation { Made, Refused, Either } creation;
 };
 
 struct HostileValue {

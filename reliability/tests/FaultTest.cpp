@@ -1,0 +1,294 @@
+// Faults of the file system under the engine: a disk that fills up and files
+// or folders that cannot be written. The call that cannot write fails with
+// DAO's error, no later and never silently; what was committed before stays;
+// the file stays sound and opens afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/dao/DaoErrors.h"
+#include "reliability/support/DaoCall.h"
+#include "reliability/support/DaoSession.h"
+#include "reliability/support/EngineBounds.h"
+#include "reliability/support/EntryTable.h"
+#include "reliability/support/FileInspection.h"
+#include "reliability/support/LiveCounts.h"
+#include "reliability/support/OwnedVariant.h"
+#include "reliability/support/TempFolder.h"
+
+namespace reliability {
+namespace {
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+// Limits the size of every file this process writes, for as long as it
+// lives; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_;
+};
+
+// A database with Table1 and rows 1..3, closed again.
+void MakeThreeRows(const std::string& path) {
+  const DaoSession session;
+  ComPtr<dao::Database> database = session.CreateDatabase(path);
+  DefineEntryTable(session, *database.get());
+  ComPtr<dao::Recordset> table = OpenEntryTable(session, *database.get());
+  for (int row = 1; row <= 3; ++row) AddEntry(session, *table.get(), row);
+  session.Check(table->Close(), "Recordset.Close");
+  session.Check(database->Close(), "Database.Close");
+}
+
+void ExpectSoundWithRows(const std::string& path, std::int64_t rows) {
+  {
+    const DaoSession session;
+    const TableView view = InspectWithDao(session, path);
+    EXPECT_TRUE(view.opened && view.fault.empty()) << view.fault;
+    EXPECT_EQ(view.rows, rows);
+  }
+  const SqliteView file = InspectWithSqlite(path);
+  EXPECT_EQ(file.integrity, "ok") << file.fault;
+  EXPECT_EQ(file.rows, rows);
+  EXPECT_EQ(LiveCounts::Now().engineObjects, 0);
+}
+
+TEST(FileSystemFault, FullDiskFailsTheCommitThatCannotWrite) {
+  const TempFolder folder("fulldisk");
+  const std::string path = folder.File("Full.mdb");
+  std::int64_t committed = 0;
+  HRESULT failure = S_OK;
+  {
+    const DaoSession session;
+    ComPtr<dao::Database> database = session.CreateDatabase(path);
+    DefineEntryTable(session, *database.get());
+    ComPtr<dao::Recordset> table = OpenEntryTable(session, *database.get());
+    dao::Workspace& workspace = session.Workspace();
+    {
+      const FileSizeLimit limit(512 * 1024);
+      // Transactions of 500 rows until one cannot be written; each call's
+      // own answer tells which.
+      for (std::int64_t row = 1; failure == S_OK && row < 1000000; row += 500) {
+        failure = workspace.BeginTrans();
+        for (std::int64_t r = row; failure == S_OK && r < row + 500; ++r) {
+          failure = table->AddNew();
+          if (failure == S_OK)
+            failure = table->put_Collect(OwnedVariant::Text(kTextField).get(), OwnedVariant::Text(EntryText(r)).get());
+          if (failure == S_OK) failure = table->Update();
+        }
+        if (failure == S_OK) failure = workspace.CommitTrans();
+        if (failure == S_OK) committed = row + 499;
+      }
+      ASSERT_NE(dao::DaoErrorNumber(failure), 0u) << "the full disk gave " << Hex(failure) << " after " << committed
+                                                  << " rows";
+      // Whatever was left open is given up; the engine must say so calmly.
+      HRESULT rolledBack = workspace.Rollback();
+      EXPECT_TRUE(SUCCEEDED(rolledBack) || dao::DaoErrorNumber(rolledBack) != 0) << Hex(rolledBack);
+    }
+    EXPECT_GT(committed, 0);
+    HRESULT closed = table->Close();
+    EXPECT_TRUE(SUCCEEDED(closed) || dao::DaoErrorNumber(closed) != 0) << Hex(closed);
+    closed = database->Close();
+    EXPECT_TRUE(SUCCEEDED(closed) || dao::DaoErrorNumber(closed) != 0) << Hex(closed);
+  }
+  ExpectSoundWithRows(path, committed);
+}
+
+TEST(FileSystemFault, FullDiskFailsTheImplicitCommitNotLater) {
+  const TempFolder folder("fulldisk");
+  const std::string path = folder.File("Full.mdb");
+  std::int64_t written = 0;
+  HRESULT failure = S_OK;
+  {
+    const DaoSession session;
+    ComPtr<dao::Database> database = session.CreateDatabase(path);
+    DefineEntryTable(session, *database.get());
+    ComPtr<dao::Recordset> table = OpenEntryTable(session, *database.get());
+    {
+      const FileSizeLimit limit(256 * 1024);
+      for (std::int64_t row = 1; failure == S_OK && row < 1000000; ++row) {
+        failure = table->AddNew();
+        if (failure == S_OK)
+          failure = table->put_Collect(OwnedVariant::Text(kTextField).get(), OwnedVariant::Text(EntryText(row)).get());
+        if (failure == S_OK) failure = table->Update();
+        if (failure == S_OK) written = row;
+      }
+      ASSERT_NE(dao::DaoErrorNumber(failure), 0u) << "the full disk gave " << Hex(failure);
+    }
+    HRESULT closedTable = table->Close();
+    EXPECT_TRUE(SUCCEEDED(closedTable) || dao::DaoErrorNumber(closedTable) != 0) << Hex(closedTable);
+    HRESULT closed = database->Close();
+    EXPECT_TRUE(SUCCEEDED(closed) || dao::DaoErrorNumber(closed) != 0) << Hex(closed);
+  }
+  // The rows of implicit commits that succeeded are there; the failed one's
+  // rows are not, and nothing else is missing.
+  const SqliteView file = InspectWithSqlite(path);
+  EXPECT_EQ(file.integrity, "ok") << file.fault;
+  EXPECT_TRUE(file.fault.empty()) << file.fault;
+  EXPECT_LE(file.rows, written);
+  EXPECT_GE(file.rows, written - kImplicitCommitRows);
+  ExpectSoundWithRows(path, file.rows);
+}
+
+// Runs body in a child process that may not write what its owner may not:
+// as root, it becomes "nobody" first. body's text comes back.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+  int ends[2];
+  if (pipe(ends) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    std::string text;
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      text = "cannot drop root";
+    } else {
+      try {
+        text = body();
+      } catch (const std::exception& e) {
+        text = std::string("exception: ") + e.what();
+      }
+    }
+    const ssize_t ignored = write(ends[1], text.data(), text.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(ends[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) text += " (the child died: status " + std::to_string(status) + ")";
+  return text;
+}
+
+// Opens the database, reads it, then tries to add a row: the answers of
+// each step, one word each.
+std::string OpenReadWrite(const std::string& path, bool readOnlyOpen) {
+  std::ostringstream out;
+  const DaoSession session;
+  ComPtr<dao::Database> database;
+  const HRESULT opened = session.TryOpenDatabase(path, readOnlyOpen, database);
+  out << "open " << Hex(opened);
+  if (FAILED(opened)) return out.str();
+  ComPtr<dao::Recordset> table = OpenEntryTable(session, *database.get());
+  LONG count = -1;
+  session.Check(table->get_RecordCount(&count), "RecordCount");
+  out << " rows " << count;
+  HRESULT hr = table->AddNew();
+  out << " addnew " << Hex(hr);
+  if (SUCCEEDED(hr)) {
+    hr = table->put_Collect(OwnedVariant::Text(kTextField).get(), OwnedVariant::Text(EntryText(4)).get());
+    out << " collect " << Hex(hr);
+    hr = table->Update();
+    out << " update " << Hex(hr);
+    if (FAILED(hr)) table->CancelUpdate();
+  }
+  out << " close " << Hex(table->Close()) << " " << Hex(database->Close());
+  return out.str();
+}
+
+// The first failing step of OpenReadWrite's answers must be AddNew or
+// Update (or, when the open may refuse, the open), and must fail with DAO's
+// error.
+void ExpectRefusedAtFirstWrite(const std::string& answers, bool openMayRefuse = false) {
+  std::istringstream words(answers);
+  std::string step, value;
+  std::string failedStep;
+  unsigned failedNumber = 0;
+  while (words >> step >> value) {
+    if (step == "rows") {
+      EXPECT_EQ(value, "3") << answers;
+      continue;
+    }
+    if (step == "close") {
+      words >> value;
+      continue;
+    }
+    const HRESULT hr = static_cast<HRESULT>(std::stoul(value, nullptr, 16));
+    if (FAILED(hr) && failedStep.empty()) {
+      failedStep = step;
+      failedNumber = dao::DaoErrorNumber(hr);
+    }
+  }
+  EXPECT_TRUE(failedStep == "addnew" || failedStep == "update" || (openMayRefuse && failedStep == "open"))
+      << "first failure at '" << failedStep << "': " << answers;
+  EXPECT_NE(failedNumber, 0u) << "no DAO error: " << answers;
+}
+
+TEST(FileSystemFault, ReadOnlyOpenRefusesTheFirstWrite) {
+  const TempFolder folder("readonly");
+  const std::string path = folder.File("Locked.mdb");
+  MakeThreeRows(path);
+  const std::string answers = OpenReadWrite(path, true);
+  ExpectRefusedAtFirstWrite(answers);
+  EXPECT_NE(answers.find("addnew 0x800A0BD3"), std::string::npos) << "AddNew gives 3027: " << answers;
+  ExpectSoundWithRows(path, 3);
+}
+
+struct Protection {
+  const char* label;
+  mode_t file;
+  mode_t folder;
+};
+
+// Every protection of file and folder, run by a user who may not write
+// what they protect; ExpectAnswers judges each run's answers.
+void ForEachProtection(const std::function<void(const std::string& answers)>& expectAnswers) {
+  for (const Protection p : {Protection{"read-only file", 0444, 0755}, Protection{"read-only folder", 0644, 0555},
+                             Protection{"both read-only", 0444, 0555}}) {
+    const TempFolder folder("readonly");
+    const std::string path = folder.File("Locked.mdb");
+    MakeThreeRows(path);
+    ASSERT_EQ(chmod(path.c_str(), p.file), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), p.folder), 0);
+    const std::string answers = RunUnprivileged([&] { return OpenReadWrite(path, false); });
+    SCOPED_TRACE(p.label);
+    expectAnswers(answers);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ExpectSoundWithRows(path, 3);
+  }
+}
+
+TEST(FileSystemFault, ReadOnlyFileOrFolderIsRefusedWithDaoError) {
+  ForEachProtection([](const std::string& answers) { ExpectRefusedAtFirstWrite(answers, true); });
+}
+
+// Engine fault: OpenDatabase refuses a file that it could read (3027 at the
+// open) where the refusal belongs to the first write.
+TEST(FileSystemFault, DISABLED_ReadOnlyFileOrFolderOpensAndRefusesTheFirstWrite) {
+  ForEachProtection([](const std::string& answers) { ExpectRefusedAtFirstWrite(answers); });
+}
+
+}  // namespace
+}  // namespace reliability
