@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, and runs the speed test
-# headless in a fresh temporary folder, printing its result lines.
+# The main job: installs what is missing, builds, and runs the side-by-side
+# speed test (Tempix, Rapalo, SQLite's C API and two C++ peers), each
+# contender in fresh temporary folders. Arguments go to speedtest, e.g.
+#   bash scripts/speedtest.sh --records 10000,100000 --runs 5
+# Tables go to standard output; CSV, JSON and PNG charts to build/speedtest/.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-QT_QPA_PLATFORM=offscreen "$root/build/release/benchmark/tempix" --headless "$@"
+mkdir -p "$root/build/speedtest"
+QT_QPA_PLATFORM=offscreen "$root/build/release/bench/speedtest/speedtest" --out "$root/build/speedtest" "$@"
