@@ -6,23 +6,6 @@
 #include "com/Exceptions.h"
 #include "dao/DDSharedMembers.h"
 
-namespace {
-
-// A VARIANT that borrows what it holds: nothing is freed when it goes.
-VARIANT EmptyArg() {
-  VARIANT V;
-  VariantInit(&V);
-  return V;
-}
-
-VARIANT OmittedArg() {
-  VARIANT V = EmptyArg();
-  SetOmitted(V);
-  return V;
-}
-
-}  // namespace
-
 TDDRecordset::~TDDRecordset() = default;
 
 TDDFields& TDDRecordset::LoadFields() {
@@ -60,7 +43,7 @@ void TDDRecordset::Seek(std::string_view Comparison, const std::vector<Variant>&
         Copies[I] = Keys[I];
         Key[I] = Owners[I].emplace(Copies[I]).get();
       } else {
-        Key[I] = EmptyArg();
+        Key[I] = ComArg::Empty().get();
       }
     }
     ComBstr ComparisonText(Comparison);
@@ -74,7 +57,7 @@ std::unique_ptr<TDDRecordset> TDDRecordset::Clone() {
 }
 
 void TDDRecordset::Requery(TDDQueryDef* NewQueryDef) {
-  VARIANT QueryDef = EmptyArg();
+  VARIANT QueryDef = ComArg::Empty().get();  // borrows what it will hold
   if (NewQueryDef != nullptr) {
     QueryDef.vt = VT_UNKNOWN;
     QueryDef.punkVal = NewQueryDef->DaoQueryDef();
@@ -85,7 +68,7 @@ void TDDRecordset::Requery(TDDQueryDef* NewQueryDef) {
 void TDDRecordset::MoveTo(int32_t Rows) { Move(Rows, nullptr); }
 
 void TDDRecordset::Move(int32_t Rows, SAFEARRAY* StartBookmark) {
-  VARIANT Bookmark = OmittedArg();
+  VARIANT Bookmark = ComArg::Omitted().get();  // borrows what it will hold
   if (StartBookmark != nullptr) {
     Bookmark.vt = VT_ARRAY | VT_UI1;
     Bookmark.parray = StartBookmark;
@@ -95,8 +78,9 @@ void TDDRecordset::Move(int32_t Rows, SAFEARRAY* StartBookmark) {
 
 void TDDRecordset::FillCache(const std::vector<TDDValue>& Args) {
   if (Args.size() > MaxFillCacheArgs) throw Exception("Too Many Arguments");
-  VARIANT Rows = OmittedArg();
-  VARIANT StartBookmark = OmittedArg();
+  // Both borrow what they will hold.
+  VARIANT Rows = ComArg::Omitted().get();
+  VARIANT StartBookmark = ComArg::Omitted().get();
   if (!Args.empty()) {
     if (const auto* Count = std::get_if<int32_t>(&Args[0])) {
       Rows.vt = VT_I4;
