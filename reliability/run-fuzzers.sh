@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# run-fuzzers.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets of
+# fuzz/ with clang and runs each for SECONDS (default 10), one after the
+# other, each from the corpus it kept before (BUILD_DIR/corpus/<target>).
+# Prints the executions per target; fails when a target finds a fault (its
+# reproducer is left in BUILD_DIR/crashes/).
+set -euo pipefail
+seconds=${1:-10}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${2:-$root/build-fuzz}
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+ninja -C "$build" -j "${FUZZ_JOBS:-2}" >/dev/null
+
+status=0
+mkdir -p "$build/crashes"
+for target in fuzz_text_conversion fuzz_variant_change_type fuzz_val fuzz_recordset; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  log="$build/$target.log"
+  if "$build/$target" "$corpus" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$build/crashes/$target-" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "$target: ${runs:-?} executions in ${seconds}s, no fault"
+  else
+    echo "$target: FAULT, see $log and $build/crashes/"
+    grep -m5 -E "ERROR|SUMMARY|recordset fuzz" "$log" || true
+    status=1
+  fi
+done
+exit $status
