@@ -2,6 +2,8 @@
 // the BSTR pointing at the first unit.
 #include "platform/ole/Bstr.h"
 
+#include "platform/ole/Bstr_internal.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,7 @@ std::uint32_t ByteLengthOf(BSTR bstr) {
 
 }  // namespace
 
-BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch) {
+BSTR ole_internal::AllocBstrUnset(UINT cch) {
   const std::uint64_t bytes = std::uint64_t{cch} * sizeof(OLECHAR);
   // The length must fit the prefix, with room for the terminator.
   if (bytes > std::numeric_limits<std::uint32_t>::max() - kPrefixBytes - sizeof(OLECHAR)) return nullptr;
@@ -32,12 +34,18 @@ BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch) {
   const auto byteLength = static_cast<std::uint32_t>(bytes);
   std::memcpy(block, &byteLength, sizeof byteLength);
   BSTR text = reinterpret_cast<BSTR>(block + kPrefixBytes);
-  if (pch != nullptr)
-    std::memcpy(text, pch, bytes);
-  else
-    std::memset(text, 0, bytes);
   text[cch] = u'\0';
   liveBstrs.fetch_add(1, std::memory_order_relaxed);
+  return text;
+}
+
+BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch) {
+  BSTR text = ole_internal::AllocBstrUnset(cch);
+  if (text == nullptr) return nullptr;
+  if (pch != nullptr)
+    std::memcpy(text, pch, std::size_t{cch} * sizeof(OLECHAR));
+  else
+    std::memset(text, 0, std::size_t{cch} * sizeof(OLECHAR));
   return text;
 }
 

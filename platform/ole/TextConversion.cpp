@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/ole/Bstr.h"
+#include "platform/ole/Bstr_internal.h"
 
 namespace {
 
@@ -72,12 +73,6 @@ void AppendUtf8(std::string& out, char32_t c) {
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
@@ -116,19 +111,33 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 BSTR BstrFromUtf8(std::string_view text) {
-  if (IsAscii(text)) {  // the common case, converted in place
-    if (text.size() > std::numeric_limits<UINT>::max()) return nullptr;
-    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
-    if (bstr != nullptr)
-      for (std::size_t i = 0; i < text.size(); ++i) bstr[i] = static_cast<char16_t>(text[i]);
-    return bstr;
+  if (text.size() > std::numeric_limits<UINT>::max()) return nullptr;
+  // The common case, ASCII, is widened straight into the BSTR in one pass;
+  // anything else is converted in full.
+  BSTR bstr = ole_internal::AllocBstrUnset(static_cast<UINT>(text.size()));
+  if (bstr == nullptr) return nullptr;
+  unsigned char seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    seen |= byte;
+    bstr[i] = static_cast<char16_t>(byte);
   }
+  if (seen < 0x80) return bstr;
+  SysFreeString(bstr);
   const std::u16string wide = Utf8ToUtf16(text);
-  if (wide.size() > std::numeric_limits<UINT>::max()) return nullptr;
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
 std::string Utf8FromBstr(BSTR bstr) {
   if (bstr == nullptr) return {};
-  return Utf16ToUtf8(std::u16string_view(bstr, SysStringLen(bstr)));
+  const std::u16string_view text(bstr, SysStringLen(bstr));
+  // ASCII narrowed in one pass; anything else converted in full.
+  std::string out(text.size(), '\0');
+  char16_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    seen |= text[i];
+    out[i] = static_cast<char>(text[i]);
+  }
+  if (seen < 0x80) return out;
+  return Utf16ToUtf8(text);
 }
