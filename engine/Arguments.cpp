@@ -15,11 +15,6 @@ void ConvertTo(const VARIANT& v, VARTYPE vt, VariantHolder& holder) {
 
 }  // namespace
 
-const VARIANT& Deref(const VARIANT& v) {
-  if (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) return *v.pvarVal;
-  return v;
-}
-
 bool IsOmitted(const VARIANT& v) {
   const VARIANT& d = Deref(v);
   return d.vt == VT_ERROR && d.scode == DISP_E_PARAMNOTFOUND;

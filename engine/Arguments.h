@@ -34,7 +34,9 @@ class VariantHolder {
 };
 
 // The VARIANT itself, or the one a VT_BYREF | VT_VARIANT points at.
-const VARIANT& Deref(const VARIANT& v);
+inline const VARIANT& Deref(const VARIANT& v) {
+  return (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) ? *v.pvarVal : v;
+}
 bool IsOmitted(const VARIANT& v);
 
 std::optional<long> OptionalLong(const VARIANT& v);

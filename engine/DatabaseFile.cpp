@@ -76,7 +76,7 @@ DatabaseFile::~DatabaseFile() {
   }
 }
 
-void DatabaseFile::BeforeWrite() {
+void DatabaseFile::BeginImplicit() {
   if (readOnly_) Throw(dao::errReadOnly);
   if (depth_ == 0 && !implicitOpen_) {
     begin_.Reset();
@@ -84,11 +84,6 @@ void DatabaseFile::BeforeWrite() {
     implicitOpen_ = true;
     pendingRows_ = 0;
   }
-}
-
-void DatabaseFile::AfterWrite() {
-  ++version_;
-  if (implicitOpen_ && ++pendingRows_ >= kImplicitCommitRows) FlushImplicit();
 }
 
 void DatabaseFile::FlushImplicit() {

@@ -49,8 +49,13 @@ class DatabaseFile {
 
   // Brackets one row written: BeforeWrite throws 3027 on a read-only file and
   // opens the implicit transaction when needed; AfterWrite counts the row.
-  void BeforeWrite();
-  void AfterWrite();
+  void BeforeWrite() {
+    if (readOnly_ || (depth_ == 0 && !implicitOpen_)) BeginImplicit();
+  }
+  void AfterWrite() {
+    ++version_;
+    if (implicitOpen_ && ++pendingRows_ >= kImplicitCommitRows) FlushImplicit();
+  }
   void FlushImplicit();
   // Runs a schema change in a transaction of its own (a savepoint inside an
   // explicit transaction), committed at once outside one.
@@ -65,6 +70,9 @@ class DatabaseFile {
   void Close();
 
  private:
+  // Throws 3027 on a read-only file; opens the implicit transaction.
+  void BeginImplicit();
+
   Connection connection_;
   Catalog catalog_;
   bool readOnly_;

@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c | 0x20) : c; }
 }  // namespace
 
 FieldLookup::FieldLookup(const std::vector<std::string>& utf8Names) {
@@ -12,6 +12,10 @@ FieldLookup::FieldLookup(const std::vector<std::string>& utf8Names) {
     std::u16string folded = Utf8ToUtf16(name);
     for (auto& c : folded) c = Fold(c);
     entries_.push_back({Hash(folded), std::move(folded)});
+  }
+  if (!entries_.empty()) {
+    lastHit_ = 0;
+    lastSpelling_ = entries_[0].folded;
   }
 }
 
@@ -24,19 +28,19 @@ std::uint64_t FieldLookup::Hash(std::u16string_view name) {
   return hash;
 }
 
-bool FieldLookup::Matches(const Entry& entry, std::u16string_view name) const {
+bool FieldLookup::Matches(const Entry& entry, std::u16string_view name) {
   if (entry.folded.size() != name.size()) return false;
   for (std::size_t j = 0; j < name.size(); ++j)
     if (entry.folded[j] != Fold(name[j])) return false;
   return true;
 }
 
-int FieldLookup::Find(std::u16string_view name) const {
-  if (lastHit_ < entries_.size() && Matches(entries_[lastHit_], name)) return static_cast<int>(lastHit_);
+int FieldLookup::FindByHash(std::u16string_view name) const {
   const std::uint64_t hash = Hash(name);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].hash == hash && Matches(entries_[i], name)) {
-      lastHit_ = i;
+      lastHit_ = static_cast<int>(i);
+      lastSpelling_.assign(name);
       return static_cast<int>(i);
     }
   }

@@ -16,16 +16,18 @@ void Convert(const VARIANT& in, VARTYPE vt, VariantHolder& holder) {
   if (FAILED(VariantChangeType(holder.get(), &in, 0, vt))) Throw(dao::errConversion);
 }
 
-// UTF-8 of text into out, reusing its storage; ASCII is copied directly.
+// UTF-8 of text into out, reusing its storage. ASCII (the common case) is
+// narrowed in one pass that the compiler vectorises; anything else is
+// converted in full.
 void AssignUtf8(std::u16string_view text, std::string& out) {
   out.resize(text.size());
+  char* to = out.data();
+  char16_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] >= 0x80) {
-      out = Utf16ToUtf8(text);
-      return;
-    }
-    out[i] = static_cast<char>(text[i]);
+    seen |= text[i];
+    to[i] = static_cast<char>(text[i]);
   }
+  if (seen >= 0x80) out = Utf16ToUtf8(text);
 }
 
 void ToText(const VARIANT& in, const FieldDef& field, Value* out) {

@@ -38,6 +38,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
     defaults_.push_back(DefaultValueOf(schema_.fields[i]));
   }
   buffer_.resize(schema_.fields.size());
+  PlanChecks();
   lookup_ = std::make_shared<FieldLookup>(names);
   fields_ = Make<RecordsetFieldsCollection>("DAO.Fields", std::move(fields));
   fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
@@ -133,22 +134,31 @@ void RecordsetObject::Landed(bool found, bool forward) {
   }
 }
 
-void RecordsetObject::CheckRecord() const {
+void RecordsetObject::PlanChecks() {
   for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
     if (static_cast<int>(i) == counter_) continue;
     const FieldDef& field = schema_.fields[i];
-    const Value& value = buffer_[i];
-    if (field.required && value.IsNull()) Throw(dao::errRequiredNull, field.name);
-    if (IsTextType(field.type) && !field.allowZeroLength && value.kind == Value::Kind::Text && value.bytes.empty())
-      Throw(dao::errZeroLengthString, field.name);
+    if (field.required) checks_.push_back({static_cast<int>(i), RecordCheck::Kind::NotNull, dao::errRequiredNull, field.name});
+    if (IsTextType(field.type) && !field.allowZeroLength)
+      checks_.push_back({static_cast<int>(i), RecordCheck::Kind::NotEmpty, dao::errZeroLengthString, field.name});
   }
   for (const auto& index : schema_.indexes) {
     if (!index.required && !index.primary) continue;
     for (const auto& key : index.fields) {
       const int position = schema_.FieldIndex(key.name);
-      if (position >= 0 && position != counter_ && buffer_[static_cast<std::size_t>(position)].IsNull())
-        Throw(dao::errKeyNull, key.name);
+      if (position >= 0 && position != counter_)
+        checks_.push_back({position, RecordCheck::Kind::NotNull, dao::errKeyNull, key.name});
     }
+  }
+}
+
+void RecordsetObject::CheckRecord() const {
+  for (const RecordCheck& check : checks_) {
+    const Value& value = buffer_[static_cast<std::size_t>(check.position)];
+    const bool fails = check.kind == RecordCheck::Kind::NotNull
+                           ? value.IsNull()
+                           : value.kind == Value::Kind::Text && value.bytes.empty();
+    if (fails) Throw(check.error, check.name);
   }
 }
 

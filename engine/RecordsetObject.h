@@ -130,6 +130,10 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // Landed (or not) after a move toward the end or the start.
   void Landed(bool found, bool forward);
   void UseIndex(const IndexDef* index);
+  // What Update checks of the copy buffer, worked out once: DAO's order of
+  // errors (each field's Required, then its zero length, then the keys of
+  // required and primary indexes).
+  void PlanChecks();
   void CheckRecord() const;
   void Insert();
   void Rewrite();
@@ -146,6 +150,14 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   Ref<RecordsetFieldsCollection> fields_;
   std::vector<Value> defaults_;
   std::vector<Value> buffer_;
+  struct RecordCheck {
+    enum class Kind : std::uint8_t { NotNull, NotEmpty };
+    int position;
+    Kind kind;
+    unsigned error;
+    std::string name;
+  };
+  std::vector<RecordCheck> checks_;
   int counter_;
   bool bof_ = true;
   bool eof_ = true;

@@ -64,8 +64,6 @@ VARTYPE VariantTypeOf(std::int16_t type) {
   }
 }
 
-bool IsTextType(std::int16_t type) { return type == dao::dbText || type == dao::dbMemo; }
-bool IsBinaryType(std::int16_t type) { return type == dao::dbBinary || type == dao::dbLongBinary; }
 
 std::int32_t EffectiveSize(const FieldDef& field) {
   switch (field.type) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dao/DaoConstants.h"
 #include "platform/ole/Variant.h"
 
 namespace engine {
@@ -59,8 +60,8 @@ std::int32_t EffectiveSize(const FieldDef& field);
 std::int32_t EffectiveAttributes(const FieldDef& field);
 // The column's type in SQL (its affinity makes the stored value fit).
 std::string SqlTypeOf(const FieldDef& field);
-bool IsTextType(std::int16_t type);
-bool IsBinaryType(std::int16_t type);
+inline bool IsTextType(std::int16_t type) { return type == dao::dbText || type == dao::dbMemo; }
+inline bool IsBinaryType(std::int16_t type) { return type == dao::dbBinary || type == dao::dbLongBinary; }
 
 // ASCII case-insensitive comparison of names (other characters compare
 // exactly).
