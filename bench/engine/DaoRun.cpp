@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -85,6 +86,54 @@ void OpenTable(dao::Database* db, const Bstr& table, Com<dao::Recordset>& rs) {
   Check(db->OpenRecordset(table.Get(), Short(dao::dbOpenTable), Short(0), rs.Put()), "OpenRecordset");
 }
 
+// The three stages, kept out of line so that a profile shows each apart.
+[[gnu::noinline]] void FillThroughDao(dao::Database* db, const Bstr& table, const Bstr& textField, std::int64_t rows) {
+  Com<dao::Recordset> rs;
+  OpenTable(db, table, rs);
+  const VARIANT key = Text(textField.Get());
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    Check(rs->AddNew(), "AddNew");
+    // The direct program's value: a new BSTR of the row's text per row.
+    BSTR value = BstrFromUtf8(RowText(i));
+    if (!value) throw std::bad_alloc();
+    const HRESULT hr = rs->put_Collect(key, Text(value));
+    SysFreeString(value);
+    Check(hr, "Collect");
+    Check(rs->Update(), "Update");
+  }
+  Check(rs->Close(), "Close");
+}
+
+[[gnu::noinline]] std::int64_t WalkForwardThroughDao(dao::Database* db, const Bstr& table) {
+  Com<dao::Recordset> rs;
+  OpenTable(db, table, rs);
+  std::int64_t seen = 0;
+  VARIANT_BOOL at = VARIANT_FALSE;
+  for (;;) {
+    Check(rs->get_EOF(&at), "EOF");
+    if (at) break;
+    Check(rs->MoveNext(), "MoveNext");
+    ++seen;
+  }
+  Check(rs->Close(), "Close");
+  return seen;
+}
+
+[[gnu::noinline]] std::int64_t WalkBackwardThroughDao(dao::Database* db, const Bstr& table) {
+  Com<dao::Recordset> rs;
+  OpenTable(db, table, rs);
+  std::int64_t seen = 0;
+  VARIANT_BOOL at = VARIANT_FALSE;
+  Check(rs->MoveLast(), "MoveLast");
+  do {
+    Check(rs->MovePrevious(), "MovePrevious");
+    ++seen;
+    Check(rs->get_BOF(&at), "BOF");
+  } while (!at);
+  Check(rs->Close(), "Close");
+  return seen;
+}
+
 }  // namespace
 
 std::string RowText(std::int64_t i) { return "Entry # " + std::to_string(i); }
@@ -124,48 +173,14 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
     Check(tables->Append(tdf.Get()), "TableDefs.Append");
   }
 
-  Com<dao::Recordset> rs;
   auto start = Clock::now();
-  OpenTable(db.Get(), table, rs);
-  const VARIANT key = Text(textField.Get());
-  std::u16string row;
-  for (std::int64_t i = 1; i <= rows; ++i) {
-    Check(rs->AddNew(), "AddNew");
-    const std::string text = RowText(i);
-    row.assign(text.begin(), text.end());
-    BSTR value = SysAllocStringLen(row.data(), static_cast<UINT>(row.size()));
-    const HRESULT hr = rs->put_Collect(key, Text(value));
-    SysFreeString(value);
-    Check(hr, "Collect");
-    Check(rs->Update(), "Update");
-  }
-  Check(rs->Close(), "Close");
-  rs.Reset();
+  FillThroughDao(db.Get(), table, textField, rows);
   times.fill = Since(start);
-
   start = Clock::now();
-  OpenTable(db.Get(), table, rs);
-  VARIANT_BOOL at = VARIANT_FALSE;
-  for (;;) {
-    Check(rs->get_EOF(&at), "EOF");
-    if (at) break;
-    Check(rs->MoveNext(), "MoveNext");
-    ++times.forwardRows;
-  }
-  Check(rs->Close(), "Close");
-  rs.Reset();
+  times.forwardRows = WalkForwardThroughDao(db.Get(), table);
   times.forward = Since(start);
-
   start = Clock::now();
-  OpenTable(db.Get(), table, rs);
-  Check(rs->MoveLast(), "MoveLast");
-  do {
-    Check(rs->MovePrevious(), "MovePrevious");
-    ++times.backwardRows;
-    Check(rs->get_BOF(&at), "BOF");
-  } while (!at);
-  Check(rs->Close(), "Close");
-  rs.Reset();
+  times.backwardRows = WalkBackwardThroughDao(db.Get(), table);
   times.backward = Since(start);
   return times;
 }

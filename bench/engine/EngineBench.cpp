@@ -1,4 +1,4 @@
-// engine_bench [--records 10000,100000,1000000] [--repeat 5]
+// engine_bench [--records 10000,100000,1000000] [--repeat 5] [--only engine|reference]
 //
 // Runs the direct program's speed test through the engine's DAO interfaces
 // and the same work through SQLite's C API, alternating, each in a fresh
@@ -92,14 +92,19 @@ void Print(const char* stage, std::int64_t rows, const std::vector<double>& engi
 int main(int argc, char** argv) {
   std::vector<std::int64_t> counts{10000, 100000, 1000000};
   int repeat = 5;
+  int only = -1;  // 0: engine, 1: reference
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--records" && i + 1 < argc) {
       counts = ParseList(argv[++i]);
     } else if (arg == "--repeat" && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--only" && i + 1 < argc && (argv[i + 1] == std::string("engine") ||
+                                                    argv[i + 1] == std::string("reference"))) {
+      only = argv[++i] == std::string("engine") ? 0 : 1;
     } else {
-      std::fprintf(stderr, "usage: engine_bench [--records 10000,100000,1000000] [--repeat 5]\n");
+      std::fprintf(stderr,
+                   "usage: engine_bench [--records 10000,100000,1000000] [--repeat 5] [--only engine|reference]\n");
       return 2;
     }
   }
@@ -112,6 +117,12 @@ int main(int argc, char** argv) {
       for (int run = 0; run < repeat; ++run) {
         for (int side = 0; side < 2; ++side) {
           const int which = (run % 2 == 0) ? side : 1 - side;
+          if (only >= 0 && which != only) {
+            fill[which].push_back(1);
+            forward[which].push_back(1);
+            backward[which].push_back(1);
+            continue;
+          }
           TempFolder folder;
           const bench::StageTimes t = which == 0 ? bench::RunThroughDao(folder.File("Rapalo.mdb"), rows)
                                                  : RunReference(folder.File("Reference.db"), rows);
