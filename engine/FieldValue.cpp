@@ -6,6 +6,7 @@
 #include "engine/Arguments.h"
 #include "engine/Errors.h"
 #include "platform/dao/DaoConstants.h"
+#include "platform/ole/AsciiText.h"
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/TextConversion.h"
 
@@ -16,18 +17,11 @@ void Convert(const VARIANT& in, VARTYPE vt, VariantHolder& holder) {
   if (FAILED(VariantChangeType(holder.get(), &in, 0, vt))) Throw(dao::errConversion);
 }
 
-// UTF-8 of text into out, reusing its storage. ASCII (the common case) is
-// narrowed in one pass that the compiler vectorises; anything else is
-// converted in full.
+// UTF-8 of text into out, reusing its storage; ASCII, the common case, is
+// narrowed directly.
 void AssignUtf8(std::u16string_view text, std::string& out) {
   out.resize(text.size());
-  char* to = out.data();
-  char16_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    seen |= text[i];
-    to[i] = static_cast<char>(text[i]);
-  }
-  if (seen >= 0x80) out = Utf16ToUtf8(text);
+  if (!ole_ascii::Narrow(text.data(), text.size(), out.data())) out = Utf16ToUtf8(text);
 }
 
 void ToText(const VARIANT& in, const FieldDef& field, Value* out) {

@@ -36,6 +36,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
     names.push_back(schema_.fields[i].name);
     fields.push_back(Make<RecordsetFieldObject>(this, static_cast<int>(i), schema_.fields[i].name));
     defaults_.push_back(DefaultValueOf(schema_.fields[i]));
+    hasDefaults_ = hasDefaults_ || !defaults_.back().IsNull();
   }
   buffer_.resize(schema_.fields.size());
   PlanChecks();
@@ -466,12 +467,16 @@ HRESULT RecordsetObject::AddNew() {
   return Guard(kSource, [&] {
     CheckOpen();
     RequireUpdatable();
-    for (std::size_t i = 0; i < buffer_.size(); ++i) {
-      if (defaults_[i].IsNull()) {
-        buffer_[i].SetNull();
-      } else {
-        buffer_[i] = defaults_[i];
+    if (hasDefaults_) {
+      for (std::size_t i = 0; i < buffer_.size(); ++i) {
+        if (defaults_[i].IsNull()) {
+          buffer_[i].SetNull();
+        } else {
+          buffer_[i] = defaults_[i];
+        }
       }
+    } else {
+      for (Value& value : buffer_) value.SetNull();
     }
     editMode_ = dao::dbEditAdd;
   });

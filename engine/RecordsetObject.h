@@ -149,6 +149,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   std::shared_ptr<FieldLookup> lookup_;
   Ref<RecordsetFieldsCollection> fields_;
   std::vector<Value> defaults_;
+  bool hasDefaults_ = false;  // a field has a DefaultValue
   std::vector<Value> buffer_;
   struct RecordCheck {
     enum class Kind : std::uint8_t { NotNull, NotEmpty };

@@ -86,6 +86,25 @@ void OpenTable(dao::Database* db, const Bstr& table, Com<dao::Recordset>& rs) {
   Check(db->OpenRecordset(table.Get(), Short(dao::dbOpenTable), Short(0), rs.Put()), "OpenRecordset");
 }
 
+// The speed test's table: a counter "IntField" and a 30-character text
+// "TextField".
+void MakeTable(dao::Database* db, const Bstr& table, const Bstr& intField, const Bstr& textField) {
+  Com<dao::TableDef> tdf;
+  Check(db->CreateTableDef(Text(table.Get()), Omitted(), Omitted(), Omitted(), tdf.Put()), "CreateTableDef");
+  Com<dao::Field> first, second;
+  Check(tdf->CreateField(Text(intField.Get()), Short(dao::dbLong), Omitted(), first.Put()), "CreateField");
+  Check(first->put_Attributes(dao::dbAutoIncrField), "Attributes");
+  Check(tdf->CreateField(Text(textField.Get()), Short(dao::dbText), Omitted(), second.Put()), "CreateField");
+  Check(second->put_Size(30), "Size");
+  Com<dao::Fields> fields;
+  Check(tdf->get_Fields(fields.Put()), "Fields");
+  Check(fields->Append(first.Get()), "Fields.Append");
+  Check(fields->Append(second.Get()), "Fields.Append");
+  Com<dao::TableDefs> tables;
+  Check(db->get_TableDefs(tables.Put()), "TableDefs");
+  Check(tables->Append(tdf.Get()), "TableDefs.Append");
+}
+
 // The three stages, kept out of line so that a profile shows each apart.
 [[gnu::noinline]] void FillThroughDao(dao::Database* db, const Bstr& table, const Bstr& textField, std::int64_t rows) {
   Com<dao::Recordset> rs;
@@ -99,6 +118,31 @@ void OpenTable(dao::Database* db, const Bstr& table, Com<dao::Recordset>& rs) {
     const HRESULT hr = rs->put_Collect(key, Text(value));
     SysFreeString(value);
     Check(hr, "Collect");
+    Check(rs->Update(), "Update");
+  }
+  Check(rs->Close(), "Close");
+}
+
+// The fill as the wrapper drives it: the recordset's Fields fetched once,
+// then per row AddNew, Fields.Item("TextField"), the field's Value put, the
+// field released, Update.
+[[gnu::noinline]] void FillThroughFieldItems(dao::Database* db, const Bstr& table, const Bstr& textField,
+                                             std::int64_t rows) {
+  Com<dao::Recordset> rs;
+  OpenTable(db, table, rs);
+  Com<dao::Fields> fields;
+  Check(rs->get_Fields(fields.Put()), "Fields");
+  const VARIANT key = Text(textField.Get());
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    Check(rs->AddNew(), "AddNew");
+    Com<dao::Field> field;
+    Check(fields->get_Item(key, field.Put()), "Fields.Item");
+    BSTR value = BstrFromUtf8(RowText(i));
+    if (!value) throw std::bad_alloc();
+    const HRESULT hr = field->put_Value(Text(value));
+    SysFreeString(value);
+    Check(hr, "Value");
+    field.Reset();
     Check(rs->Update(), "Update");
   }
   Check(rs->Close(), "Close");
@@ -152,26 +196,13 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
   const Bstr name(path.c_str());
   const Bstr locale(dao::dbLangGeneral);
   const Bstr table("Table1");
+  const Bstr itemTable("Table2");
   const Bstr intField("IntField");
   const Bstr textField("TextField");
   Com<dao::Database> db;
   Check(workspace->CreateDatabase(name.Get(), locale.Get(), Short(dao::dbVersion30), db.Put()), "CreateDatabase");
-  {
-    Com<dao::TableDef> tdf;
-    Check(db->CreateTableDef(Text(table.Get()), Omitted(), Omitted(), Omitted(), tdf.Put()), "CreateTableDef");
-    Com<dao::Field> first, second;
-    Check(tdf->CreateField(Text(intField.Get()), Short(dao::dbLong), Omitted(), first.Put()), "CreateField");
-    Check(first->put_Attributes(dao::dbAutoIncrField), "Attributes");
-    Check(tdf->CreateField(Text(textField.Get()), Short(dao::dbText), Omitted(), second.Put()), "CreateField");
-    Check(second->put_Size(30), "Size");
-    Com<dao::Fields> fields;
-    Check(tdf->get_Fields(fields.Put()), "Fields");
-    Check(fields->Append(first.Get()), "Fields.Append");
-    Check(fields->Append(second.Get()), "Fields.Append");
-    Com<dao::TableDefs> tables;
-    Check(db->get_TableDefs(tables.Put()), "TableDefs");
-    Check(tables->Append(tdf.Get()), "TableDefs.Append");
-  }
+  MakeTable(db.Get(), table, intField, textField);
+  MakeTable(db.Get(), itemTable, intField, textField);
 
   auto start = Clock::now();
   FillThroughDao(db.Get(), table, textField, rows);
@@ -182,6 +213,9 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
   start = Clock::now();
   times.backwardRows = WalkBackwardThroughDao(db.Get(), table);
   times.backward = Since(start);
+  start = Clock::now();
+  FillThroughFieldItems(db.Get(), itemTable, textField, rows);
+  times.fillByItem = Since(start);
   return times;
 }
 

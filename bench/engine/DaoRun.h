@@ -2,7 +2,8 @@
 // engine: CreateDatabase, CreateTableDef, two CreateFields (Attributes 16,
 // Size 30), Append; a table-type recordset filled with AddNew, Collect put
 // by name and Update per row; walked with EOF/MoveNext; walked back with
-// MoveLast and MovePrevious/BOF.
+// MoveLast and MovePrevious/BOF; then the fill again into a second table as
+// the wrapper drives it (Fields.Item and the field's Value per row).
 //
 // Each stage's time is measured inside; a failed DAO call throws
 // std::runtime_error naming the call and its HRESULT.
@@ -17,6 +18,7 @@ struct StageTimes {
   double fill = 0;      // seconds
   double forward = 0;
   double backward = 0;
+  double fillByItem = 0;  // the fill again, into a second table, as the wrapper drives it
   std::int64_t forwardRows = 0;
   std::int64_t backwardRows = 0;
 };

@@ -3,7 +3,8 @@
 // Runs the direct program's speed test through the engine's DAO interfaces
 // and the same work through SQLite's C API, alternating, each in a fresh
 // temporary folder, and prints per stage the medians, the time per row and
-// the ratio engine/reference, then the peak resident memory.
+// the ratio engine/reference ("fill/item": the fill as the wrapper drives
+// it, against the reference's fill), then the peak resident memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   try {
     std::printf("%9s  %-9s %34s | %36s |\n", "rows", "stage", "engine (DAO interfaces)", "SQLite C API");
     for (const std::int64_t rows : counts) {
-      std::vector<double> fill[2], forward[2], backward[2];
+      std::vector<double> fill[2], forward[2], backward[2], fillByItem;
       for (int run = 0; run < repeat; ++run) {
         for (int side = 0; side < 2; ++side) {
           const int which = (run % 2 == 0) ? side : 1 - side;
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
             fill[which].push_back(1);
             forward[which].push_back(1);
             backward[which].push_back(1);
+            if (which == 0) fillByItem.push_back(1);
             continue;
           }
           TempFolder folder;
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
           if (t.forwardRows != rows || t.backwardRows != rows)
             throw std::runtime_error("a walk did not see every row");
           fill[which].push_back(t.fill);
+          if (which == 0) fillByItem.push_back(t.fillByItem);
           forward[which].push_back(t.forward);
           backward[which].push_back(t.backward);
         }
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
       Print("fill", rows, fill[0], fill[1]);
       Print("forward", rows, forward[0], forward[1]);
       Print("backward", rows, backward[0], backward[1]);
+      Print("fill/item", rows, fillByItem, fill[1]);
       std::fflush(stdout);
     }
     rusage usage{};

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "platform/ole/AsciiText.h"
 #include "platform/ole/Bstr.h"
 #include "platform/ole/Bstr_internal.h"
 
@@ -116,13 +117,7 @@ BSTR BstrFromUtf8(std::string_view text) {
   // anything else is converted in full.
   BSTR bstr = ole_internal::AllocBstrUnset(static_cast<UINT>(text.size()));
   if (bstr == nullptr) return nullptr;
-  unsigned char seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    seen |= byte;
-    bstr[i] = static_cast<char16_t>(byte);
-  }
-  if (seen < 0x80) return bstr;
+  if (ole_ascii::Widen(text.data(), text.size(), bstr)) return bstr;
   SysFreeString(bstr);
   const std::u16string wide = Utf8ToUtf16(text);
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
@@ -131,13 +126,7 @@ BSTR BstrFromUtf8(std::string_view text) {
 std::string Utf8FromBstr(BSTR bstr) {
   if (bstr == nullptr) return {};
   const std::u16string_view text(bstr, SysStringLen(bstr));
-  // ASCII narrowed in one pass; anything else converted in full.
   std::string out(text.size(), '\0');
-  char16_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    seen |= text[i];
-    out[i] = static_cast<char>(text[i]);
-  }
-  if (seen < 0x80) return out;
+  if (ole_ascii::Narrow(text.data(), text.size(), out.data())) return out;
   return Utf16ToUtf8(text);
 }

@@ -55,4 +55,22 @@ TEST_F(TextConversionTest, BstrHelpersKeepEmptyAndNullApart) {
   SysFreeString(text);
 }
 
+// The ASCII fast paths work four characters at a time: every length around
+// those blocks, with one non-ASCII character at every position (or none),
+// must convert exactly as the full conversion does.
+TEST_F(TextConversionTest, BstrHelpersAgreeWithFullConversionAtEveryPositionAndLength) {
+  for (std::size_t length = 0; length <= 13; ++length) {
+    for (std::size_t special = 0; special <= length; ++special) {
+      std::u16string wide;
+      for (std::size_t i = 0; i < length; ++i) wide += static_cast<char16_t>(i == special ? u'\u00E9' : u'a' + i);
+      const std::string utf8 = Utf16ToUtf8(wide);
+      BSTR bstr = BstrFromUtf8(utf8);
+      ASSERT_NE(bstr, nullptr);
+      EXPECT_EQ(std::u16string(bstr, SysStringLen(bstr)), wide) << length << "/" << special;
+      EXPECT_EQ(Utf8FromBstr(bstr), utf8) << length << "/" << special;
+      SysFreeString(bstr);
+    }
+  }
+}
+
 }  // namespace

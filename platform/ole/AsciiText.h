@@ -1,0 +1,55 @@
+// ASCII between UTF-8 and UTF-16 at a few instructions per character: the
+// common case of every text conversion on a row's path. Each gives false,
+// with the output partly written, as soon as it meets a character that is
+// not ASCII; the caller then converts in full.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace ole_ascii {
+
+// from[0, count) to one byte each at to.
+inline bool Narrow(const char16_t* from, std::size_t count, char* to) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= count; i += 4) {  // four units at a time
+      std::uint64_t units;
+      std::memcpy(&units, from + i, sizeof units);
+      if (units & 0xFF80FF80FF80FF80ull) return false;
+      const auto bytes = static_cast<std::uint32_t>((units & 0xFFu) | ((units >> 8) & 0xFF00u) |
+                                                    ((units >> 16) & 0xFF0000u) | ((units >> 24) & 0xFF000000u));
+      std::memcpy(to + i, &bytes, sizeof bytes);
+    }
+  }
+  for (; i < count; ++i) {
+    if (from[i] >= 0x80) return false;
+    to[i] = static_cast<char>(from[i]);
+  }
+  return true;
+}
+
+// from[0, count) to one UTF-16 unit each at to.
+inline bool Widen(const char* from, std::size_t count, char16_t* to) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= count; i += 4) {  // four bytes at a time
+      std::uint32_t bytes;
+      std::memcpy(&bytes, from + i, sizeof bytes);
+      if (bytes & 0x80808080u) return false;
+      const std::uint64_t b = bytes;
+      const std::uint64_t units = (b & 0xFFu) | ((b & 0xFF00u) << 8) | ((b & 0xFF0000u) << 16) | ((b & 0xFF000000u) << 24);
+      std::memcpy(to + i, &units, sizeof units);
+    }
+  }
+  for (; i < count; ++i) {
+    const auto byte = static_cast<unsigned char>(from[i]);
+    if (byte >= 0x80) return false;
+    to[i] = static_cast<char16_t>(byte);
+  }
+  return true;
+}
+
+}  // namespace ole_ascii
