@@ -83,10 +83,11 @@ struct Figures {
 
 void Print(const CrashPath& path, const Figures& f) {
   std::printf("%s: %d runs, %d killed (%d before the file existed, %d while creating it), %d corrupt files, "
-              "%d runs with faults; rows present %lld..%lld; largest loss %s rows (bound %lld)\n",
+              "%d runs with faults; rows present %lld..%lld; largest loss of written rows %s (bound %lld)\n",
               path.name.c_str(), f.runs, f.killed, f.noFile, f.unfinished, f.corrupt, f.failed,
               static_cast<long long>(f.fewestRows), static_cast<long long>(f.mostRows),
-              f.largestLoss < 0 ? "not visible" : std::to_string(f.largestLoss).c_str(),
+              f.largestLoss < 0 ? "unseen (no progress reported; every file ended on a commit)"
+                                : std::to_string(f.largestLoss).c_str(),
               static_cast<long long>(path.commitRows));
 }
 
