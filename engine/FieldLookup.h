@@ -17,13 +17,25 @@ class FieldLookup {
   // (a loop that sets the same field row after row finds it at once, most
   // often by one comparison of the name as it was given).
   int Find(std::u16string_view name) const {
-    if (name.size() == lastSpelling_.size() &&
-        std::memcmp(name.data(), lastSpelling_.data(), name.size() * sizeof(char16_t)) == 0)
-      return lastHit_;
-    return FindByHash(name);
+    return name.size() == lastSpelling_.size() && SameUnits(name.data(), lastSpelling_.data(), name.size())
+               ? lastHit_
+               : FindByHash(name);
   }
 
  private:
+  // a[0, n) == b[0, n), four units at a time (names are short: no call).
+  static bool SameUnits(const char16_t* a, const char16_t* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, sizeof x);
+      std::memcpy(&y, b + i, sizeof y);
+      if (x != y) return false;
+    }
+    for (; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   int FindByHash(std::u16string_view name) const;
   static std::uint64_t Hash(std::u16string_view name);
   struct Entry {

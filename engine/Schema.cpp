@@ -65,23 +65,6 @@ VARTYPE VariantTypeOf(std::int16_t type) {
 }
 
 
-std::int32_t EffectiveSize(const FieldDef& field) {
-  switch (field.type) {
-    case dao::dbBoolean:
-    case dao::dbByte: return 1;
-    case dao::dbInteger: return 2;
-    case dao::dbLong:
-    case dao::dbSingle: return 4;
-    case dao::dbCurrency:
-    case dao::dbDouble:
-    case dao::dbDate: return 8;
-    case dao::dbGUID: return 16;
-    case dao::dbText:
-    case dao::dbBinary: return field.size > 0 ? field.size : 255;
-    default: return 0;  // memo, long binary
-  }
-}
-
 std::int32_t EffectiveAttributes(const FieldDef& field) {
   std::int32_t attributes = field.attributes;
   if (!(attributes & (dao::dbFixedField | dao::dbVariableField)) && field.type != 0)

@@ -55,7 +55,22 @@ bool IsValidFieldType(std::int16_t type);
 // The VARIANT type that a field's value takes.
 VARTYPE VariantTypeOf(std::int16_t type);
 // The size DAO reports for a type (text: the set size, 255 when unset).
-std::int32_t EffectiveSize(const FieldDef& field);
+inline std::int32_t EffectiveSize(const FieldDef& field) {
+  switch (field.type) {
+    case dao::dbBoolean:
+    case dao::dbByte: return 1;
+    case dao::dbInteger: return 2;
+    case dao::dbLong:
+    case dao::dbSingle: return 4;
+    case dao::dbCurrency:
+    case dao::dbDouble:
+    case dao::dbDate: return 8;
+    case dao::dbGUID: return 16;
+    case dao::dbText:
+    case dao::dbBinary: return field.size > 0 ? field.size : 255;
+    default: return 0;  // memo, long binary
+  }
+}
 // Attributes as DAO reports them: the fixed or variable bit added.
 std::int32_t EffectiveAttributes(const FieldDef& field);
 // The column's type in SQL (its affinity makes the stored value fit).

@@ -107,6 +107,7 @@ Statement& TableCursor::Prepared(Statement& slot, const std::string& sql) {
 }
 
 void TableCursor::BindKey(Statement& statement) {
+  SettleRowid();
   if (rowidOnly_) {
     statement.Bind(1, rowid_);
     return;
@@ -116,6 +117,7 @@ void TableCursor::BindKey(Statement& statement) {
 }
 
 void TableCursor::ResetStatements() {
+  SettleRowid();
   if (active_) sqlite3_reset(active_);
   active_ = nullptr;
   direction_ = Direction::None;
@@ -137,6 +139,7 @@ bool TableCursor::Land(Statement& statement, Direction direction) {
     return false;
   }
   if (active_ && active_ != statement.get()) sqlite3_reset(active_);
+  rowidPending_ = false;
   active_ = statement.get();
   direction_ = direction;
   activeVersion_ = file_.Version();
@@ -192,9 +195,12 @@ bool TableCursor::Previous() {
 
 bool TableCursor::StepActive() {
   const int rc = sqlite3_step(active_);
+  rowidPending_ = false;
   if (rc == SQLITE_ROW) {
-    rowid_ = sqlite3_column_int64(active_, 0);
-    if (!rowidOnly_) {
+    if (rowidOnly_) {
+      rowidPending_ = true;
+    } else {
+      rowid_ = sqlite3_column_int64(active_, 0);
       for (std::size_t i = 0; i + 1 < key_.size(); ++i) {
         sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, key_[i].field + 1));
         if (!copy) throw std::bad_alloc();
@@ -223,6 +229,7 @@ bool TableCursor::GoTo(std::int64_t rowid) {
 ValueView TableCursor::Column(int field) {
   if (!hasKey_) Throw(dao::errNoCurrentRecord);
   if (!active_ || activeVersion_ != file_.Version()) {
+    SettleRowid();
     const std::int64_t rowid = rowid_;
     std::vector<sqlite3_value*> saved;
     saved.swap(keyValues_);

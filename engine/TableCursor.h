@@ -64,7 +64,10 @@ class TableCursor {
   void MarkDeleted();
 
   bool HasPosition() const { return hasKey_; }
-  std::int64_t Rowid() const { return rowid_; }
+  std::int64_t Rowid() {
+    SettleRowid();
+    return rowid_;
+  }
   ValueView Column(int field);
 
   std::int64_t Count();
@@ -97,6 +100,15 @@ class TableCursor {
   // `parts` key parts, parameters from ?1; orEqual adds equality.
   std::string Condition(std::size_t parts, bool reverse, bool orEqual) const;
   void ResetStatements();
+  // A step of the active statement leaves the rowid where it stands (the
+  // walks never ask for it); it is read from there when wanted, and before
+  // the statement moves on.
+  void SettleRowid() {
+    if (rowidPending_) {
+      rowid_ = sqlite3_column_int64(active_, 0);
+      rowidPending_ = false;
+    }
+  }
 
   DatabaseFile& file_;
   const TableSchema& table_;
@@ -110,6 +122,7 @@ class TableCursor {
 
   bool hasKey_ = false;
   std::int64_t rowid_ = 0;
+  bool rowidPending_ = false;  // rowid_ is column 0 of active_, not read yet
   std::vector<sqlite3_value*> keyValues_;  // index fields of the saved key
   sqlite3_stmt* active_ = nullptr;
   Direction direction_ = Direction::None;
