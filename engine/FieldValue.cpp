@@ -31,11 +31,7 @@ void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
     ToText(*holder, field, out);
     return;
   }
-  const std::u16string_view text = View(in.bstrVal);
-  if (field.type == dao::dbText && text.size() > static_cast<std::size_t>(EffectiveSize(field)))
-    Throw(dao::errFieldTooSmall, field.name);
-  out->kind = Value::Kind::Text;
-  AssignUtf8(text, out->bytes);
+  PutText(View(in.bstrVal), field, out);
 }
 
 void ToBytes(const VARIANT& in, const FieldDef& field, Value* out) {
@@ -66,6 +62,13 @@ void ToBytes(const VARIANT& in, const FieldDef& field, Value* out) {
 }
 
 }  // namespace
+
+void PutText(std::u16string_view text, const FieldDef& field, Value* out) {
+  if (field.type == dao::dbText && text.size() > static_cast<std::size_t>(EffectiveSize(field)))
+    Throw(dao::errFieldTooSmall, field.name);
+  out->kind = Value::Kind::Text;
+  AssignUtf8(text, out->bytes);
+}
 
 ValueView ViewOf(const Value& value) { return {value.kind, value.integer, value.real, value.bytes}; }
 
@@ -254,20 +257,6 @@ void ToVariant(const ValueView& value, const FieldDef& field, VARIANT* out) {
       out->vt = VT_BSTR;
       return;
     }
-  }
-}
-
-void BindValue(sqlite3_stmt* statement, int index, const Value& value) {
-  switch (value.kind) {
-    case Value::Kind::Null: sqlite3_bind_null(statement, index); break;
-    case Value::Kind::Integer: sqlite3_bind_int64(statement, index, value.integer); break;
-    case Value::Kind::Real: sqlite3_bind_double(statement, index, value.real); break;
-    case Value::Kind::Text:
-      sqlite3_bind_text(statement, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_STATIC);
-      break;
-    case Value::Kind::Blob:
-      sqlite3_bind_blob(statement, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_STATIC);
-      break;
   }
 }
 

@@ -44,12 +44,26 @@ ValueView ViewOfColumn(sqlite3_stmt* statement, int column);
 
 // Converts the caller's VARIANT to the field's type into *out.
 void ToValue(const VARIANT& in, const FieldDef& field, Value* out);
+// Text (UTF-16) into a Text or Memo field: 3163 when it exceeds the size.
+void PutText(std::u16string_view text, const FieldDef& field, Value* out);
 // The field's DefaultValue as a value of its type (Null when it has none or
 // it cannot be read as the type).
 Value DefaultValueOf(const FieldDef& field);
 // The VARIANT of the field's type for a value; *out must be empty.
 void ToVariant(const ValueView& value, const FieldDef& field, VARIANT* out);
 // Binds a value; its bytes must stay put until the statement is reset.
-void BindValue(sqlite3_stmt* statement, int index, const Value& value);
+inline void BindValue(sqlite3_stmt* statement, int index, const Value& value) {
+  switch (value.kind) {
+    case Value::Kind::Null: sqlite3_bind_null(statement, index); break;
+    case Value::Kind::Integer: sqlite3_bind_int64(statement, index, value.integer); break;
+    case Value::Kind::Real: sqlite3_bind_double(statement, index, value.real); break;
+    case Value::Kind::Text:
+      sqlite3_bind_text(statement, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_STATIC);
+      break;
+    case Value::Kind::Blob:
+      sqlite3_bind_blob(statement, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_STATIC);
+      break;
+  }
+}
 
 }  // namespace engine

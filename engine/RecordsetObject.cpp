@@ -75,9 +75,7 @@ void RecordsetObject::CloseRecordset() {
   file->FlushImplicit();
 }
 
-void RecordsetObject::CheckOpen() const {
-  if (!file_) Throw(dao::errObjectInvalid, "the recordset is closed");
-}
+void RecordsetObject::ThrowClosed() { Throw(dao::errObjectInvalid, "the recordset is closed"); }
 
 DatabaseFile& RecordsetObject::File() const {
   CheckOpen();
@@ -121,7 +119,14 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   CheckOpen();
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   if (position == counter_) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
-  ToValue(value, schema_.fields[static_cast<std::size_t>(position)], &buffer_[static_cast<std::size_t>(position)]);
+  const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
+  Value& out = buffer_[static_cast<std::size_t>(position)];
+  // The common case, text into a text field, goes straight in.
+  if (value.vt == VT_BSTR && IsTextType(field.type)) {
+    PutText(View(value.bstrVal), field, &out);
+    return;
+  }
+  ToValue(value, field, &out);
 }
 
 void RecordsetObject::Landed(bool found, bool forward) {

@@ -44,7 +44,9 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   void GetValue(int position, VARIANT* out);
   void PutValue(int position, const VARIANT& value);
   // 3420 once closed.
-  void CheckOpen() const;
+  void CheckOpen() const {
+    if (!file_) ThrowClosed();
+  }
   void CancelPendingEdit() { editMode_ = dao::dbEditNone; }
   // Closes; the database's Close calls it too.
   void CloseRecordset();
@@ -123,6 +125,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
 
  private:
   DatabaseFile& File() const;
+  [[noreturn]] static void ThrowClosed();
   int FieldPosition(const VARIANT& item) const;
   bool HasCurrent() const { return !bof_ && !eof_ && !deleted_ && cursor_->HasPosition(); }
   void RequireCurrent() const;
