@@ -274,6 +274,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string folder = [] {
     const std::string path = "/dev/shm/fuzz-recordset-" + std::to_string(getpid());
     std::filesystem::create_directories(path);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all("/dev/shm/fuzz-recordset-" + std::to_string(getpid()), ignored);
+    });
     return path;
   }();
   static unsigned run = 0;
