@@ -4,6 +4,8 @@
 // the file stays sound and opens afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -157,23 +159,19 @@ TEST(FileSystemFault, FullDiskFailsTheImplicitCommitNotLater) {
   ExpectSoundWithRows(path, file.rows);
 }
 
-// Runs body in a child process that may not write what its owner may not:
-// as root, it becomes "nobody" first. body's text comes back.
-std::string RunUnprivileged(const std::function<std::string()>& body) {
+// Runs body in a child process; its text comes back, with a note when the
+// child died instead of ending.
+std::string RunInChild(const std::function<std::string()>& body) {
   int ends[2];
   if (pipe(ends) != 0) return "pipe failed";
   const pid_t pid = fork();
   if (pid == 0) {
     close(ends[0]);
     std::string text;
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-      text = "cannot drop root";
-    } else {
-      try {
-        text = body();
-      } catch (const std::exception& e) {
-        text = std::string("exception: ") + e.what();
-      }
+    try {
+      text = body();
+    } catch (const std::exception& e) {
+      text = std::string("exception: ") + e.what();
     }
     const ssize_t ignored = write(ends[1], text.data(), text.size());
     (void)ignored;
@@ -189,6 +187,83 @@ std::string RunUnprivileged(const std::function<std::string()>& body) {
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status)) text += " (the child died: status " + std::to_string(status) + ")";
   return text;
+}
+
+// body in a child that may not write what its owner may not: as root, it
+// becomes "nobody" first.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+  return RunInChild([&]() -> std::string {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return "cannot drop root";
+    return body();
+  });
+}
+
+// Fills a table on a 256 KiB tmpfs, mounted in a mount namespace of a child
+// process's own, until a call fails; then opens the file with the engine and
+// with SQLite. The answers, as words, or "skip" where no mount is allowed.
+std::string FillFullTmpfs(const TempFolder& folder) {
+  return RunInChild([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
+      return "skip: no mount namespace here";
+    const std::string path = folder.File("Full.mdb");
+    std::ostringstream out;
+    std::int64_t written = 0;
+    HRESULT failure = S_OK;
+    {
+      const DaoSession session;
+      ComPtr<dao::Database> database;
+      failure = session.TryCreateDatabase(path, database);
+      if (SUCCEEDED(failure)) {
+        DefineEntryTable(session, *database.get());
+        ComPtr<dao::Recordset> table = OpenEntryTable(session, *database.get());
+        for (std::int64_t row = 1; failure == S_OK && row < 1000000; ++row) {
+          failure = table->AddNew();
+          if (failure == S_OK)
+            failure = table->put_Collect(OwnedVariant::Text(kTextField).get(), OwnedVariant::Text(EntryText(row)).get());
+          if (failure == S_OK) failure = table->Update();
+          if (failure == S_OK) written = row;
+        }
+        table->Close();
+        database->Close();
+      }
+    }
+    out << "failure " << Hex(failure) << " written " << written;
+    const DaoSession session;
+    const TableView view = InspectWithDao(session, path);
+    const SqliteView file = InspectWithSqlite(path);
+    out << " engine " << (view.opened && view.fault.empty() ? "sound" : "fault:" + view.fault) << " rows "
+        << view.rows << " integrity " << file.integrity << " sqliterows " << file.rows;
+    return out.str();
+  });
+}
+
+// A real full disk: the call that cannot write gives DAO's error, and the
+// file then opens, sound, holding only committed rows.
+TEST(FileSystemFault, FullTmpfsFailsTheCallThatCannotWrite) {
+  const TempFolder folder("tmpfs");
+  const std::string answers = FillFullTmpfs(folder);
+  if (answers.rfind("skip", 0) == 0) GTEST_SKIP() << answers;
+  std::istringstream words(answers);
+  std::string word, failure, engineVerdict, integrity;
+  std::int64_t written = -1, rows = -1, sqliteRows = -1;
+  words >> word >> failure >> word >> written >> word >> engineVerdict >> word >> rows >> word >> integrity >> word >>
+      sqliteRows;
+  EXPECT_NE(dao::DaoErrorNumber(static_cast<HRESULT>(std::stoul(failure, nullptr, 16))), 0u) << answers;
+  EXPECT_EQ(engineVerdict, "sound") << answers;
+  EXPECT_EQ(integrity, "ok") << answers;
+  EXPECT_EQ(rows, sqliteRows) << answers;
+  EXPECT_LE(rows, written) << answers;
+  EXPECT_GE(rows, written - kImplicitCommitRows) << answers;
+}
+
+// Engine fault: a full disk is reported as 3219 "Invalid operation" where
+// DAO's number for it is 3026 "Not enough space on disk".
+TEST(FileSystemFault, DISABLED_FullDiskGivesNotEnoughSpaceOnDisk) {
+  const TempFolder folder("tmpfs");
+  const std::string answers = FillFullTmpfs(folder);
+  if (answers.rfind("skip", 0) == 0) GTEST_SKIP() << answers;
+  EXPECT_EQ(answers.substr(0, 18), "failure 0x800A0BD2") << answers;
 }
 
 // Opens the database, reads it, then tries to add a row: the answers of
