@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
   fonts-liberation xvfb xauth
+  valgrind clang libclang-rt-14-dev
 )
 
 missing=()
