@@ -30,7 +30,7 @@ class CollectionObject : public ComObject<CollectionInterface> {
       : source_(source), items_(std::move(items)), append_(std::move(append)), delete_(std::move(remove)) {}
 
   HRESULT get_Count(SHORT* c) override {
-    return Guard(source_, [&] { *Out(c) = static_cast<SHORT>(items_.size()); });
+    return Guard(source_, [&] { SetOut(c, static_cast<SHORT>(items_.size())); });
   }
   HRESULT _NewEnum(IUnknown** ppunk) override { return NotSupported(source_, ppunk); }
   HRESULT Refresh() override { return S_OK; }
@@ -49,7 +49,7 @@ class CollectionObject : public ComObject<CollectionInterface> {
   }
   HRESULT get_Item(VARIANT item, ElementInterface** ppobj) override {
     if (ppobj) *ppobj = nullptr;
-    return Guard(source_, [&] { *Out(ppobj) = Find(item)->NewReference(); });
+    return Guard(source_, [&] { SetOut(ppobj, [&] { return Find(item)->NewReference(); }); });
   }
 
   // The member that item names (3265 when none).

@@ -165,25 +165,25 @@ HRESULT DatabaseObject::get_Properties(dao::Properties** ppprops) {
 HRESULT DatabaseObject::get_CollatingOrder(LONG* pl) {
   return Guard(kSource, [&] {
     File();
-    *Out(pl) = static_cast<LONG>(collatingOrder_);
+    SetOut(pl, static_cast<LONG>(collatingOrder_));
   });
 }
 HRESULT DatabaseObject::get_Connect(BSTR* pbstr) {
   return Guard(kSource, [&] {
     File();
-    *Out(pbstr) = NewBstr(connect_);
+    SetOut(pbstr, [&] { return NewBstr(connect_); });
   });
 }
 HRESULT DatabaseObject::get_Name(BSTR* pbstr) {
   return Guard(kSource, [&] {
     File();
-    *Out(pbstr) = NewBstr(name_);
+    SetOut(pbstr, [&] { return NewBstr(name_); });
   });
 }
 HRESULT DatabaseObject::get_QueryTimeout(SHORT* ps) {
   return Guard(kSource, [&] {
     File();
-    *Out(ps) = queryTimeout_;
+    SetOut(ps, queryTimeout_);
   });
 }
 HRESULT DatabaseObject::put_QueryTimeout(SHORT Timeout) {
@@ -196,22 +196,22 @@ HRESULT DatabaseObject::put_QueryTimeout(SHORT Timeout) {
 HRESULT DatabaseObject::get_Transactions(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     File();
-    *Out(pb) = VARIANT_TRUE;
+    SetOut(pb, VARIANT_TRUE);
   });
 }
 HRESULT DatabaseObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(!File().ReadOnly()); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(!File().ReadOnly())); });
 }
 HRESULT DatabaseObject::get_Version(BSTR* pbstr) {
   return Guard(kSource, [&] {
     File();
-    *Out(pbstr) = NewBstr(version_);
+    SetOut(pbstr, [&] { return NewBstr(version_); });
   });
 }
 HRESULT DatabaseObject::get_RecordsAffected(LONG* pl) {
   return Guard(kSource, [&] {
     File();
-    *Out(pl) = 0;
+    SetOut(pl, 0);
   });
 }
 HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {

@@ -39,20 +39,20 @@ void EngineObject::AppendWorkspace(IDispatch* object) {
 HRESULT EngineObject::get_Properties(dao::Properties** ppprops) {
   if (ppprops) *ppprops = nullptr;
   return Guard(kSource, [&] {
-    *Out(ppprops) = PropertyList().Text("Version", kVersion).Long("LoginTimeout", loginTimeout_).Build();
+    SetOut(ppprops, [&] { return PropertyList().Text("Version", kVersion).Long("LoginTimeout", loginTimeout_).Build(); });
   });
 }
 HRESULT EngineObject::get_Version(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(kVersion); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(kVersion); }); });
 }
 HRESULT EngineObject::get_IniPath(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT EngineObject::put_IniPath(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::put_DefaultUser(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::put_DefaultPassword(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::get_LoginTimeout(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = loginTimeout_; });
+  return Guard(kSource, [&] { SetOut(ps, loginTimeout_); });
 }
 HRESULT EngineObject::put_LoginTimeout(SHORT s) {
   return Guard(kSource, [&] {
@@ -61,10 +61,10 @@ HRESULT EngineObject::put_LoginTimeout(SHORT s) {
   });
 }
 HRESULT EngineObject::get_Workspaces(dao::Workspaces** ppworks) {
-  return Guard(kSource, [&] { *Out(ppworks) = workspaces_->NewReference(); });
+  return Guard(kSource, [&] { SetOut(ppworks, [&] { return workspaces_->NewReference(); }); });
 }
 HRESULT EngineObject::get_Errors(dao::Errors** pperrs) {
-  return Guard(kSource, [&] { *Out(pperrs) = MakeErrorsCollection().Detach(); });
+  return Guard(kSource, [&] { SetOut(pperrs, [&] { return MakeErrorsCollection().Detach(); }); });
 }
 HRESULT EngineObject::Idle(VARIANT) {
   return Guard(kSource, [&] { DatabaseObject::FlushAll(); });
@@ -98,7 +98,7 @@ HRESULT EngineObject::SetDefaultWorkspace(BSTR, BSTR) { return NotSupported(kSou
 HRESULT EngineObject::SetDataAccessOption(SHORT, VARIANT) { return NotSupported(kSource); }
 HRESULT EngineObject::ISAMStats(LONG, VARIANT, LONG*) { return NotSupported(kSource); }
 HRESULT EngineObject::get_SystemDB(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT EngineObject::put_SystemDB(BSTR) { return NotSupported(kSource); }
 

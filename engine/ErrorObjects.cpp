@@ -6,19 +6,19 @@ constexpr const char* kSource = "DAO.Error";
 }
 
 HRESULT ErrorObject::get_Number(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = static_cast<LONG>(record_.number); });
+  return Guard(kSource, [&] { SetOut(pl, static_cast<LONG>(record_.number)); });
 }
 HRESULT ErrorObject::get_Source(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(record_.source); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(record_.source); }); });
 }
 HRESULT ErrorObject::get_Description(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(record_.description); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(record_.description); }); });
 }
 HRESULT ErrorObject::get_HelpFile(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT ErrorObject::get_HelpContext(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = 0; });
+  return Guard(kSource, [&] { SetOut(pl, 0); });
 }
 
 Ref<ErrorsCollection> MakeErrorsCollection() {

@@ -10,6 +10,8 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/Types.h"
@@ -81,9 +83,25 @@ HRESULT NotSupported(const char* source, T** out) {
 
 // Throws 3001 when an out-pointer is null.
 template <class T>
-T* Out(T* p) {
+void Out(T* p) {
   if (!p) Throw(dao::errInvalidArgument, "a required result pointer is missing");
-  return p;
+}
+
+// Fills an out-pointer, checking it first. A result that owns something (a
+// BSTR, a reference, a VARIANT) is passed as a function that makes it, so it
+// is made only once the pointer is known to be good and nothing is left
+// behind when it is null; a plain number may be passed as it is.
+template <class T, class Make>
+  requires std::is_invocable_v<Make&>
+void SetOut(T* out, Make&& make) {
+  Out(out);
+  *out = make();
+}
+template <class T>
+  requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+void SetOut(T* out, std::type_identity_t<T> value) {
+  Out(out);
+  *out = value;
 }
 
 }  // namespace engine

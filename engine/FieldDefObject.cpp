@@ -22,23 +22,25 @@ void FieldDefObject::Save() {
 HRESULT FieldDefObject::get_Properties(dao::Properties** ppprops) {
   if (ppprops) *ppprops = nullptr;
   return Guard(kSource, [&] {
-    *Out(ppprops) = PropertyList()
-                        .Text("Name", def_.name)
-                        .Long("Type", def_.type)
-                        .Long("Size", EffectiveSize(def_))
-                        .Long("Attributes", EffectiveAttributes(def_))
-                        .Bool("Required", def_.required)
-                        .Bool("AllowZeroLength", def_.allowZeroLength)
-                        .Text("DefaultValue", def_.defaultValue)
-                        .Long("OrdinalPosition", def_.ordinalPosition)
-                        .Build();
+    SetOut(ppprops, [&] {
+      return PropertyList()
+          .Text("Name", def_.name)
+          .Long("Type", def_.type)
+          .Long("Size", EffectiveSize(def_))
+          .Long("Attributes", EffectiveAttributes(def_))
+          .Bool("Required", def_.required)
+          .Bool("AllowZeroLength", def_.allowZeroLength)
+          .Text("DefaultValue", def_.defaultValue)
+          .Long("OrdinalPosition", def_.ordinalPosition)
+          .Build();
+    });
   });
 }
 HRESULT FieldDefObject::get_CollatingOrder(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = 1033; });
+  return Guard(kSource, [&] { SetOut(pl, 1033); });
 }
 HRESULT FieldDefObject::get_Type(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = def_.type; });
+  return Guard(kSource, [&] { SetOut(ps, def_.type); });
 }
 HRESULT FieldDefObject::put_Type(SHORT Type) {
   return Guard(kSource, [&] {
@@ -48,7 +50,7 @@ HRESULT FieldDefObject::put_Type(SHORT Type) {
   });
 }
 HRESULT FieldDefObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(def_.name); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(def_.name); }); });
 }
 HRESULT FieldDefObject::put_Name(BSTR Name) {
   return Guard(kSource, [&] {
@@ -57,7 +59,7 @@ HRESULT FieldDefObject::put_Name(BSTR Name) {
   });
 }
 HRESULT FieldDefObject::get_Size(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = EffectiveSize(def_); });
+  return Guard(kSource, [&] { SetOut(pl, EffectiveSize(def_)); });
 }
 HRESULT FieldDefObject::put_Size(LONG Size) {
   return Guard(kSource, [&] {
@@ -67,10 +69,10 @@ HRESULT FieldDefObject::put_Size(LONG Size) {
   });
 }
 HRESULT FieldDefObject::get_SourceField(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(def_.name); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(def_.name); }); });
 }
 HRESULT FieldDefObject::get_SourceTable(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(table_ ? table_->ItemName() : std::string()); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(table_ ? table_->ItemName() : std::string()); }); });
 }
 HRESULT FieldDefObject::get_Value(VARIANT* pvar) {
   return Guard(kSource, [&] {
@@ -82,7 +84,7 @@ HRESULT FieldDefObject::put_Value(VARIANT) {
   return Guard(kSource, [&] { Throw(dao::errInvalidOperation, "a field of a definition has no value"); });
 }
 HRESULT FieldDefObject::get_Attributes(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = EffectiveAttributes(def_); });
+  return Guard(kSource, [&] { SetOut(pl, EffectiveAttributes(def_)); });
 }
 HRESULT FieldDefObject::put_Attributes(LONG Attr) {
   return Guard(kSource, [&] {
@@ -93,7 +95,7 @@ HRESULT FieldDefObject::put_Attributes(LONG Attr) {
   });
 }
 HRESULT FieldDefObject::get_OrdinalPosition(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = def_.ordinalPosition; });
+  return Guard(kSource, [&] { SetOut(ps, def_.ordinalPosition); });
 }
 HRESULT FieldDefObject::put_OrdinalPosition(SHORT Pos) {
   return Guard(kSource, [&] {
@@ -103,15 +105,15 @@ HRESULT FieldDefObject::put_OrdinalPosition(SHORT Pos) {
   });
 }
 HRESULT FieldDefObject::get_ValidationText(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT FieldDefObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
 HRESULT FieldDefObject::get_ValidateOnSet(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = VARIANT_FALSE; });
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
 }
 HRESULT FieldDefObject::put_ValidateOnSet(VARIANT_BOOL) { return NotSupported(kSource); }
 HRESULT FieldDefObject::get_ValidationRule(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT FieldDefObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
 HRESULT FieldDefObject::get_DefaultValue(VARIANT* pvar) {
@@ -132,7 +134,7 @@ HRESULT FieldDefObject::put_DefaultValue(VARIANT var) {
   });
 }
 HRESULT FieldDefObject::get_Required(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(def_.required); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.required)); });
 }
 HRESULT FieldDefObject::put_Required(VARIANT_BOOL b) {
   return Guard(kSource, [&] {
@@ -141,7 +143,7 @@ HRESULT FieldDefObject::put_Required(VARIANT_BOOL b) {
   });
 }
 HRESULT FieldDefObject::get_AllowZeroLength(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(def_.allowZeroLength); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.allowZeroLength)); });
 }
 HRESULT FieldDefObject::put_AllowZeroLength(VARIANT_BOOL b) {
   return Guard(kSource, [&] {
@@ -150,7 +152,7 @@ HRESULT FieldDefObject::put_AllowZeroLength(VARIANT_BOOL b) {
   });
 }
 HRESULT FieldDefObject::get_DataUpdatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = VARIANT_FALSE; });
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
 }
 HRESULT FieldDefObject::get_ForeignName(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT FieldDefObject::put_ForeignName(BSTR) { return NotSupported(kSource); }
@@ -161,7 +163,7 @@ HRESULT FieldDefObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::
   return NotSupported(kSource, pprp);
 }
 HRESULT FieldDefObject::get_CollectionIndex(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = def_.ordinalPosition; });
+  return Guard(kSource, [&] { SetOut(ps, def_.ordinalPosition); });
 }
 HRESULT FieldDefObject::get_OriginalValue(VARIANT*) { return NotSupported(kSource); }
 HRESULT FieldDefObject::get_VisibleValue(VARIANT*) { return NotSupported(kSource); }

@@ -74,18 +74,20 @@ HRESULT IndexObject::SetFlag(bool IndexDef::*flag, VARIANT_BOOL b) {
 HRESULT IndexObject::get_Properties(dao::Properties** ppprops) {
   if (ppprops) *ppprops = nullptr;
   return Guard(kSource, [&] {
-    *Out(ppprops) = PropertyList()
-                        .Text("Name", def_.name)
-                        .Bool("Primary", def_.primary)
-                        .Bool("Unique", def_.unique || def_.primary)
-                        .Bool("IgnoreNulls", def_.ignoreNulls)
-                        .Bool("Required", def_.required || def_.primary)
-                        .Text("Fields", FormatIndexFields(Def().fields))
-                        .Build();
+    SetOut(ppprops, [&] {
+      return PropertyList()
+          .Text("Name", def_.name)
+          .Bool("Primary", def_.primary)
+          .Bool("Unique", def_.unique || def_.primary)
+          .Bool("IgnoreNulls", def_.ignoreNulls)
+          .Bool("Required", def_.required || def_.primary)
+          .Text("Fields", FormatIndexFields(Def().fields))
+          .Build();
+    });
   });
 }
 HRESULT IndexObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(def_.name); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(def_.name); }); });
 }
 HRESULT IndexObject::put_Name(BSTR bstr) {
   return Guard(kSource, [&] {
@@ -94,14 +96,14 @@ HRESULT IndexObject::put_Name(BSTR bstr) {
   });
 }
 HRESULT IndexObject::get_Foreign(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = VARIANT_FALSE; });
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
 }
 HRESULT IndexObject::get_Unique(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(def_.unique || def_.primary); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.unique || def_.primary)); });
 }
 HRESULT IndexObject::put_Unique(VARIANT_BOOL b) { return SetFlag(&IndexDef::unique, b); }
 HRESULT IndexObject::get_Clustered(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = VARIANT_FALSE; });
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
 }
 HRESULT IndexObject::put_Clustered(VARIANT_BOOL) {
   return Guard(kSource, [&] {
@@ -109,15 +111,15 @@ HRESULT IndexObject::put_Clustered(VARIANT_BOOL) {
   });
 }
 HRESULT IndexObject::get_Required(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(def_.required || def_.primary); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.required || def_.primary)); });
 }
 HRESULT IndexObject::put_Required(VARIANT_BOOL b) { return SetFlag(&IndexDef::required, b); }
 HRESULT IndexObject::get_IgnoreNulls(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(def_.ignoreNulls); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.ignoreNulls)); });
 }
 HRESULT IndexObject::put_IgnoreNulls(VARIANT_BOOL b) { return SetFlag(&IndexDef::ignoreNulls, b); }
 HRESULT IndexObject::get_Primary(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(def_.primary); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.primary)); });
 }
 HRESULT IndexObject::put_Primary(VARIANT_BOOL b) { return SetFlag(&IndexDef::primary, b); }
 HRESULT IndexObject::get_DistinctCount(LONG*) { return NotSupported(kSource); }

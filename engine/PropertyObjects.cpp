@@ -24,7 +24,7 @@ HRESULT PropertyObject::get_Value(VARIANT* pval) {
 }
 HRESULT PropertyObject::put_Value(VARIANT) { return NotSupported(kSource); }
 HRESULT PropertyObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(name_); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
 }
 HRESULT PropertyObject::put_Name(BSTR) { return NotSupported(kSource); }
 HRESULT PropertyObject::get_Type(SHORT* ptype) {
@@ -36,12 +36,12 @@ HRESULT PropertyObject::get_Type(SHORT* ptype) {
       case VT_I4: type = dao::dbLong; break;
       default: break;
     }
-    *Out(ptype) = type;
+    SetOut(ptype, type);
   });
 }
 HRESULT PropertyObject::put_Type(SHORT) { return NotSupported(kSource); }
 HRESULT PropertyObject::get_Inherited(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = VARIANT_FALSE; });
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
 }
 
 PropertyList& PropertyList::Text(const std::string& name, const std::string& value) {

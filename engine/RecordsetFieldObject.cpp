@@ -26,44 +26,46 @@ HRESULT RecordsetFieldObject::get_Properties(dao::Properties** ppprops) {
   if (ppprops) *ppprops = nullptr;
   return Guard(kSource, [&] {
     const FieldDef& def = Def();
-    *Out(ppprops) = PropertyList()
-                        .Text("Name", def.name)
-                        .Long("Type", def.type)
-                        .Long("Size", EffectiveSize(def))
-                        .Long("Attributes", EffectiveAttributes(def))
-                        .Text("SourceTable", Recordset().Schema().name)
-                        .Build();
+    SetOut(ppprops, [&] {
+      return PropertyList()
+          .Text("Name", def.name)
+          .Long("Type", def.type)
+          .Long("Size", EffectiveSize(def))
+          .Long("Attributes", EffectiveAttributes(def))
+          .Text("SourceTable", Recordset().Schema().name)
+          .Build();
+    });
   });
 }
 HRESULT RecordsetFieldObject::get_CollatingOrder(LONG* pl) {
   return Guard(kSource, [&] {
     Recordset();
-    *Out(pl) = 1033;
+    SetOut(pl, 1033);
   });
 }
 HRESULT RecordsetFieldObject::get_Type(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = Def().type; });
+  return Guard(kSource, [&] { SetOut(ps, Def().type); });
 }
 HRESULT RecordsetFieldObject::put_Type(SHORT) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }
 HRESULT RecordsetFieldObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(Def().name); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(Def().name); }); });
 }
 HRESULT RecordsetFieldObject::put_Name(BSTR) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }
 HRESULT RecordsetFieldObject::get_Size(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = EffectiveSize(Def()); });
+  return Guard(kSource, [&] { SetOut(pl, EffectiveSize(Def())); });
 }
 HRESULT RecordsetFieldObject::put_Size(LONG) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }
 HRESULT RecordsetFieldObject::get_SourceField(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(Def().name); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(Def().name); }); });
 }
 HRESULT RecordsetFieldObject::get_SourceTable(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(Recordset().Schema().name); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(Recordset().Schema().name); }); });
 }
 HRESULT RecordsetFieldObject::get_Value(VARIANT* pvar) {
   if (pvar) VariantInit(pvar);
@@ -76,13 +78,13 @@ HRESULT RecordsetFieldObject::put_Value(VARIANT Val) {
   return Guard(kSource, [&] { Recordset().PutValue(position_, Val); });
 }
 HRESULT RecordsetFieldObject::get_Attributes(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = EffectiveAttributes(Def()); });
+  return Guard(kSource, [&] { SetOut(pl, EffectiveAttributes(Def())); });
 }
 HRESULT RecordsetFieldObject::put_Attributes(LONG) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }
 HRESULT RecordsetFieldObject::get_OrdinalPosition(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = Def().ordinalPosition; });
+  return Guard(kSource, [&] { SetOut(ps, Def().ordinalPosition); });
 }
 HRESULT RecordsetFieldObject::put_OrdinalPosition(SHORT) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
@@ -90,21 +92,21 @@ HRESULT RecordsetFieldObject::put_OrdinalPosition(SHORT) {
 HRESULT RecordsetFieldObject::get_ValidationText(BSTR* pbstr) {
   return Guard(kSource, [&] {
     Recordset();
-    *Out(pbstr) = NewBstr("");
+    SetOut(pbstr, [&] { return NewBstr(""); });
   });
 }
 HRESULT RecordsetFieldObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetFieldObject::get_ValidateOnSet(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     Recordset();
-    *Out(pb) = VARIANT_FALSE;
+    SetOut(pb, VARIANT_FALSE);
   });
 }
 HRESULT RecordsetFieldObject::put_ValidateOnSet(VARIANT_BOOL) { return NotSupported(kSource); }
 HRESULT RecordsetFieldObject::get_ValidationRule(BSTR* pbstr) {
   return Guard(kSource, [&] {
     Recordset();
-    *Out(pbstr) = NewBstr("");
+    SetOut(pbstr, [&] { return NewBstr(""); });
   });
 }
 HRESULT RecordsetFieldObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
@@ -120,13 +122,13 @@ HRESULT RecordsetFieldObject::put_DefaultValue(VARIANT) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }
 HRESULT RecordsetFieldObject::get_Required(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(Def().required); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(Def().required)); });
 }
 HRESULT RecordsetFieldObject::put_Required(VARIANT_BOOL) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }
 HRESULT RecordsetFieldObject::get_AllowZeroLength(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(Def().allowZeroLength); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(Def().allowZeroLength)); });
 }
 HRESULT RecordsetFieldObject::put_AllowZeroLength(VARIANT_BOOL) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, name_); });
@@ -134,7 +136,7 @@ HRESULT RecordsetFieldObject::put_AllowZeroLength(VARIANT_BOOL) {
 HRESULT RecordsetFieldObject::get_DataUpdatable(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     RecordsetObject& recordset = Recordset();
-    *Out(pb) = ToVariantBool(!recordset.ReadOnly() && !(Def().attributes & dao::dbAutoIncrField));
+    SetOut(pb, ToVariantBool(!recordset.ReadOnly() && !(Def().attributes & dao::dbAutoIncrField)));
   });
 }
 HRESULT RecordsetFieldObject::get_ForeignName(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
@@ -148,7 +150,7 @@ HRESULT RecordsetFieldObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT,
 HRESULT RecordsetFieldObject::get_CollectionIndex(SHORT* ps) {
   return Guard(kSource, [&] {
     Recordset();
-    *Out(ps) = static_cast<SHORT>(position_);
+    SetOut(ps, static_cast<SHORT>(position_));
   });
 }
 HRESULT RecordsetFieldObject::get_OriginalValue(VARIANT*) { return NotSupported(kSource); }

@@ -274,13 +274,13 @@ HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
 HRESULT RecordsetObject::get_BOF(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = ToVariantBool(bof_);
+    SetOut(pb, ToVariantBool(bof_));
   });
 }
 HRESULT RecordsetObject::get_EOF(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = ToVariantBool(eof_);
+    SetOut(pb, ToVariantBool(eof_));
   });
 }
 HRESULT RecordsetObject::get_Bookmark(SAFEARRAY** ppsach) {
@@ -308,7 +308,7 @@ HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
 HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = VARIANT_TRUE;
+    SetOut(pb, VARIANT_TRUE);
   });
 }
 HRESULT RecordsetObject::get_DateCreated(VARIANT*) { return NotSupported(kSource); }
@@ -317,7 +317,7 @@ HRESULT RecordsetObject::put_Filter(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pbstr) = NewBstr(indexName_);
+    SetOut(pbstr, [&] { return NewBstr(indexName_); });
   });
 }
 HRESULT RecordsetObject::put_Index(BSTR bstr) {
@@ -346,7 +346,7 @@ HRESULT RecordsetObject::get_LastUpdated(VARIANT*) { return NotSupported(kSource
 HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = VARIANT_TRUE;
+    SetOut(pb, VARIANT_TRUE);
   });
 }
 HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL) {
@@ -355,13 +355,13 @@ HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL) {
 HRESULT RecordsetObject::get_Name(BSTR* pbstr) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pbstr) = NewBstr(schema_.name);
+    SetOut(pbstr, [&] { return NewBstr(schema_.name); });
   });
 }
 HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = ToVariantBool(noMatch_);
+    SetOut(pb, ToVariantBool(noMatch_));
   });
 }
 HRESULT RecordsetObject::get_Sort(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
@@ -369,13 +369,13 @@ HRESULT RecordsetObject::put_Sort(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Transactions(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = VARIANT_TRUE;
+    SetOut(pb, VARIANT_TRUE);
   });
 }
 HRESULT RecordsetObject::get_Type(SHORT* ps) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(ps) = dao::dbOpenTable;
+    SetOut(ps, dao::dbOpenTable);
   });
 }
 HRESULT RecordsetObject::get_RecordCount(LONG* pl) {
@@ -388,25 +388,25 @@ HRESULT RecordsetObject::get_RecordCount(LONG* pl) {
 HRESULT RecordsetObject::get_Updatable(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = ToVariantBool(!readOnly_);
+    SetOut(pb, ToVariantBool(!readOnly_));
   });
 }
 HRESULT RecordsetObject::get_Restartable(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = VARIANT_FALSE;
+    SetOut(pb, VARIANT_FALSE);
   });
 }
 HRESULT RecordsetObject::get_ValidationText(BSTR* pbstr) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pbstr) = NewBstr("");
+    SetOut(pbstr, [&] { return NewBstr(""); });
   });
 }
 HRESULT RecordsetObject::get_ValidationRule(BSTR* pbstr) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pbstr) = NewBstr("");
+    SetOut(pbstr, [&] { return NewBstr(""); });
   });
 }
 HRESULT RecordsetObject::get_CacheStart(SAFEARRAY** ppsa) { return NotSupported(kSource, ppsa); }
@@ -434,7 +434,7 @@ HRESULT RecordsetObject::put_AbsolutePosition(LONG Position) {
 HRESULT RecordsetObject::get_EditMode(SHORT* pi) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pi) = editMode_;
+    SetOut(pi, editMode_);
   });
 }
 HRESULT RecordsetObject::get_ODBCFetchCount(LONG*) { return NotSupported(kSource); }
@@ -458,7 +458,7 @@ HRESULT RecordsetObject::get_Fields(dao::Fields** ppflds) {
 HRESULT RecordsetObject::get_StillExecuting(VARIANT_BOOL* pb) {
   return Guard(kSource, [&] {
     CheckOpen();
-    *Out(pb) = VARIANT_FALSE;
+    SetOut(pb, VARIANT_FALSE);
   });
 }
 HRESULT RecordsetObject::CancelUpdate() {

@@ -142,17 +142,19 @@ void TableDefObject::DeleteIndex(const std::string& name) {
 HRESULT TableDefObject::get_Properties(dao::Properties** ppprops) {
   if (ppprops) *ppprops = nullptr;
   return Guard(kSource, [&] {
-    *Out(ppprops) = PropertyList()
-                        .Text("Name", name_)
-                        .Long("Attributes", attributes_)
-                        .Text("Connect", "")
-                        .Text("SourceTableName", "")
-                        .Bool("Updatable", true)
-                        .Build();
+    SetOut(ppprops, [&] {
+      return PropertyList()
+          .Text("Name", name_)
+          .Long("Attributes", attributes_)
+          .Text("Connect", "")
+          .Text("SourceTableName", "")
+          .Bool("Updatable", true)
+          .Build();
+    });
   });
 }
 HRESULT TableDefObject::get_Attributes(LONG* pl) {
-  return Guard(kSource, [&] { *Out(pl) = attributes_; });
+  return Guard(kSource, [&] { SetOut(pl, attributes_); });
 }
 HRESULT TableDefObject::put_Attributes(LONG Attributes) {
   return Guard(kSource, [&] {
@@ -162,7 +164,7 @@ HRESULT TableDefObject::put_Attributes(LONG Attributes) {
   });
 }
 HRESULT TableDefObject::get_Connect(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT TableDefObject::put_Connect(BSTR Connection) {
   return Guard(kSource, [&] {
@@ -172,7 +174,7 @@ HRESULT TableDefObject::put_Connect(BSTR Connection) {
 HRESULT TableDefObject::get_DateCreated(VARIANT*) { return NotSupported(kSource); }
 HRESULT TableDefObject::get_LastUpdated(VARIANT*) { return NotSupported(kSource); }
 HRESULT TableDefObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(name_); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
 }
 HRESULT TableDefObject::put_Name(BSTR Name) {
   return Guard(kSource, [&] {
@@ -181,7 +183,7 @@ HRESULT TableDefObject::put_Name(BSTR Name) {
   });
 }
 HRESULT TableDefObject::get_SourceTableName(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT TableDefObject::put_SourceTableName(BSTR bstr) {
   return Guard(kSource, [&] {
@@ -189,14 +191,14 @@ HRESULT TableDefObject::put_SourceTableName(BSTR bstr) {
   });
 }
 HRESULT TableDefObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { *Out(pb) = ToVariantBool(!db_ || !db_->File().ReadOnly()); });
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(!db_ || !db_->File().ReadOnly())); });
 }
 HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT TableDefObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
 HRESULT TableDefObject::get_ValidationRule(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(""); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
 }
 HRESULT TableDefObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
 HRESULT TableDefObject::get_RecordCount(LONG* pl) {
@@ -212,10 +214,10 @@ HRESULT TableDefObject::get_RecordCount(LONG* pl) {
   });
 }
 HRESULT TableDefObject::get_Fields(dao::Fields** ppflds) {
-  return Guard(kSource, [&] { *Out(ppflds) = fields_->NewReference(); });
+  return Guard(kSource, [&] { SetOut(ppflds, [&] { return fields_->NewReference(); }); });
 }
 HRESULT TableDefObject::get_Indexes(dao::Indexes** ppidxs) {
-  return Guard(kSource, [&] { *Out(ppidxs) = indexes_->NewReference(); });
+  return Guard(kSource, [&] { SetOut(ppidxs, [&] { return indexes_->NewReference(); }); });
 }
 HRESULT TableDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
   if (pprst) *pprst = nullptr;

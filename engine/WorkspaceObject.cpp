@@ -61,11 +61,11 @@ void WorkspaceObject::RollbackTransaction() {
 HRESULT WorkspaceObject::get_Properties(dao::Properties** ppprops) {
   if (ppprops) *ppprops = nullptr;
   return Guard(kSource, [&] {
-    *Out(ppprops) = PropertyList().Text("Name", name_).Text("UserName", userName_).Long("Type", dao::dbUseJet).Build();
+    SetOut(ppprops, [&] { return PropertyList().Text("Name", name_).Text("UserName", userName_).Long("Type", dao::dbUseJet).Build(); });
   });
 }
 HRESULT WorkspaceObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(name_); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
 }
 HRESULT WorkspaceObject::put_Name(BSTR Name) {
   return Guard(kSource, [&] {
@@ -74,7 +74,7 @@ HRESULT WorkspaceObject::put_Name(BSTR Name) {
   });
 }
 HRESULT WorkspaceObject::get_UserName(BSTR* pbstr) {
-  return Guard(kSource, [&] { *Out(pbstr) = NewBstr(userName_); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(userName_); }); });
 }
 HRESULT WorkspaceObject::put_UserName(BSTR) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, "UserName"); });
@@ -83,7 +83,7 @@ HRESULT WorkspaceObject::put_Password(BSTR) {
   return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, "Password"); });
 }
 HRESULT WorkspaceObject::get_IsolateODBCTrans(SHORT* ps) {
-  return Guard(kSource, [&] { *Out(ps) = 0; });
+  return Guard(kSource, [&] { SetOut(ps, 0); });
 }
 HRESULT WorkspaceObject::put_IsolateODBCTrans(SHORT) { return NotSupported(kSource); }
 HRESULT WorkspaceObject::get_Databases(dao::Databases** ppdbs) {

@@ -266,11 +266,9 @@ TEST_F(BadInput, NullOutPointersAreRefused) {
   EXPECT_EQ(rs->Close(), S_OK);
 }
 
-// Engine fault: getters that make or reference their result before they
-// check the out-pointer (`*Out(p) = NewBstr(...)`, `*Out(p) = x.Detach()`)
-// leak the BSTR, the object or a reference on a cached collection (which
-// then keeps its parents alive) when the pointer is null.
-TEST_F(BadInput, DISABLED_NullOutPointersOfGettersLeaveNothingBehind) {
+// Getters given a null out-pointer leave no BSTR, object or reference behind
+// (a reference kept on a cached collection would keep its parents alive).
+TEST_F(BadInput, NullOutPointersOfGettersLeaveNothingBehind) {
   dao::DBEngine& engine = Session().Engine();
   dao::Workspace& ws = Session().Workspace();
   ComPtr<dao::Recordset> rs = OpenTable1();
