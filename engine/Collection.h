@@ -3,8 +3,11 @@
 // Members are engine objects of type Element (which gives ItemName());
 // Item takes a position from 0 (any integer VARIANT) or a name (VT_BSTR,
 // compared without regard to ASCII case); a miss gives 3265. Append and
-// Delete answer 3251 unless the collection's owner supplies them through
-// DoAppend/DoDelete. _NewEnum is not offered (3251).
+// Delete answer 3251 unless the collection's owner supplies them (at
+// construction or through SetEditing). An owner that can be closed gives a
+// check (SetOwnerCheck) that runs before every member, so the collection of
+// a closed object answers as the object does (3420). _NewEnum is not
+// offered (3251).
 #pragma once
 
 #include <functional>
@@ -30,12 +33,16 @@ class CollectionObject : public ComObject<CollectionInterface> {
       : source_(source), items_(std::move(items)), append_(std::move(append)), delete_(std::move(remove)) {}
 
   HRESULT get_Count(SHORT* c) override {
-    return Guard(source_, [&] { SetOut(c, static_cast<SHORT>(items_.size())); });
+    return Guard(source_, [&] {
+      CheckOwner();
+      SetOut(c, static_cast<SHORT>(items_.size()));
+    });
   }
   HRESULT _NewEnum(IUnknown** ppunk) override { return NotSupported(source_, ppunk); }
   HRESULT Refresh() override { return S_OK; }
   HRESULT Append(IDispatch* object) override {
     return Guard(source_, [&] {
+      CheckOwner();
       if (!append_) Throw(dao::errNotSupported);
       if (!object) Throw(dao::errInvalidArgument, "no object to append");
       append_(object);
@@ -43,13 +50,17 @@ class CollectionObject : public ComObject<CollectionInterface> {
   }
   HRESULT Delete(BSTR name) override {
     return Guard(source_, [&] {
+      CheckOwner();
       if (!delete_) Throw(dao::errNotSupported);
       delete_(Text(name));
     });
   }
   HRESULT get_Item(VARIANT item, ElementInterface** ppobj) override {
     if (ppobj) *ppobj = nullptr;
-    return Guard(source_, [&] { SetOut(ppobj, [&] { return Find(item)->NewReference(); }); });
+    return Guard(source_, [&] {
+      CheckOwner();
+      SetOut(ppobj, [&] { return Find(item)->NewReference(); });
+    });
   }
 
   // The member that item names (3265 when none).
@@ -73,12 +84,25 @@ class CollectionObject : public ComObject<CollectionInterface> {
   }
 
   std::vector<Ref<Element>>& Items() { return items_; }
+  // Takes the member that name names out of the collection (nothing when none).
+  void Remove(const std::string& name) {
+    std::erase_if(items_, [&](const Ref<Element>& element) { return SameName(element->ItemName(), name); });
+  }
+  // Append and Delete, for an owner whose hooks need the collection itself.
+  void SetEditing(AppendHook append, DeleteHook remove) {
+    append_ = std::move(append);
+    delete_ = std::move(remove);
+  }
+  // Runs before every member; throws when the owner is closed.
+  void SetOwnerCheck(std::function<void()> check) { ownerCheck_ = std::move(check); }
   // Names by a faster lookup (a position, or -1 for none).
   void SetNameLookup(std::function<int(std::u16string_view)> lookup) { lookup_ = std::move(lookup); }
-  // The owner is gone: Append and Delete now answer 3420.
+  // The owner is gone: Append and Delete now answer 3420, and so does every
+  // member when the owner could be closed.
   void Detach() {
     append_ = [](IDispatch*) { Throw(dao::errObjectInvalid); };
     delete_ = [](const std::string&) { Throw(dao::errObjectInvalid); };
+    if (ownerCheck_) ownerCheck_ = [] { Throw(dao::errObjectInvalid, "its owner is gone"); };
   }
 
  private:
@@ -87,6 +111,11 @@ class CollectionObject : public ComObject<CollectionInterface> {
   AppendHook append_;
   DeleteHook delete_;
   std::function<int(std::u16string_view)> lookup_;
+  std::function<void()> ownerCheck_;
+
+  void CheckOwner() const {
+    if (ownerCheck_) ownerCheck_();
+  }
 };
 
 }  // namespace engine

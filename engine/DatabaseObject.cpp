@@ -112,7 +112,7 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   return Make<RecordsetObject>(this, *schema, readOnly);
 }
 
-void DatabaseObject::AppendTableDef(IDispatch* object) {
+Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   DatabaseFile& file = File();
   auto table = Unwrap<TableDefObject>(object);
   if (!table) Throw(dao::errInvalidArgument, "not a table definition of this engine");
@@ -134,6 +134,7 @@ void DatabaseObject::AppendTableDef(IDispatch* object) {
       if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
   file.ChangeSchema([&](Catalog& catalog) { catalog.CreateTable(schema); });
   table->MarkInFile(this);
+  return table;
 }
 
 void DatabaseObject::DeleteTableDef(const std::string& name) {
@@ -223,10 +224,17 @@ HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
     for (const auto& name : catalog.TableNames())
       if (auto schema = catalog.LoadTable(name)) tables.push_back(Make<TableDefObject>(*schema, this));
     Ref<DatabaseObject> self = Ref<DatabaseObject>::Retain(this);
-    *pptdfs = Make<TableDefsCollection>(
-                  "DAO.TableDefs", std::move(tables), [self](IDispatch* object) { self->AppendTableDef(object); },
-                  [self](const std::string& name) { self->DeleteTableDef(name); })
-                  .Detach();
+    auto collection = Make<TableDefsCollection>("DAO.TableDefs", std::move(tables));
+    // The hooks live in the collection, so its address outlives them.
+    TableDefsCollection* members = collection.get();
+    collection->SetEditing(
+        [self, members](IDispatch* object) { members->Items().push_back(self->AppendTableDef(object)); },
+        [self, members](const std::string& name) {
+          self->DeleteTableDef(name);
+          members->Remove(name);
+        });
+    collection->SetOwnerCheck([self] { self->File(); });
+    *pptdfs = collection.Detach();
   });
 }
 HRESULT DatabaseObject::get_QueryDefs(dao::QueryDefs** ppqdfs) { return NotSupported(kSource, ppqdfs); }

@@ -19,6 +19,7 @@ namespace engine {
 
 class WorkspaceObject;
 class RecordsetObject;
+class TableDefObject;
 
 struct DatabaseOptions {
   bool create = false;
@@ -94,7 +95,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   ~DatabaseObject() override;
 
  private:
-  void AppendTableDef(IDispatch* object);
+  // Writes the table into the file and gives it back, now in the file.
+  Ref<TableDefObject> AppendTableDef(IDispatch* object);
   void DeleteTableDef(const std::string& name);
 
   Ref<WorkspaceObject> workspace_;

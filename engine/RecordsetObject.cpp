@@ -43,6 +43,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   lookup_ = std::make_shared<FieldLookup>(names);
   fields_ = Make<RecordsetFieldsCollection>("DAO.Fields", std::move(fields));
   fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
+  fields_->SetOwnerCheck([this] { CheckOpen(); });
   cursor_ = std::make_unique<TableCursor>(*file_, schema_);
   if (const IndexDef* primary = schema_.Primary()) {
     cursor_->SetOrder(primary);
@@ -59,6 +60,7 @@ RecordsetObject::~RecordsetObject() {
   } catch (...) {
     // Closing flushed what it could; a destructor reports nothing.
   }
+  fields_->Detach();
   for (auto& field : fields_->Items()) field->Detach();
 }
 

@@ -316,9 +316,7 @@ TEST_F(BadInput, DISABLED_NamesLongerThan64CharactersAreRefused) {
   EXPECT_TRUE(Answered(hr, Allowed::DaoError));
 }
 
-// Engine fault: a TableDefs collection does not show the table appended
-// through it; only a collection fetched afterwards does.
-TEST_F(BadInput, DISABLED_AppendedTableIsFoundInTheSameCollection) {
+TEST_F(BadInput, AppendedTableIsFoundInTheSameCollection) {
   ComPtr<dao::TableDefs> tables;
   ASSERT_EQ(Db().get_TableDefs(tables.Out()), S_OK);
   const OwnedVariant omitted = OwnedVariant::Omitted();
@@ -429,9 +427,9 @@ TEST_F(BadInput, ClosedObjectsAnswerWithDaoErrors) {
   ExpectAnswers(calls, Allowed::DaoError);
 }
 
-// Engine fault: the Fields of a closed recordset, and the Fields and
-// TableDefs of a closed database, keep answering Count and Item.
-TEST_F(BadInput, DISABLED_CollectionsOfClosedObjectsAnswerWithDaoErrors) {
+// The Fields of a closed recordset, and the Fields and TableDefs of a closed
+// database, answer as their closed owner does.
+TEST_F(BadInput, CollectionsOfClosedObjectsAnswerWithDaoErrors) {
   ComPtr<dao::Recordset> closed = OpenTable1();
   ComPtr<dao::Fields> closedFields;
   ASSERT_EQ(closed->get_Fields(closedFields.Out()), S_OK);
