@@ -24,6 +24,7 @@ const char* BaseText(unsigned number) {
                       "primary key, or relationship.";
     case 3023: return "AddNew or Edit already used.";
     case 3024: return "Couldn't find file.";
+    case 3026: return "Not enough space on disk.";
     case 3027: return "Can't update. Database or object is read-only.";
     case 3029: return "Not a valid account name or password.";
     case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
@@ -33,6 +34,8 @@ const char* BaseText(unsigned number) {
                       "may be corrupt.";
     case 3058: return "Index or primary key can't contain a Null value.";
     case 3078: return "The Microsoft Jet database engine cannot find the input table or query.";
+    case 3125: return "is not a valid name. Make sure that it does not include invalid characters or punctuation "
+                      "and that it is not too long.";
     case 3159: return "Not a valid bookmark.";
     case 3163: return "The field is too small to accept the amount of data you attempted to add.";
     case 3164: return "Field can't be updated.";
@@ -70,6 +73,8 @@ void Throw(unsigned number, const std::string& detail) { throw DaoException(numb
 
 std::string DescribeError(unsigned number, const std::string& detail) {
   std::string text = BaseText(number);
+  // DAO names the refused name at the front of this one.
+  if (number == kErrInvalidName) return "'" + detail + "' " + text;
   if (!detail.empty()) text += " (" + detail + ")";
   return text;
 }

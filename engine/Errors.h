@@ -19,6 +19,8 @@
 namespace engine {
 
 // DAO numbers that platform/dao does not name.
+inline constexpr unsigned kErrDiskFull = 3026;
+inline constexpr unsigned kErrInvalidName = 3125;
 inline constexpr unsigned kErrFieldNotUpdatable = 3164;
 inline constexpr unsigned kErrRecordLocked = 3260;
 inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;

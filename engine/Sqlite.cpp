@@ -1,5 +1,6 @@
 #include "engine/Sqlite.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "engine/Errors.h"
@@ -19,18 +20,29 @@ unsigned SqliteErrorNumber(int code) {
     case SQLITE_CANTOPEN: return dao::errCannotOpenFile;
     case SQLITE_TOOBIG: return dao::errFieldTooSmall;
     case SQLITE_NOMEM: throw std::bad_alloc();
+    case SQLITE_FULL: return kErrDiskFull;
     default: return dao::errInvalidOperation;
   }
 }
 
+unsigned SqliteErrorNumber(sqlite3* db, int code) {
+  // A write that the file system refused for want of room (or past the
+  // process's file-size limit) comes back as an I/O error.
+  if ((code & 0xFF) == SQLITE_IOERR && db) {
+    const int error = sqlite3_system_errno(db);
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) return kErrDiskFull;
+  }
+  return SqliteErrorNumber(code);
+}
+
 void ThrowSqlite(sqlite3* db, int code) {
-  Throw(SqliteErrorNumber(code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+  Throw(SqliteErrorNumber(db, code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
 Connection::Connection(const std::string& path, int flags) {
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const unsigned number = SqliteErrorNumber(rc);
+    const unsigned number = SqliteErrorNumber(db_, rc);
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -61,7 +73,7 @@ void Connection::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    Throw(SqliteErrorNumber(sqlite3_extended_errcode(db_)), text);
+    Throw(SqliteErrorNumber(db_, sqlite3_extended_errcode(db_)), text);
   }
 }
 
@@ -89,9 +101,10 @@ bool Statement::Step() {
   if (rc == SQLITE_DONE) return false;
   sqlite3* db = sqlite3_db_handle(stmt_);
   const int code = sqlite3_extended_errcode(db);
+  const unsigned number = SqliteErrorNumber(db, code);
   std::string message = sqlite3_errmsg(db);
   sqlite3_reset(stmt_);
-  Throw(SqliteErrorNumber(code), message);
+  Throw(number, message);
 }
 
 void Statement::Reset() { sqlite3_reset(stmt_); }

@@ -15,6 +15,8 @@ namespace engine {
 
 // DAO's error number for an SQLite result code.
 unsigned SqliteErrorNumber(int code);
+// The same for a failure of db, which tells an I/O error of a full disk apart.
+unsigned SqliteErrorNumber(sqlite3* db, int code);
 [[noreturn]] void ThrowSqlite(sqlite3* db, int code);
 
 class Connection {

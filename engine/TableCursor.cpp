@@ -215,7 +215,7 @@ bool TableCursor::StepActive() {
   std::string message = sqlite3_errmsg(db);
   Clear();
   if (rc == SQLITE_DONE) return false;
-  Throw(SqliteErrorNumber(code), message);
+  Throw(SqliteErrorNumber(db, code), message);
 }
 
 bool TableCursor::GoTo(std::int64_t rowid) {

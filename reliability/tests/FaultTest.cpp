@@ -257,9 +257,8 @@ TEST(FileSystemFault, FullTmpfsFailsTheCallThatCannotWrite) {
   EXPECT_GE(rows, written - kImplicitCommitRows) << answers;
 }
 
-// Engine fault: a full disk is reported as 3219 "Invalid operation" where
-// DAO's number for it is 3026 "Not enough space on disk".
-TEST(FileSystemFault, DISABLED_FullDiskGivesNotEnoughSpaceOnDisk) {
+// A full disk is DAO's 3026 "Not enough space on disk".
+TEST(FileSystemFault, FullDiskGivesNotEnoughSpaceOnDisk) {
   const TempFolder folder("tmpfs");
   const std::string answers = FillFullTmpfs(folder);
   if (answers.rfind("skip", 0) == 0) GTEST_SKIP() << answers;
