@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "direct/ComRef.h"
+#include "platform/ole/ComPtr.h"
 #include "direct/ComValues.h"
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/TextConversion.h"
@@ -17,11 +17,11 @@ namespace {
 // description of its last entry (the DAO-level one), when that entry carries
 // this number. Nothing when the collection cannot tell.
 std::optional<std::string> DescriptionFromErrors(dao::DBEngine& engine, unsigned number) {
-  ComRef<dao::Errors> errors;
+  ComPtr<dao::Errors> errors;
   SHORT count = 0;
   if (FAILED(engine.get_Errors(errors.Out())) || !errors || FAILED(errors->get_Count(&count)) || count < 1)
     return std::nullopt;
-  ComRef<dao::Error> last;
+  ComPtr<dao::Error> last;
   const auto position = OwnedVariant::Integer(static_cast<SHORT>(count - 1));
   if (FAILED(errors->get_Item(position.get(), last.Out())) || !last) return std::nullopt;
   LONG lastNumber = 0;

@@ -11,7 +11,7 @@ dao::DBEngine& GlobalEngine::Get() {
     void* created = nullptr;
     const HRESULT hr = CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine, &created);
     if (FAILED(hr) || created == nullptr) throw DescribeDaoFailure(FAILED(hr) ? hr : E_POINTER, nullptr);
-    engine_ = ComRef<dao::DBEngine>::Adopt(static_cast<dao::DBEngine*>(created));
+    engine_ = ComPtr<dao::DBEngine>::Adopt(static_cast<dao::DBEngine*>(created));
   }
   return *engine_.get();
 }

@@ -2,7 +2,7 @@
 // use and kept for the life of the program.
 #pragma once
 
-#include "direct/ComRef.h"
+#include "platform/ole/ComPtr.h"
 #include "platform/dao/DaoInterfaces.h"
 
 namespace rapalo {
@@ -14,7 +14,7 @@ class GlobalEngine {
   dao::DBEngine& Get();
 
  private:
-  ComRef<dao::DBEngine> engine_;
+  ComPtr<dao::DBEngine> engine_;
 };
 
 }  // namespace rapalo

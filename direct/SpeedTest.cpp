@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "direct/ComRef.h"
+#include "platform/ole/ComPtr.h"
 #include "direct/ComValues.h"
 #include "direct/DaoFailure.h"
 #include "direct/RunError.h"
@@ -34,56 +34,56 @@ void ClampCount(RunSurface& surface) {
   if (Val(surface.NumRecsText()) > kMaximumRecords) surface.SetNumRecsText(std::to_string(kMaximumRecords));
 }
 
-ComRef<dao::Recordset> OpenTable(dao::Database& database, const DaoCheck& check) {
+ComPtr<dao::Recordset> OpenTable(dao::Database& database, const DaoCheck& check) {
   const OwnedBstr name(kTable);
   const auto type = OwnedVariant::Integer(dao::dbOpenTable);
   const auto options = OwnedVariant::Integer(0);
-  ComRef<dao::Recordset> recordset;
+  ComPtr<dao::Recordset> recordset;
   check(database.OpenRecordset(name.get(), type.get(), options.get(), recordset.Out()));
   return recordset;
 }
 
-ComRef<dao::Field> CreateField(dao::TableDef& table, const char* name, SHORT type, const DaoCheck& check) {
+ComPtr<dao::Field> CreateField(dao::TableDef& table, const char* name, SHORT type, const DaoCheck& check) {
   const auto nameArg = OwnedVariant::Text(name);
   const auto typeArg = OwnedVariant::Integer(type);
   const auto size = OwnedVariant::Omitted();
-  ComRef<dao::Field> field;
+  ComPtr<dao::Field> field;
   check(table.CreateField(nameArg.get(), typeArg.get(), size.get(), field.Out()));
   return field;
 }
 
-ComRef<dao::Database> CreateDatabase(dao::Workspace& workspace, const DaoCheck& check) {
+ComPtr<dao::Database> CreateDatabase(dao::Workspace& workspace, const DaoCheck& check) {
   const OwnedBstr name(kDatabaseFile);
   const OwnedBstr locale(dao::dbLangGeneral);
   const auto option = OwnedVariant::Integer(static_cast<SHORT>(dao::dbVersion30));
-  ComRef<dao::Database> database;
+  ComPtr<dao::Database> database;
   check(workspace.CreateDatabase(name.get(), locale.get(), option.get(), database.Out()));
   return database;
 }
 
 void DefineTable(dao::Database& database, const DaoCheck& check) {
-  ComRef<dao::TableDef> table;
+  ComPtr<dao::TableDef> table;
   {
     const auto name = OwnedVariant::Text(kTable);
     const auto omitted = OwnedVariant::Omitted();
     check(database.CreateTableDef(name.get(), omitted.get(), omitted.get(), omitted.get(), table.Out()));
   }
-  ComRef<dao::Field> intField = CreateField(*table.get(), kIntField, dao::dbLong, check);
+  ComPtr<dao::Field> intField = CreateField(*table.get(), kIntField, dao::dbLong, check);
   check(intField->put_Attributes(dao::dbAutoIncrField));
-  ComRef<dao::Field> textField = CreateField(*table.get(), kTextField, dao::dbText, check);
+  ComPtr<dao::Field> textField = CreateField(*table.get(), kTextField, dao::dbText, check);
   check(textField->put_Size(30));
 
-  ComRef<dao::Fields> fields;
+  ComPtr<dao::Fields> fields;
   check(table->get_Fields(fields.Out()));
   check(fields->Append(intField.get()));
   check(fields->Append(textField.get()));
-  ComRef<dao::TableDefs> tables;
+  ComPtr<dao::TableDefs> tables;
   check(database.get_TableDefs(tables.Out()));
   check(tables->Append(table.get()));
 }
 
 void FillTable(dao::Database& database, double count, const DaoCheck& check) {
-  ComRef<dao::Recordset> recordset = OpenTable(database, check);
+  ComPtr<dao::Recordset> recordset = OpenTable(database, check);
   const std::int64_t rows = RowsForCount(count);
   const auto key = OwnedVariant::Text(kTextField);
   for (std::int64_t i = 1; i <= rows; ++i) {
@@ -96,7 +96,7 @@ void FillTable(dao::Database& database, double count, const DaoCheck& check) {
 }
 
 void WalkForward(dao::Database& database, const DaoCheck& check) {
-  ComRef<dao::Recordset> recordset = OpenTable(database, check);
+  ComPtr<dao::Recordset> recordset = OpenTable(database, check);
   VARIANT_BOOL eof = VARIANT_FALSE;
   check(recordset->get_EOF(&eof));
   while (eof == VARIANT_FALSE) {
@@ -109,7 +109,7 @@ void WalkForward(dao::Database& database, const DaoCheck& check) {
 // Moves before it tests BOF, so the first MovePrevious comes straight after
 // MoveLast.
 void WalkBackward(dao::Database& database, const DaoCheck& check) {
-  ComRef<dao::Recordset> recordset = OpenTable(database, check);
+  ComPtr<dao::Recordset> recordset = OpenTable(database, check);
   check(recordset->MoveLast());
   VARIANT_BOOL bof = VARIANT_FALSE;
   do {
@@ -132,16 +132,16 @@ void RunSpeedTest(dao::DBEngine& engine, RunSurface& surface, RunClock& clock, C
   const ClockReading runStart = clock.Read();
   const DaoCheck check(engine);
 
-  ComRef<dao::Workspace> workspace;
+  ComPtr<dao::Workspace> workspace;
   {
-    ComRef<dao::Workspaces> workspaces;
+    ComPtr<dao::Workspaces> workspaces;
     check(engine.get_Workspaces(workspaces.Out()));
     const auto first = OwnedVariant::Integer(0);
     check(workspaces->get_Item(first.get(), workspace.Out()));
   }
 
   ClockReading stageStart = clock.Read();
-  ComRef<dao::Database> database = CreateDatabase(*workspace.get(), check);
+  ComPtr<dao::Database> database = CreateDatabase(*workspace.get(), check);
   DefineTable(*database.get(), check);
   AddStageLine(surface, clock, "Created Rapalo.MDB - ", stageStart);
 

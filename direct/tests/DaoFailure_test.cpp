@@ -23,7 +23,7 @@ TEST_P(DescribeDaoFailureTest, GivesTheNumberAndTheDescription) {
   world.errorNumber = GetParam().errorsNumber;
   world.errorDescription = "Database already exists.";
   {
-    ComRef<dao::DBEngine> engine = testing::MakeFakeEngine(world);
+    ComPtr<dao::DBEngine> engine = testing::MakeFakeEngine(world);
     EXPECT_EQ(DescribeDaoFailure(GetParam().hr, engine.get()).Report(), GetParam().report);
   }
   EXPECT_EQ(testing::gLiveFakeObjects, 0);

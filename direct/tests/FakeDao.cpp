@@ -263,8 +263,8 @@ HRESULT FakeDaoWorld::Fail(unsigned number, std::string description) {
   return MakeDaoHResult(number);
 }
 
-ComRef<dao::DBEngine> MakeFakeEngine(FakeDaoWorld& world) {
-  return ComRef<dao::DBEngine>::Adopt(new DBEngineFake(world));
+ComPtr<dao::DBEngine> MakeFakeEngine(FakeDaoWorld& world) {
+  return ComPtr<dao::DBEngine>::Adopt(new DBEngineFake(world));
 }
 
 std::string DescribeVariant(const VARIANT& v) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "direct/ComRef.h"
+#include "platform/ole/ComPtr.h"
 #include "platform/dao/DaoInterfaces.h"
 
 namespace rapalo::testing {
@@ -36,7 +36,7 @@ struct FakeDaoWorld {
 };
 
 // A fresh engine over world; the caller holds its one reference.
-ComRef<dao::DBEngine> MakeFakeEngine(FakeDaoWorld& world);
+ComPtr<dao::DBEngine> MakeFakeEngine(FakeDaoWorld& world);
 
 // "VT_I2 32", "VT_BSTR \"Table1\"", "VT_ERROR DISP_E_PARAMNOTFOUND", ...
 std::string DescribeVariant(const VARIANT& v);

@@ -93,7 +93,7 @@ class Form1Test : public QObject {
  private:
   testing::ListClock clock_;
   std::unique_ptr<testing::FakeDaoWorld> world_;
-  ComRef<dao::DBEngine> engine_;
+  ComPtr<dao::DBEngine> engine_;
   std::unique_ptr<Form1> form_;
 };
 

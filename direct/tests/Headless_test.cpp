@@ -58,7 +58,7 @@ class HeadlessRun : public ::testing::Test {
   }
 
   testing::FakeDaoWorld world_;
-  ComRef<dao::DBEngine> engine_ = testing::MakeFakeEngine(world_);
+  ComPtr<dao::DBEngine> engine_ = testing::MakeFakeEngine(world_);
   std::ostringstream out_;
   std::ostringstream err_;
 };

@@ -37,7 +37,7 @@ class SpeedTestRun : public ::testing::Test {
 
   const long bstrsBefore_ = OleLiveBstrCount();
   FakeDaoWorld world_;
-  ComRef<dao::DBEngine> engine_ = testing::MakeFakeEngine(world_);
+  ComPtr<dao::DBEngine> engine_ = testing::MakeFakeEngine(world_);
 };
 
 TEST_F(SpeedTestRun, MakesDaosCallsInOrderWithSixteenBitIntegersAndOmittedArguments) {

@@ -6,7 +6,7 @@
 #include "platform/dao/DaoInterfaces.h"
 #include "platform/ole/Bstr.h"
 #include "platform/ole/TextConversion.h"
-#include "reliability/support/ComPtr.h"
+#include "platform/ole/ComPtr.h"
 #include "reliability/support/OwnedVariant.h"
 
 namespace reliability {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/dao/DaoInterfaces.h"
-#include "reliability/support/ComPtr.h"
+#include "platform/ole/ComPtr.h"
 
 namespace reliability {
 

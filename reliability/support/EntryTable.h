@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/dao/DaoInterfaces.h"
-#include "reliability/support/ComPtr.h"
+#include "platform/ole/ComPtr.h"
 
 namespace reliability {
 

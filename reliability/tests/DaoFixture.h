@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/dao/DaoInterfaces.h"
-#include "reliability/support/ComPtr.h"
+#include "platform/ole/ComPtr.h"
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/LiveCounts.h"
 #include "reliability/support/TempFolder.h"

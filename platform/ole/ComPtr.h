@@ -1,9 +1,9 @@
-// An owning reference to a COM interface, released when the holder goes.
+// ComPtr<I>: an owning reference to a COM interface, released when the
+// holder goes. Adopt takes over a reference the pointer already carries; Out
+// gives the slot that a COM out-parameter fills.
 #pragma once
 
 #include <utility>
-
-namespace reliability {
 
 template <class I>
 class ComPtr {
@@ -47,4 +47,3 @@ class ComPtr {
   I* p_ = nullptr;
 };
 
-}  // namespace reliability
