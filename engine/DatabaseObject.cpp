@@ -119,6 +119,7 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   if (table->InFile()) Throw(dao::errNameInCollection, table->ItemName());
   const TableSchema schema = table->Schema();
   if (schema.name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
+  CheckNameLength(schema.name);
   if (schema.name.size() >= 7 && SameName(schema.name.substr(0, 7), Catalog::kPrefix))
     Throw(dao::errInvalidArgument, "names beginning MSysDao are the engine's");
   if (file.GetCatalog().TableExists(schema.name)) Throw(dao::errTableExists, schema.name);

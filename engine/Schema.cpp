@@ -1,5 +1,6 @@
 #include "engine/Schema.h"
 
+#include "engine/Errors.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
@@ -14,6 +15,13 @@ std::string_view Trim(std::string_view s) {
 }
 
 }  // namespace
+
+void CheckNameLength(std::string_view name) {
+  std::size_t characters = 0;
+  for (const char c : name)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // not a continuation byte
+  if (characters > kMaxNameLength) Throw(kErrInvalidName, std::string(name));
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dao/DaoConstants.h"
@@ -77,6 +78,11 @@ std::int32_t EffectiveAttributes(const FieldDef& field);
 std::string SqlTypeOf(const FieldDef& field);
 inline bool IsTextType(std::int16_t type) { return type == dao::dbText || type == dao::dbMemo; }
 inline bool IsBinaryType(std::int16_t type) { return type == dao::dbBinary || type == dao::dbLongBinary; }
+
+// Jet's limit on the length of a name, in characters.
+inline constexpr std::size_t kMaxNameLength = 64;
+// Throws 3125 for a name longer than kMaxNameLength characters (UTF-8 text).
+void CheckNameLength(std::string_view name);
 
 // ASCII case-insensitive comparison of names (other characters compare
 // exactly).

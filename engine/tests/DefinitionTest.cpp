@@ -177,6 +177,15 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
   auto sameName = makeIndex("primarykey", false, "TextField");
   auto secondPrimary = makeIndex("Other", true, "TextField");
   auto noFields = makeIndex("NoFields", false, "");
+  auto longIndex = makeIndex(std::string(65, 'i').c_str(), false, "TextField");
+  // Jet counts characters: 64 two-byte letters make a name that fits.
+  std::string widest;
+  for (int i = 0; i < 64; ++i) widest += "\u00e9";
+  Com<dao::Field> longField, widestField;
+  ASSERT_EQ(again->CreateField(Var::Text(std::string(65, 'f')), Var::I2(dao::dbLong), Var::Omitted(), longField.Put()),
+            S_OK);
+  ASSERT_EQ(again->CreateField(Var::Text(widest), Var::I2(dao::dbLong), Var::Omitted(), widestField.Put()), S_OK);
+  constexpr unsigned kInvalidName = 3125;
 
   struct Case {
     const char* what;
@@ -193,6 +202,9 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
       {"an index name taken", indexes->Append(sameName.Get()), dao::errNameInCollection},
       {"a second primary key", indexes->Append(secondPrimary.Get()), dao::errPrimaryKeyExists},
       {"an index without fields", indexes->Append(noFields.Get()), dao::errNoFieldDefined},
+      {"an index name of 65 characters", indexes->Append(longIndex.Get()), kInvalidName},
+      {"a field name of 65 characters", fields->Append(longField.Get()), kInvalidName},
+      {"a field name of 64 characters", fields->Append(widestField.Get()), 0},
       {"an unknown type", again->CreateField(Var::Text("X"), Var::I2(13), Var::Omitted(), twin.Put()),
        dao::errInvalidFieldType},
       {"an unknown table", tables->get_Item(Var::Text("Nope"), table1.Put()), dao::errItemNotFound},

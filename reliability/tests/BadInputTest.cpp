@@ -294,9 +294,8 @@ TEST_F(BadInput, NullOutPointersOfGettersLeaveNothingBehind) {
   EXPECT_EQ(rs->Close(), S_OK);
 }
 
-// Engine fault: DAO's names are at most 64 characters, but the engine takes
-// a table name of any length.
-TEST_F(BadInput, DISABLED_NamesLongerThan64CharactersAreRefused) {
+// DAO's names are at most 64 characters.
+TEST_F(BadInput, NamesLongerThan64CharactersAreRefused) {
   const OwnedVariant omitted = OwnedVariant::Omitted();
   ComPtr<dao::TableDef> table;
   HRESULT hr = Db().CreateTableDef(OwnedVariant::Text(std::string(65, 'x')).get(), omitted.get(), omitted.get(),
