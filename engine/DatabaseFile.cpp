@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "engine/Errors.h"
+#include "engine/FileAccess.h"
 
 namespace engine {
 namespace {
@@ -41,20 +42,21 @@ DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusiv
   } else {
     CheckExisting(path);
   }
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  const FileAccess access = ChooseFileAccess(path, readOnly);
+  readOnly_ = access.readOnly;
   try {
-    connection_ = Connection(path, flags);
+    connection_ = Connection(access.name, access.flags | SQLITE_OPEN_NOMUTEX);
     catalog_ = Catalog(connection_.get());
     sqlite3_busy_timeout(connection_.get(), 1000);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
     // Reading the schema proves the file is a database.
     const bool hasCatalog = catalog_.Exists();
-    if (!readOnly) {
+    if (!readOnly_) {
       connection_.Exec("PRAGMA journal_mode=WAL");
       connection_.Exec("PRAGMA synchronous=NORMAL");
       if (!hasCatalog) catalog_.Create();
     }
-    if (exclusive) connection_.Exec(readOnly ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
+    if (exclusive) connection_.Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
                                              : "BEGIN EXCLUSIVE; COMMIT");
   } catch (const DaoException& e) {
     connection_.Close();

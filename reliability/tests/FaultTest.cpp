@@ -358,9 +358,8 @@ TEST(FileSystemFault, ReadOnlyFileOrFolderIsRefusedWithDaoError) {
   ForEachProtection([](const std::string& answers) { ExpectRefusedAtFirstWrite(answers, true); });
 }
 
-// Engine fault: OpenDatabase refuses a file that it could read (3027 at the
-// open) where the refusal belongs to the first write.
-TEST(FileSystemFault, DISABLED_ReadOnlyFileOrFolderOpensAndRefusesTheFirstWrite) {
+// A file that can be read opens; the refusal belongs to the first write.
+TEST(FileSystemFault, ReadOnlyFileOrFolderOpensAndRefusesTheFirstWrite) {
   ForEachProtection([](const std::string& answers) { ExpectRefusedAtFirstWrite(answers); });
 }
 
