@@ -19,7 +19,7 @@
 #include "reliability/support/ChildProcess.h"
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EntryTable.h"
-#include "reliability/support/FileInspection.h"
+#include "reliability/support/FileAudit.h"
 #include "reliability/support/LiveCounts.h"
 #include "reliability/support/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoErrors.h"
 #include "reliability/support/EntryTable.h"
-#include "reliability/support/FileInspection.h"
+#include "reliability/support/FileAudit.h"
 #include "reliability/support/OwnedVariant.h"
 
 namespace reliability {

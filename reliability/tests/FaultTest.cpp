@@ -21,7 +21,7 @@
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EngineBounds.h"
 #include "reliability/support/EntryTable.h"
-#include "reliability/support/FileInspection.h"
+#include "reliability/support/FileAudit.h"
 #include "reliability/support/LiveCounts.h"
 #include "reliability/support/OwnedVariant.h"
 #include "reliability/support/TempFolder.h"

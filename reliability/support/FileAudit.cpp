@@ -1,4 +1,4 @@
-#include "reliability/support/FileInspection.h"
+#include "reliability/support/FileAudit.h"
 
 #include <sqlite3.h>
 

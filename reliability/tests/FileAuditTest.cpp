@@ -8,7 +8,7 @@
 
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EntryTable.h"
-#include "reliability/support/FileInspection.h"
+#include "reliability/support/FileAudit.h"
 #include "reliability/support/TempFolder.h"
 
 namespace reliability {
@@ -34,7 +34,7 @@ void RunSql(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
-TEST(FileInspection, SoundFileIsThePrefixWritten) {
+TEST(FileAudit, SoundFileIsThePrefixWritten) {
   const TempFolder folder("judge");
   const std::string path = MakeEntries(folder, 50);
   const SqliteView file = InspectWithSqlite(path);
@@ -47,7 +47,7 @@ TEST(FileInspection, SoundFileIsThePrefixWritten) {
   EXPECT_EQ(view.fault, "");
 }
 
-TEST(FileInspection, GapsAndForeignRowsAreFaults) {
+TEST(FileAudit, GapsAndForeignRowsAreFaults) {
   const char* damage[] = {
       "DELETE FROM Table1 WHERE IntField = 20",
       "UPDATE Table1 SET TextField = 'Entry #21x' WHERE IntField = 21",
@@ -65,7 +65,7 @@ TEST(FileInspection, GapsAndForeignRowsAreFaults) {
   }
 }
 
-TEST(FileInspection, DamagedPageIsCorrupt) {
+TEST(FileAudit, DamagedPageIsCorrupt) {
   const TempFolder folder("judge");
   const std::string path = MakeEntries(folder, 2000);
   RunSql(path, "PRAGMA wal_checkpoint(TRUNCATE)");
