@@ -11,6 +11,15 @@ namespace {
   throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// Finalizes a prepared statement on every way out.
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
 }  // namespace
 
 SqliteReference::SqliteReference(const std::string& path) {
@@ -21,9 +30,16 @@ SqliteReference::SqliteReference(const std::string& path) {
     db_ = nullptr;
     throw std::runtime_error("open " + path + ": " + message);
   }
-  Exec("PRAGMA journal_mode=WAL");
-  Exec("PRAGMA synchronous=NORMAL");
-  Exec("CREATE TABLE \"Table1\"(\"IntField\" INTEGER PRIMARY KEY, \"TextField\" VARCHAR(30))");
+  try {
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("CREATE TABLE \"Table1\"(\"IntField\" INTEGER PRIMARY KEY, \"TextField\" VARCHAR(30))");
+  } catch (...) {
+    // The destructor does not run for a constructor that throws.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 SqliteReference::~SqliteReference() { sqlite3_close_v2(db_); }
@@ -33,30 +49,26 @@ void SqliteReference::Exec(const char* sql) {
 }
 
 void SqliteReference::Fill(std::int64_t count, const std::function<std::string(std::int64_t)>& text) {
-  sqlite3_stmt* insert = nullptr;
-  if (sqlite3_prepare_v2(db_, "INSERT INTO \"Table1\"(\"TextField\") VALUES(?1)", -1, &insert, nullptr) != SQLITE_OK)
+  Statement insert;
+  if (sqlite3_prepare_v2(db_, "INSERT INTO \"Table1\"(\"TextField\") VALUES(?1)", -1, &insert.handle, nullptr) !=
+      SQLITE_OK)
     Fail(db_, "prepare INSERT");
   Exec("BEGIN");
   for (std::int64_t i = 1; i <= count; ++i) {
     const std::string row = text(i);
-    sqlite3_bind_text(insert, 1, row.data(), static_cast<int>(row.size()), SQLITE_STATIC);
-    if (sqlite3_step(insert) != SQLITE_DONE) {
-      sqlite3_finalize(insert);
-      Fail(db_, "INSERT");
-    }
-    sqlite3_reset(insert);
+    sqlite3_bind_text(insert.handle, 1, row.data(), static_cast<int>(row.size()), SQLITE_STATIC);
+    if (sqlite3_step(insert.handle) != SQLITE_DONE) Fail(db_, "INSERT");
+    sqlite3_reset(insert.handle);
   }
-  sqlite3_finalize(insert);
   Exec("COMMIT");
 }
 
 std::int64_t SqliteReference::Walk(const char* sql) {
-  sqlite3_stmt* select = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &select, nullptr) != SQLITE_OK) Fail(db_, sql);
+  Statement select;
+  if (sqlite3_prepare_v2(db_, sql, -1, &select.handle, nullptr) != SQLITE_OK) Fail(db_, sql);
   std::int64_t rows = 0;
   int rc;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) ++rows;
-  sqlite3_finalize(select);
+  while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) ++rows;
   if (rc != SQLITE_DONE) Fail(db_, sql);
   return rows;
 }

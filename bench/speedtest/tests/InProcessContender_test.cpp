@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/reference/SqliteReference.h"
 #include "bench/speedtest/TempFolder.h"
 
 namespace speedtest {
@@ -66,6 +67,15 @@ INSTANTIATE_TEST_SUITE_P(EachContender, InFreshFolder,
 
 TEST(RunInProcessContender, RefusesTheProgramsContenders) {
   EXPECT_THROW(RunInProcessContender("tempix", 3), std::invalid_argument);
+}
+
+// The reference refuses a file that already holds its table; the sanitizer
+// build's leak check proves that the refused connection was closed.
+TEST(SqliteReference, RefusesAnExistingTableAndLeavesNothingOpen) {
+  const TempFolder Folder;
+  const std::string File = (Folder.Path() / "Twice.sqlite").string();
+  { const reference::SqliteReference First(File); }
+  EXPECT_THROW(const reference::SqliteReference Second(File), std::runtime_error);
 }
 
 }  // namespace
