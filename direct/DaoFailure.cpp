@@ -7,6 +7,7 @@
 
 #include "platform/ole/ComPtr.h"
 #include "direct/ComValues.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/TextConversion.h"
 
@@ -22,7 +23,7 @@ std::optional<std::string> DescriptionFromErrors(dao::DBEngine& engine, unsigned
   if (FAILED(engine.get_Errors(errors.Out())) || !errors || FAILED(errors->get_Count(&count)) || count < 1)
     return std::nullopt;
   ComPtr<dao::Error> last;
-  const auto position = OwnedVariant::Integer(static_cast<SHORT>(count - 1));
+  const auto position = OwnedVariant::I2(static_cast<SHORT>(count - 1));
   if (FAILED(errors->get_Item(position.get(), last.Out())) || !last) return std::nullopt;
   LONG lastNumber = 0;
   if (FAILED(last->get_Number(&lastNumber)) || lastNumber != static_cast<LONG>(number)) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "platform/ole/ComPtr.h"
 #include "direct/ComValues.h"
+#include "platform/ole/OwnedVariant.h"
 #include "direct/DaoFailure.h"
 #include "direct/RunError.h"
 #include "direct/Str.h"
@@ -36,8 +37,8 @@ void ClampCount(RunSurface& surface) {
 
 ComPtr<dao::Recordset> OpenTable(dao::Database& database, const DaoCheck& check) {
   const OwnedBstr name(kTable);
-  const auto type = OwnedVariant::Integer(dao::dbOpenTable);
-  const auto options = OwnedVariant::Integer(0);
+  const auto type = OwnedVariant::I2(dao::dbOpenTable);
+  const auto options = OwnedVariant::I2(0);
   ComPtr<dao::Recordset> recordset;
   check(database.OpenRecordset(name.get(), type.get(), options.get(), recordset.Out()));
   return recordset;
@@ -45,7 +46,7 @@ ComPtr<dao::Recordset> OpenTable(dao::Database& database, const DaoCheck& check)
 
 ComPtr<dao::Field> CreateField(dao::TableDef& table, const char* name, SHORT type, const DaoCheck& check) {
   const auto nameArg = OwnedVariant::Text(name);
-  const auto typeArg = OwnedVariant::Integer(type);
+  const auto typeArg = OwnedVariant::I2(type);
   const auto size = OwnedVariant::Omitted();
   ComPtr<dao::Field> field;
   check(table.CreateField(nameArg.get(), typeArg.get(), size.get(), field.Out()));
@@ -55,7 +56,7 @@ ComPtr<dao::Field> CreateField(dao::TableDef& table, const char* name, SHORT typ
 ComPtr<dao::Database> CreateDatabase(dao::Workspace& workspace, const DaoCheck& check) {
   const OwnedBstr name(kDatabaseFile);
   const OwnedBstr locale(dao::dbLangGeneral);
-  const auto option = OwnedVariant::Integer(static_cast<SHORT>(dao::dbVersion30));
+  const auto option = OwnedVariant::I2(static_cast<SHORT>(dao::dbVersion30));
   ComPtr<dao::Database> database;
   check(workspace.CreateDatabase(name.get(), locale.get(), option.get(), database.Out()));
   return database;
@@ -136,7 +137,7 @@ void RunSpeedTest(dao::DBEngine& engine, RunSurface& surface, RunClock& clock, C
   {
     ComPtr<dao::Workspaces> workspaces;
     check(engine.get_Workspaces(workspaces.Out()));
-    const auto first = OwnedVariant::Integer(0);
+    const auto first = OwnedVariant::I2(0);
     check(workspaces->get_Item(first.get(), workspace.Out()));
   }
 

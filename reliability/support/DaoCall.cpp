@@ -7,7 +7,7 @@
 #include "platform/ole/Bstr.h"
 #include "platform/ole/TextConversion.h"
 #include "platform/ole/ComPtr.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
 
@@ -31,7 +31,7 @@ std::string LastErrorText(dao::DBEngine& engine) {
   SHORT count = 0;
   if (FAILED(errors->get_Count(&count)) || count == 0) return {};
   ComPtr<dao::Error> error;
-  if (FAILED(errors->get_Item(OwnedVariant::Long(0).get(), error.Out())) || !error) return {};
+  if (FAILED(errors->get_Item(OwnedVariant::I4(0).get(), error.Out())) || !error) return {};
   BSTR description = nullptr;
   LONG number = 0;
   error->get_Number(&number);

@@ -7,7 +7,7 @@
 #include "platform/ole/OleInit.h"
 #include "platform/ole/TextConversion.h"
 #include "reliability/support/DaoCall.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
 namespace {
@@ -34,7 +34,7 @@ DaoSession::DaoSession() {
   engine_ = ComPtr<dao::DBEngine>::Adopt(static_cast<dao::DBEngine*>(created));
   ComPtr<dao::Workspaces> workspaces;
   Check(engine_->get_Workspaces(workspaces.Out()), "DBEngine.Workspaces");
-  Check(workspaces->get_Item(OwnedVariant::Long(0).get(), workspace_.Out()), "Workspaces(0)");
+  Check(workspaces->get_Item(OwnedVariant::I4(0).get(), workspace_.Out()), "Workspaces(0)");
 }
 
 DaoSession::~DaoSession() = default;

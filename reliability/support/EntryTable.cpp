@@ -4,14 +4,14 @@
 
 #include "platform/dao/DaoConstants.h"
 #include "reliability/support/DaoSession.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
 namespace {
 
 ComPtr<dao::Field> NewField(const DaoSession& session, dao::TableDef& table, const char* name, std::int16_t type) {
   ComPtr<dao::Field> field;
-  session.Check(table.CreateField(OwnedVariant::Text(name).get(), OwnedVariant::Short(type).get(),
+  session.Check(table.CreateField(OwnedVariant::Text(name).get(), OwnedVariant::I2(type).get(),
                                   OwnedVariant::Omitted().get(), field.Out()),
                 "CreateField");
   return field;
@@ -43,7 +43,7 @@ void DefineEntryTable(const DaoSession& session, dao::Database& database) {
 ComPtr<dao::Recordset> OpenEntryTable(const DaoSession& session, dao::Database& database) {
   ComPtr<dao::Recordset> recordset;
   const OwnedVariant name = OwnedVariant::Text(kEntryTable);
-  session.Check(database.OpenRecordset(name.get().bstrVal, OwnedVariant::Short(dao::dbOpenTable).get(),
+  session.Check(database.OpenRecordset(name.get().bstrVal, OwnedVariant::I2(dao::dbOpenTable).get(),
                                        OwnedVariant::Omitted().get(), recordset.Out()),
                 "OpenRecordset");
   return recordset;

@@ -9,7 +9,7 @@
 #include "reliability/support/DaoCall.h"
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EntryTable.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/TextConversion.h"
 #include "reliability/support/EntryTable.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 #include "reliability/tests/DaoFixture.h"
 #include "reliability/tests/HostileValues.h"
 
@@ -49,12 +49,12 @@ void ProbePositions(dao::TypedCollection<Element>& collection, const std::string
   for (const auto& [text, position] : positions) {
     ComPtr<Element> item;
     CountBadInput();
-    EXPECT_TRUE(Answered(collection.get_Item(OwnedVariant::Long(position).get(), item.Out()), Allowed::DaoError))
+    EXPECT_TRUE(Answered(collection.get_Item(OwnedVariant::I4(position).get(), item.Out()), Allowed::DaoError))
         << label << "(" << text << ")";
   }
   ComPtr<Element> item;
   CountBadInput();
-  EXPECT_TRUE(Answered(collection.get_Item(OwnedVariant::Short(32767).get(), item.Out()), Allowed::DaoError))
+  EXPECT_TRUE(Answered(collection.get_Item(OwnedVariant::I2(32767).get(), item.Out()), Allowed::DaoError))
       << label << "(32767 as VT_I2)";
 }
 
@@ -112,7 +112,7 @@ TEST_F(BadInput, HostileNamesNeverReachTheSqlOrTheData) {
     const std::string& label = name.label;
     const VARIANT nameArg = TextArg(name.text);
     ComPtr<dao::Recordset> opened;
-    EXPECT_ANSWER(Db().OpenRecordset(name.text, OwnedVariant::Short(dao::dbOpenTable).get(), omitted.get(),
+    EXPECT_ANSWER(Db().OpenRecordset(name.text, OwnedVariant::I2(dao::dbOpenTable).get(), omitted.get(),
                                      opened.Out()),
                   Allowed::DaoError, "OpenRecordset " + label);
     ComPtr<dao::TableDef> found;
@@ -143,7 +143,7 @@ TEST_F(BadInput, HostileNamesNeverReachTheSqlOrTheData) {
     HRESULT hr = Db().CreateTableDef(nameArg, omitted.get(), omitted.get(), omitted.get(), made.Out());
     if (SUCCEEDED(hr)) {
       ComPtr<dao::Field> column;
-      ASSERT_EQ(made->CreateField(OwnedVariant::Text("c").get(), OwnedVariant::Short(dao::dbLong).get(),
+      ASSERT_EQ(made->CreateField(OwnedVariant::Text("c").get(), OwnedVariant::I2(dao::dbLong).get(),
                                   omitted.get(), column.Out()),
                 S_OK);
       ComPtr<dao::Fields> columns;
@@ -170,7 +170,7 @@ TEST_F(BadInput, HostileNamesNeverReachTheSqlOrTheData) {
     EXPECT_EQ(std::u16string_view(readBack, SysStringLen(readBack)), taken) << "name changed: " << label;
     SysFreeString(readBack);
     ComPtr<dao::Recordset> rows;
-    EXPECT_EQ(Db().OpenRecordset(name.text, OwnedVariant::Short(dao::dbOpenTable).get(), omitted.get(), rows.Out()),
+    EXPECT_EQ(Db().OpenRecordset(name.text, OwnedVariant::I2(dao::dbOpenTable).get(), omitted.get(), rows.Out()),
               S_OK)
         << label;
     if (rows) {
@@ -237,7 +237,7 @@ TEST_F(BadInput, NullOutPointersAreRefused) {
   ComPtr<dao::Fields> fields;
   ASSERT_EQ(rs->get_Fields(fields.Out()), S_OK);
   const OwnedVariant omitted = OwnedVariant::Omitted();
-  const OwnedVariant zero = OwnedVariant::Long(0);
+  const OwnedVariant zero = OwnedVariant::I4(0);
   const OwnedVariant name = OwnedVariant::Text(kEntryTable);
   dao::Workspace& ws = Session().Workspace();
   const Calls calls = {
@@ -258,7 +258,7 @@ TEST_F(BadInput, NullOutPointersAreRefused) {
       {"Recordset.Bookmark put", [&] { return rs->put_Bookmark(nullptr); }},
       {"Recordset.Collect", [&] { return rs->get_Collect(zero.get(), nullptr); }},
       {"Recordset.Clone", [&] { return rs->Clone(nullptr); }},
-      {"Recordset.GetRows", [&] { return rs->GetRows(OwnedVariant::Long(2).get(), nullptr); }},
+      {"Recordset.GetRows", [&] { return rs->GetRows(OwnedVariant::I4(2).get(), nullptr); }},
       {"Recordset.EditMode", [&] { return rs->get_EditMode(nullptr); }},
       {"Recordset.QueryInterface", [&] { return rs->QueryInterface(IID_IDispatch, nullptr); }},
   };
@@ -276,7 +276,7 @@ TEST_F(BadInput, NullOutPointersOfGettersLeaveNothingBehind) {
   ASSERT_EQ(Db().get_TableDefs(tables.Out()), S_OK);
   ComPtr<dao::Fields> fields;
   ASSERT_EQ(rs->get_Fields(fields.Out()), S_OK);
-  const OwnedVariant zero = OwnedVariant::Long(0);
+  const OwnedVariant zero = OwnedVariant::I4(0);
   const Calls calls = {
       {"DBEngine.Workspaces", [&] { return engine.get_Workspaces(nullptr); }},
       {"Workspace.Databases", [&] { return ws.get_Databases(nullptr); }},
@@ -302,7 +302,7 @@ TEST_F(BadInput, NamesLongerThan64CharactersAreRefused) {
                                    omitted.get(), table.Out());
   if (SUCCEEDED(hr)) {
     ComPtr<dao::Field> field;
-    ASSERT_EQ(table->CreateField(OwnedVariant::Text("f").get(), OwnedVariant::Short(dao::dbLong).get(), omitted.get(),
+    ASSERT_EQ(table->CreateField(OwnedVariant::Text("f").get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
                                  field.Out()),
               S_OK);
     ComPtr<dao::Fields> fields;
@@ -324,7 +324,7 @@ TEST_F(BadInput, AppendedTableIsFoundInTheSameCollection) {
                                 table.Out()),
             S_OK);
   ComPtr<dao::Field> field;
-  ASSERT_EQ(table->CreateField(OwnedVariant::Text("f").get(), OwnedVariant::Short(dao::dbLong).get(), omitted.get(),
+  ASSERT_EQ(table->CreateField(OwnedVariant::Text("f").get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
                                field.Out()),
             S_OK);
   ComPtr<dao::Fields> fields;
@@ -346,7 +346,7 @@ TEST_F(BadInput, AppendRefusesObjectsOfTheWrongKind) {
   ComPtr<dao::Fields> fields;
   ASSERT_EQ(table->get_Fields(fields.Out()), S_OK);
   ComPtr<dao::Field> field;
-  ASSERT_EQ(table->CreateField(OwnedVariant::Text("f").get(), OwnedVariant::Short(dao::dbLong).get(), omitted.get(),
+  ASSERT_EQ(table->CreateField(OwnedVariant::Text("f").get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
                                field.Out()),
             S_OK);
   ComPtr<dao::Indexes> indexes;
@@ -384,7 +384,7 @@ TEST_F(BadInput, ClosedObjectsAnswerWithDaoErrors) {
   ComPtr<dao::Fields> closedFields;
   ASSERT_EQ(closed->get_Fields(closedFields.Out()), S_OK);
   ComPtr<dao::Field> closedField;
-  ASSERT_EQ(closedFields->get_Item(OwnedVariant::Long(1).get(), closedField.Out()), S_OK);
+  ASSERT_EQ(closedFields->get_Item(OwnedVariant::I4(1).get(), closedField.Out()), S_OK);
   ASSERT_EQ(closed->Close(), S_OK);
 
   ComPtr<dao::Recordset> orphan = OpenTable1();  // its database closes below
@@ -397,7 +397,7 @@ TEST_F(BadInput, ClosedObjectsAnswerWithDaoErrors) {
   ASSERT_EQ(Db().Close(), S_OK);
 
   const OwnedVariant omitted = OwnedVariant::Omitted();
-  const OwnedVariant field0 = OwnedVariant::Long(0);
+  const OwnedVariant field0 = OwnedVariant::I4(0);
   const Calls calls = {
       {"closed Recordset.MoveNext", [&] { return closed->MoveNext(); }},
       {"closed Recordset.AddNew", [&] { return closed->AddNew(); }},
@@ -405,7 +405,7 @@ TEST_F(BadInput, ClosedObjectsAnswerWithDaoErrors) {
       {"closed Recordset.EOF", [&] { VARIANT_BOOL b; return closed->get_EOF(&b); }},
       {"closed Recordset.Collect", [&] { OwnedVariant v; return closed->get_Collect(field0.get(), v.Out()); }},
       {"field of closed Recordset.Value", [&] { OwnedVariant v; return closedField->get_Value(v.Out()); }},
-      {"field of closed Recordset.Value =", [&] { return closedField->put_Value(OwnedVariant::Long(5).get()); }},
+      {"field of closed Recordset.Value =", [&] { return closedField->put_Value(OwnedVariant::I4(5).get()); }},
       {"closed Database.Close", [&] { return Db().Close(); }},
       {"closed Database.OpenRecordset", [&] {
          ComPtr<dao::Recordset> r;
@@ -439,7 +439,7 @@ TEST_F(BadInput, CollectionsOfClosedObjectsAnswerWithDaoErrors) {
   ComPtr<dao::TableDefs> tables;
   ASSERT_EQ(Db().get_TableDefs(tables.Out()), S_OK);
   ASSERT_EQ(Db().Close(), S_OK);
-  const OwnedVariant field0 = OwnedVariant::Long(0);
+  const OwnedVariant field0 = OwnedVariant::I4(0);
   const Calls calls = {
       {"fields of closed Recordset.Count", [&] { SHORT c; return closedFields->get_Count(&c); }},
       {"fields of closed Database.Item", [&] {
@@ -530,7 +530,7 @@ TEST_F(BadInput, BrokenUtf8InTheFileReadsAsText) {
   ComPtr<dao::Database> reopened = Session().OpenDatabase(DatabasePath());
   ComPtr<dao::Recordset> target;
   ASSERT_EQ(reopened->OpenRecordset(OwnedVariant::Text("Target").get().bstrVal,
-                                    OwnedVariant::Short(dao::dbOpenTable).get(), OwnedVariant::Omitted().get(),
+                                    OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::Omitted().get(),
                                     target.Out()),
             S_OK);
   OwnedVariant read;

@@ -7,7 +7,7 @@
 #include "platform/dao/DaoErrors.h"
 #include "reliability/support/EntryTable.h"
 #include "reliability/support/FileAudit.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
 namespace {
@@ -25,7 +25,7 @@ const auto* const figures = ::testing::AddGlobalTestEnvironment(new BadInputFigu
 void AddField(const DaoSession& session, dao::TableDef& table, const char* name, std::int16_t type,
               std::int32_t attributes = 0) {
   ComPtr<dao::Field> field;
-  session.Check(table.CreateField(OwnedVariant::Text(name).get(), OwnedVariant::Short(type).get(),
+  session.Check(table.CreateField(OwnedVariant::Text(name).get(), OwnedVariant::I2(type).get(),
                                   OwnedVariant::Omitted().get(), field.Out()),
                 "CreateField");
   if (type == dao::dbText) session.Check(field->put_Size(30), "Field.Size");
@@ -107,7 +107,7 @@ ComPtr<dao::Recordset> DaoFixture::OpenTable1() const { return OpenEntryTable(*s
 ComPtr<dao::Recordset> DaoFixture::OpenTarget() const {
   ComPtr<dao::Recordset> recordset;
   const OwnedVariant name = OwnedVariant::Text("Target");
-  session_->Check(Db().OpenRecordset(name.get().bstrVal, OwnedVariant::Short(dao::dbOpenTable).get(),
+  session_->Check(Db().OpenRecordset(name.get().bstrVal, OwnedVariant::I2(dao::dbOpenTable).get(),
                                      OwnedVariant::Omitted().get(), recordset.Out()),
                   "OpenRecordset Target");
   return recordset;

@@ -23,7 +23,7 @@
 #include "reliability/support/EntryTable.h"
 #include "reliability/support/FileAudit.h"
 #include "reliability/support/LiveCounts.h"
-#include "reliability/support/OwnedVariant.h"
+#include "platform/ole/OwnedVariant.h"
 #include "reliability/support/TempFolder.h"
 
 namespace reliability {
