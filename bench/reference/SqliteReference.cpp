@@ -74,11 +74,11 @@ std::int64_t SqliteReference::Walk(const char* sql) {
 }
 
 std::int64_t SqliteReference::WalkForward() {
-  return Walk("SELECT _rowid_, \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY _rowid_ ASC");
+  return Walk("SELECT \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY \"IntField\"");
 }
 
 std::int64_t SqliteReference::WalkBackward() {
-  return Walk("SELECT _rowid_, \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY _rowid_ DESC");
+  return Walk("SELECT \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY \"IntField\" DESC");
 }
 
 }  // namespace reference
