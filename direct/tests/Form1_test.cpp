@@ -9,8 +9,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "direct/tests/FakeDao.h"
+#include <memory>
+
 #include "direct/tests/RunDoubles.h"
+#include "platform/ole/ComPtr.h"
 
 namespace rapalo {
 
@@ -19,13 +21,14 @@ class Form1Test : public QObject {
 
  private slots:
   void init() {
-    world_ = std::make_unique<testing::FakeDaoWorld>();
-    engine_ = testing::MakeFakeEngine(*world_);
+    world_ = std::make_unique<testing::FakeWorld>();
+    engine_ = ComPtr<dao::DBEngine>::Adopt(world_->NewEngine());
     form_ = std::make_unique<Form1>([this]() -> dao::DBEngine& { return *engine_.get(); }, clock_);
   }
   void cleanup() {
     form_.reset();
     engine_.Reset();
+    world_.reset();
   }
 
   void controlsStandWhereTheTwipsSay_data() {
@@ -70,9 +73,10 @@ class Form1Test : public QObject {
   }
 
   void startRunsTheTestAndListsFiveLines() {
+    testing::ScriptTable(*world_, 1000);
     QTest::mouseClick(form_->btnStart(), Qt::LeftButton);
     QCOMPARE(form_->txtNumRecs()->text(), QString("1000"));
-    QCOMPARE(world_->rows, testing::EntryRows(1000));
+    QCOMPARE(testing::RowsWritten(*world_), testing::EntryRows(1000));
     QCOMPARE(form_->lstTimeResults()->count(), 5);
     QCOMPARE(form_->lstTimeResults()->item(0)->text(), QString("Created Rapalo.MDB -  0"));
     QCOMPARE(form_->lstTimeResults()->item(4)->text(), QString("Total Time:  0"));
@@ -81,8 +85,11 @@ class Form1Test : public QObject {
 
   void aSecondRunInTheSameFolderReportsTheDatabaseExistsError() {
     QSignalSpy failed(form_.get(), &Form1::runFailed);
+    testing::ScriptTable(*world_, 1000);
     QTest::mouseClick(form_->btnStart(), Qt::LeftButton);
     QCOMPARE(failed.count(), 0);
+    // the file is there now
+    testing::FailWithDaoError(*world_, "Workspace.CreateDatabase", dao::errDatabaseExists, "Database already exists.");
     QTest::mouseClick(form_->btnStart(), Qt::LeftButton);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QString("Run-time error '3204':\nDatabase already exists."));
@@ -92,7 +99,7 @@ class Form1Test : public QObject {
 
  private:
   testing::ListClock clock_;
-  std::unique_ptr<testing::FakeDaoWorld> world_;
+  std::unique_ptr<testing::FakeWorld> world_;
   ComPtr<dao::DBEngine> engine_;
   std::unique_ptr<Form1> form_;
 };

@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "direct/tests/FakeDao.h"
 #include "direct/tests/RunDoubles.h"
+#include "platform/ole/ComPtr.h"
 
 namespace rapalo {
 namespace {
 
 using testing::EntryRows;
+using testing::RowsWritten;
+using testing::ScriptTable;
 
 struct ParseCase {
   std::vector<std::string> args;
@@ -57,13 +59,14 @@ class HeadlessRun : public ::testing::Test {
     return RunHeadless(options, [this]() -> dao::DBEngine& { return *engine_.get(); }, clock, out_, err_);
   }
 
-  testing::FakeDaoWorld world_;
-  ComPtr<dao::DBEngine> engine_ = testing::MakeFakeEngine(world_);
+  testing::FakeWorld world_;
+  ComPtr<dao::DBEngine> engine_ = ComPtr<dao::DBEngine>::Adopt(world_.NewEngine());
   std::ostringstream out_;
   std::ostringstream err_;
 };
 
 TEST_F(HeadlessRun, PrintsTheFiveLines) {
+  ScriptTable(world_, 1000);
   EXPECT_EQ(Run({"1000", false, false}), 0);
   EXPECT_EQ(out_.str(),
             "Created Rapalo.MDB -  .5\n"
@@ -75,20 +78,25 @@ TEST_F(HeadlessRun, PrintsTheFiveLines) {
 }
 
 TEST_F(HeadlessRun, TypesTheRecordsIntoABoxOfSixCharacters) {
+  ScriptTable(world_, 2500);
   EXPECT_EQ(Run({"2500abc", true, false}), 0);
-  EXPECT_EQ(world_.rows, EntryRows(2500));
+  EXPECT_EQ(RowsWritten(world_), EntryRows(2500));
   EXPECT_EQ(out_.str().rfind(R"({"records":2500,"limited":true,"lines":[{"text":"Created Rapalo.MDB -  .5","ms":500.000},)", 0), 0u)
       << out_.str();
 }
 
 TEST_F(HeadlessRun, WithoutTheLimitUsesTheCountAsGiven) {
+  ScriptTable(world_, 3);
   EXPECT_EQ(Run({"3", true, true}), 0);
-  EXPECT_EQ(world_.rows, EntryRows(3));
+  EXPECT_EQ(RowsWritten(world_), EntryRows(3));
   EXPECT_EQ(out_.str().rfind(R"({"records":3,"limited":false,)", 0), 0u) << out_.str();
 }
 
 TEST_F(HeadlessRun, ASecondRunReportsTheErrorAndFails) {
+  ScriptTable(world_, 1000);
   ASSERT_EQ(Run({"0", false, false}), 0);
+  // the file is there now
+  testing::FailWithDaoError(world_, "Workspace.CreateDatabase", dao::errDatabaseExists, "Database already exists.");
   out_.str("");
   EXPECT_EQ(Run({"0", true, false}), 1);
   EXPECT_EQ(err_.str(), "Run-time error '3204': Database already exists.\n");

@@ -1,5 +1,7 @@
-// A clock that gives readings from a list, and a surface that writes what the
-// run does to it into a transcript.
+// The run's doubles: a clock that gives readings from a list, a surface that
+// writes what the run does to it among the DAO calls of the recording fake
+// (platform/dao/testing), and the scripts that make the fake answer like a
+// table of rows and fail like DAO.
 #pragma once
 
 #include <chrono>
@@ -11,8 +13,12 @@
 
 #include "direct/RunClock.h"
 #include "direct/RunSurface.h"
+#include "platform/dao/DaoErrors.h"
+#include "platform/dao/testing/FakeWorld.h"
 
 namespace rapalo::testing {
+
+using dao::testing::FakeWorld;
 
 // Each reading's steady clock stands at the Timer value's seconds, so a
 // stage's milliseconds follow from the list. Past its end the list repeats
@@ -33,23 +39,24 @@ class ListClock final : public RunClock {
   std::size_t next_ = 0;
 };
 
+// Writes "[text] ...", "[start] on/off" and "[line] ..." into the world's
+// transcript, between the calls that the run makes.
 class RecordingSurface final : public RunSurface {
  public:
-  RecordingSurface(std::string text, std::vector<std::string>& transcript)
-      : text_(std::move(text)), transcript_(transcript) {}
+  RecordingSurface(std::string text, FakeWorld& world) : text_(std::move(text)), world_(world) {}
 
   std::string NumRecsText() const override { return text_; }
   void SetNumRecsText(std::string_view text) override {
     text_ = text;
-    transcript_.push_back("[text] " + text_);
+    world_.Write("[text] " + text_);
   }
   void SetStartEnabled(bool enabled) override {
     startEnabled_ = enabled;
-    transcript_.push_back(enabled ? "[start] on" : "[start] off");
+    world_.Write(enabled ? "[start] on" : "[start] off");
   }
   void AddLine(const ResultLine& line) override {
     lines_.push_back(line);
-    transcript_.push_back("[line] " + line.text);
+    world_.Write("[line] " + line.text);
   }
 
   bool StartEnabled() const { return startEnabled_; }
@@ -57,16 +64,30 @@ class RecordingSurface final : public RunSurface {
 
  private:
   std::string text_;
-  std::vector<std::string>& transcript_;
+  FakeWorld& world_;
   bool startEnabled_ = true;
   std::vector<ResultLine> lines_;
 };
 
 // "Entry # 1" .. "Entry # count": the rows a run of count rows writes.
-inline std::vector<std::string> EntryRows(int count) {
-  std::vector<std::string> rows;
-  for (int i = 1; i <= count; ++i) rows.push_back("Entry # " + std::to_string(i));
-  return rows;
-}
+std::vector<std::string> EntryRows(int count);
+
+// Table1 holds rows rows when the run walks it: the forward walk's EOF turns
+// true after rows moves, the backward walk's BOF after rows moves from the
+// last row. Recordset.get_EOF and get_BOF answer nothing else, so a run must
+// have this script before it walks.
+void ScriptTable(FakeWorld& world, int rows);
+
+// DBEngine.Errors holds one error of this number and description; none for
+// number 0.
+void ScriptErrors(FakeWorld& world, unsigned number, const std::string& description);
+
+// The next call of target ("Kind.member") fails with DAO error number, which
+// DBEngine.Errors then describes.
+void FailWithDaoError(FakeWorld& world, std::string target, dao::ErrorNumber number, const std::string& description);
+
+// The TextField of each row that the transcript shows added: AddNew, the
+// field's value put, then Update, each succeeding.
+std::vector<std::string> RowsWritten(const FakeWorld& world);
 
 }  // namespace rapalo::testing

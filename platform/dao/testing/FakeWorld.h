@@ -143,6 +143,9 @@ class FakeWorld {
   std::string TakeTranscript();
   void ClearTranscript() { FLines.clear(); }
   void RecordReferences(bool On) { FRecordReferences = On; }
+  // Appends a line: the fakes' calls, or a test's own line that puts the
+  // events of its other doubles in order among them ("[line] ...").
+  void Write(std::string Line) { FLines.push_back(std::move(Line)); }
 
   // ---- scripts
   // The next Times calls of Target fail with Result (and make nothing).
@@ -168,7 +171,6 @@ class FakeWorld {
   void Register(FakeObject& Object);
   void Unregister(FakeObject& Object);
   int NextInstance(const std::string& Kind) { return ++FInstances[Kind]; }
-  void Write(std::string Line) { FLines.push_back(std::move(Line)); }
   bool RecordingReferences() const { return FRecordReferences; }
   bool TearingDown() const { return FTearingDown; }
   // Takes one scripted failure of Object.Member, if any.
