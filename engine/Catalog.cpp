@@ -1,5 +1,6 @@
 #include "engine/Catalog.h"
 
+#include "engine/CatalogTables.h"
 #include "engine/Errors.h"
 #include "platform/dao/DaoConstants.h"
 
@@ -31,19 +32,7 @@ bool Catalog::Exists() const {
 }
 
 void Catalog::Create() {
-  Exec(db_,
-       "CREATE TABLE IF NOT EXISTS MSysDaoFields(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
-       "Position INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, "
-       "Required INTEGER NOT NULL, AllowZeroLength INTEGER NOT NULL, DefaultValue TEXT NOT NULL, "
-       "OrdinalPosition INTEGER NOT NULL)");
-  Exec(db_,
-       "CREATE TABLE IF NOT EXISTS MSysDaoIndexes(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
-       "SqlName TEXT NOT NULL, IsPrimary INTEGER NOT NULL, IsUnique INTEGER NOT NULL, IgnoreNulls INTEGER NOT NULL, "
-       "Required INTEGER NOT NULL)");
-  Exec(db_,
-       "CREATE TABLE IF NOT EXISTS MSysDaoIndexFields(TableName TEXT NOT NULL COLLATE NOCASE, IndexName TEXT NOT "
-       "NULL COLLATE NOCASE, Position INTEGER NOT NULL, FieldName TEXT NOT NULL, Descending INTEGER NOT NULL)");
-  Exec(db_, "CREATE TABLE IF NOT EXISTS MSysDaoProperties(Name TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)");
+  for (const std::string_view sql : kCatalogTables) Exec(db_, std::string(sql));
 }
 
 std::vector<std::string> Catalog::TableNames() const {
@@ -90,6 +79,7 @@ std::optional<TableSchema> Catalog::LoadTable(std::string_view name) const {
       table.fields.push_back(std::move(field));
     }
     table.indexes = LoadIndexes(table.name);
+    table.catalogued = !table.fields.empty();
   }
   if (table.fields.empty()) {
     Statement columns(db_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");

@@ -1,6 +1,5 @@
 #include "engine/DatabaseFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,20 +7,10 @@
 
 #include "engine/Errors.h"
 #include "engine/FileAccess.h"
+#include "engine/NewDatabaseFile.h"
 
 namespace engine {
 namespace {
-
-// Makes the file, never replacing one: 3204 when it exists, 3044 when the
-// path cannot be made.
-void CreateEmptyFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) Throw(dao::errDatabaseExists, path);
-    Throw(dao::errInvalidPath, path);
-  }
-  ::close(fd);
-}
 
 void CheckExisting(const std::string& path) {
   struct stat info {};
@@ -38,7 +27,7 @@ DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusiv
     : catalog_(nullptr), readOnly_(readOnly) {
   if (path.empty()) Throw(dao::errInvalidPath, "empty file name");
   if (mode == OpenMode::Create) {
-    CreateEmptyFile(path);
+    WriteNewDatabaseFile(path);
   } else {
     CheckExisting(path);
   }
@@ -46,6 +35,7 @@ DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusiv
   readOnly_ = access.readOnly;
   try {
     connection_ = Connection(access.name, access.flags | SQLITE_OPEN_NOMUTEX);
+    batch_.Attach(connection_.get());
     catalog_ = Catalog(connection_.get());
     sqlite3_busy_timeout(connection_.get(), 1000);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
@@ -89,6 +79,7 @@ void DatabaseFile::BeginImplicit() {
 }
 
 void DatabaseFile::FlushImplicit() {
+  Settle();
   if (!implicitOpen_) return;
   commit_.Reset();
   commit_.Run();
@@ -102,6 +93,7 @@ const TableSchema* DatabaseFile::Table(const std::string& name) {
   for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   auto found = tables_.find(key);
   if (found == tables_.end()) {
+    Settle();
     auto schema = catalog_.LoadTable(name);
     if (!schema) return nullptr;
     found = tables_.emplace(std::move(key), std::move(*schema)).first;
@@ -113,6 +105,7 @@ void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   if (readOnly_) Throw(dao::errReadOnly);
   tables_.clear();
   FlushImplicit();
+  batch_.Finalize();
   connection_.Exec("SAVEPOINT dao_schema");
   try {
     change(catalog_);
@@ -134,12 +127,15 @@ void DatabaseFile::BeginLevel() {
 
 void DatabaseFile::CommitLevel() {
   if (depth_ == 0) Throw(dao::errNoTransaction);
+  Settle();
   connection_.Exec("RELEASE dao_level" + std::to_string(depth_));
   --depth_;
 }
 
 void DatabaseFile::RollbackLevel() {
   if (depth_ == 0) Throw(dao::errNoTransaction);
+  // Rows held back were all added at this level: they go with it.
+  batch_.Discard();
   const std::string name = "dao_level" + std::to_string(depth_);
   connection_.Exec("ROLLBACK TO " + name + "; RELEASE " + name);
   --depth_;
@@ -152,10 +148,12 @@ void DatabaseFile::Close() {
   try {
     FlushImplicit();
   } catch (...) {
+    batch_.Finalize();
     commit_ = Statement();
     connection_.Close();
     throw;
   }
+  batch_.Finalize();
   commit_ = Statement();
   if (depth_ > 0) {
     sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);

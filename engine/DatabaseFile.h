@@ -13,6 +13,10 @@
 // Explicit levels (BeginLevel/CommitLevel/RollbackLevel) are savepoints,
 // nested up to kMaxDepth.
 //
+// Rows added by AddNew/Update go through InsertRow, which may hold them
+// back to write several at once (InsertBatch). Statements made by Prepare,
+// and every function here, write held rows before they run.
+//
 // Version() changes whenever data may have changed under a cursor (a write,
 // a rollback, a schema change); cursors re-position when it moved.
 #pragma once
@@ -23,6 +27,8 @@
 #include <string>
 
 #include "engine/Catalog.h"
+#include "engine/FieldValue.h"
+#include "engine/InsertBatch.h"
 #include "engine/Sqlite.h"
 
 namespace engine {
@@ -39,7 +45,16 @@ class DatabaseFile {
   ~DatabaseFile();
 
   sqlite3* Handle() const { return connection_.get(); }
-  Catalog& GetCatalog() { return catalog_; }
+  // A statement on the connection that writes held rows before it steps.
+  Statement Prepare(std::string_view sql) { return Statement(connection_.get(), sql, &batch_); }
+  // Writes held rows (before SQL that does not go through Prepare).
+  void Settle() {
+    if (batch_.Held()) batch_.Settle();
+  }
+  Catalog& GetCatalog() {
+    Settle();
+    return catalog_;
+  }
   // The schema of a user table, read once per schema change; null when
   // there is no such table.
   const TableSchema* Table(const std::string& name);
@@ -57,6 +72,10 @@ class DatabaseFile {
     if (implicitOpen_ && ++pendingRows_ >= kImplicitCommitRows) FlushImplicit();
   }
   void FlushImplicit();
+  // Adds a row to table (a value per field; the counter's is not written)
+  // and gives its rowid; see InsertBatch for when it reaches SQLite. Call
+  // between BeforeWrite and AfterWrite.
+  std::int64_t InsertRow(const TableSchema& table, std::vector<Value>& row) { return batch_.Insert(table, row); }
   // Runs a schema change in a transaction of its own (a savepoint inside an
   // explicit transaction), committed at once outside one.
   void ChangeSchema(const std::function<void(Catalog&)>& change);
@@ -74,6 +93,7 @@ class DatabaseFile {
   void BeginImplicit();
 
   Connection connection_;
+  InsertBatch batch_;
   Catalog catalog_;
   bool readOnly_;
   bool implicitOpen_ = false;

@@ -70,7 +70,6 @@ void RecordsetObject::CloseRecordset() {
   file_ = nullptr;
   editMode_ = dao::dbEditNone;
   cursor_->Finalize();
-  insert_ = Statement();
   update_ = Statement();
   delete_ = Statement();
   database_->RemoveRecordset(this);
@@ -170,28 +169,7 @@ void RecordsetObject::CheckRecord() const {
   }
 }
 
-void RecordsetObject::Insert() {
-  if (!insert_) {
-    std::string columns, values;
-    for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
-      if (static_cast<int>(i) == counter_) continue;
-      if (!columns.empty()) {
-        columns += ", ";
-        values += ", ";
-      }
-      columns += QuoteName(schema_.fields[i].name);
-      values += Parameter(i + 1);
-    }
-    insert_ = Statement(file_->Handle(), columns.empty() ? "INSERT INTO " + QuoteName(schema_.name) + " DEFAULT VALUES"
-                                                         : "INSERT INTO " + QuoteName(schema_.name) + "(" + columns +
-                                                               ") VALUES(" + values + ")");
-  }
-  for (std::size_t i = 0; i < buffer_.size(); ++i)
-    if (static_cast<int>(i) != counter_) BindValue(insert_.get(), static_cast<int>(i + 1), buffer_[i]);
-  insert_.Run();
-  insert_.Reset();
-  lastModified_ = sqlite3_last_insert_rowid(file_->Handle());
-}
+void RecordsetObject::Insert() { lastModified_ = file_->InsertRow(schema_, buffer_); }
 
 void RecordsetObject::Rewrite() {
   if (!update_) {
@@ -202,7 +180,7 @@ void RecordsetObject::Rewrite() {
       sets += QuoteName(schema_.fields[i].name) + " = " + Parameter(i + 1);
     }
     if (sets.empty()) return;
-    update_ = Statement(file_->Handle(), "UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE _rowid_ = " +
+    update_ = file_->Prepare("UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE _rowid_ = " +
                                              Parameter(schema_.fields.size() + 1));
   }
   for (std::size_t i = 0; i < buffer_.size(); ++i)
@@ -500,7 +478,7 @@ HRESULT RecordsetObject::Delete() {
     DatabaseFile& file = File();
     RequireUpdatable();
     RequireCurrent();
-    if (!delete_) delete_ = Statement(file.Handle(), "DELETE FROM " + QuoteName(schema_.name) + " WHERE _rowid_ = ?1");
+    if (!delete_) delete_ = file.Prepare("DELETE FROM " + QuoteName(schema_.name) + " WHERE _rowid_ = ?1");
     editMode_ = dao::dbEditNone;
     file.BeforeWrite();
     delete_.Reset();

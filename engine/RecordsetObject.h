@@ -170,7 +170,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   SHORT editMode_ = dao::dbEditNone;
   std::optional<std::int64_t> lastModified_;
   std::string indexName_;
-  Statement insert_, update_, delete_;
+  Statement update_, delete_;
 };
 
 }  // namespace engine

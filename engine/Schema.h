@@ -41,6 +41,9 @@ struct TableSchema {
   std::int32_t attributes = 0;
   std::vector<FieldDef> fields;
   std::vector<IndexDef> indexes;
+  // The engine defined the table (its fields are in the catalog): its SQL
+  // holds no constraint but its indexes.
+  bool catalogued = false;
 
   // Position of a field by case-insensitive name, or -1.
   int FieldIndex(std::string_view fieldName) const;

@@ -40,10 +40,23 @@ class Connection {
   sqlite3* db_ = nullptr;
 };
 
+// Writes that a connection holds back (InsertBatch): each statement given
+// them settles them before it steps, so that it sees every row.
+class HeldWrites {
+ public:
+  bool Held() const { return held_; }
+  virtual void Settle() = 0;
+
+ protected:
+  HeldWrites() = default;
+  ~HeldWrites() = default;
+  bool held_ = false;
+};
+
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, std::string_view sql);
+  Statement(sqlite3* db, std::string_view sql, HeldWrites* held = nullptr);
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   Statement(Statement&& other) noexcept;
@@ -53,7 +66,10 @@ class Statement {
   sqlite3_stmt* get() const { return stmt_; }
   explicit operator bool() const { return stmt_ != nullptr; }
   // True when a row is ready, false when done; throws on failure.
-  bool Step();
+  bool Step() {
+    if (held_ && held_->Held()) held_->Settle();
+    return StepNow();
+  }
   // Steps a statement that gives no rows.
   void Run() { Step(); }
   void Reset();
@@ -71,7 +87,10 @@ class Statement {
   int Type(int column) const { return sqlite3_column_type(stmt_, column); }
 
  private:
+  bool StepNow();
+
   sqlite3_stmt* stmt_ = nullptr;
+  HeldWrites* held_ = nullptr;
 };
 
 // The numbered parameter "?n".

@@ -9,8 +9,7 @@ constexpr const char* kRowid = "_rowid_";
 
 TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table) : file_(file), table_(table) {
   from_ = " FROM " + QuoteName(table.name);
-  selectList_ = kRowid;
-  for (const auto& field : table.fields) selectList_ += ", " + QuoteName(field.name);
+  for (const auto& field : table.fields) fieldList_ += ", " + QuoteName(field.name);
   SetOrder(nullptr);
 }
 
@@ -35,6 +34,7 @@ void TableCursor::SetOrder(const IndexDef* index) {
   last_ = Statement();
   after_ = Statement();
   before_ = Statement();
+  byRowid_ = Statement();
   rowsBefore_ = Statement();
   atPosition_ = Statement();
   seeks_.clear();
@@ -58,6 +58,19 @@ void TableCursor::SetOrder(const IndexDef* index) {
   } else {
     key_.push_back({-1, false});
   }
+  keyList_ = kRowid;
+  for (std::size_t i = 0; i + 1 < key_.size(); ++i) keyList_ += ", " + KeyExpression(key_[i]);
+}
+
+std::string TableCursor::WalkSelect() const { return "SELECT " + keyList_ + (walkReadsFields_ ? fieldList_ : ""); }
+
+void TableCursor::ReadFieldsFromNowOn() {
+  ResetStatements();
+  walkReadsFields_ = true;
+  first_ = Statement();
+  last_ = Statement();
+  after_ = Statement();
+  before_ = Statement();
 }
 
 std::string TableCursor::KeyExpression(const KeyPart& part) const {
@@ -102,7 +115,7 @@ std::string TableCursor::Condition(std::size_t parts, bool reverse, bool orEqual
 }
 
 Statement& TableCursor::Prepared(Statement& slot, const std::string& sql) {
-  if (!slot) slot = Statement(file_.Handle(), sql);
+  if (!slot) slot = file_.Prepare(sql);
   return slot;
 }
 
@@ -132,7 +145,7 @@ void TableCursor::Clear() {
 
 void TableCursor::MarkDeleted() { ResetStatements(); }
 
-bool TableCursor::Land(Statement& statement, Direction direction) {
+bool TableCursor::Land(Statement& statement, Direction direction, bool hasFields) {
   if (!statement.Step()) {
     statement.Reset();
     Clear();
@@ -141,6 +154,7 @@ bool TableCursor::Land(Statement& statement, Direction direction) {
   if (active_ && active_ != statement.get()) sqlite3_reset(active_);
   rowidPending_ = false;
   active_ = statement.get();
+  activeHasFields_ = hasFields;
   direction_ = direction;
   activeVersion_ = file_.Version();
   hasKey_ = true;
@@ -149,7 +163,7 @@ bool TableCursor::Land(Statement& statement, Direction direction) {
     for (auto* value : keyValues_) sqlite3_value_free(value);
     keyValues_.clear();
     for (std::size_t i = 0; i + 1 < key_.size(); ++i) {
-      sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, key_[i].field + 1));
+      sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, static_cast<int>(i) + 1));
       if (!copy) throw std::bad_alloc();
       keyValues_.push_back(copy);
     }
@@ -158,42 +172,43 @@ bool TableCursor::Land(Statement& statement, Direction direction) {
 }
 
 bool TableCursor::First() {
-  Statement& statement = Prepared(first_, "SELECT " + selectList_ + from_ + OrderBy(false));
+  Statement& statement = Prepared(first_, WalkSelect() + from_ + OrderBy(false));
   ResetStatements();
   statement.Reset();
-  return Land(statement, Direction::Forward);
+  return Land(statement, Direction::Forward, walkReadsFields_);
 }
 
 bool TableCursor::Last() {
-  Statement& statement = Prepared(last_, "SELECT " + selectList_ + from_ + OrderBy(true));
+  Statement& statement = Prepared(last_, WalkSelect() + from_ + OrderBy(true));
   ResetStatements();
   statement.Reset();
-  return Land(statement, Direction::Backward);
+  return Land(statement, Direction::Backward, walkReadsFields_);
 }
 
 bool TableCursor::Next() {
   if (!hasKey_) return First();
   if (active_ && direction_ == Direction::Forward && activeVersion_ == file_.Version()) return StepActive();
   Statement& statement =
-      Prepared(after_, "SELECT " + selectList_ + from_ + " WHERE " + Condition(key_.size(), false, false) + OrderBy(false));
+      Prepared(after_, WalkSelect() + from_ + " WHERE " + Condition(key_.size(), false, false) + OrderBy(false));
   ResetStatements();
   statement.Reset();
   BindKey(statement);
-  return Land(statement, Direction::Forward);
+  return Land(statement, Direction::Forward, walkReadsFields_);
 }
 
 bool TableCursor::Previous() {
   if (!hasKey_) return Last();
   if (active_ && direction_ == Direction::Backward && activeVersion_ == file_.Version()) return StepActive();
   Statement& statement =
-      Prepared(before_, "SELECT " + selectList_ + from_ + " WHERE " + Condition(key_.size(), true, false) + OrderBy(true));
+      Prepared(before_, WalkSelect() + from_ + " WHERE " + Condition(key_.size(), true, false) + OrderBy(true));
   ResetStatements();
   statement.Reset();
   BindKey(statement);
-  return Land(statement, Direction::Backward);
+  return Land(statement, Direction::Backward, walkReadsFields_);
 }
 
 bool TableCursor::StepActive() {
+  file_.Settle();
   const int rc = sqlite3_step(active_);
   rowidPending_ = false;
   if (rc == SQLITE_ROW) {
@@ -202,7 +217,7 @@ bool TableCursor::StepActive() {
     } else {
       rowid_ = sqlite3_column_int64(active_, 0);
       for (std::size_t i = 0; i + 1 < key_.size(); ++i) {
-        sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, key_[i].field + 1));
+        sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(active_, static_cast<int>(i) + 1));
         if (!copy) throw std::bad_alloc();
         sqlite3_value_free(keyValues_[i]);
         keyValues_[i] = copy;
@@ -219,16 +234,17 @@ bool TableCursor::StepActive() {
 }
 
 bool TableCursor::GoTo(std::int64_t rowid) {
-  Statement& statement = Prepared(byRowid_, "SELECT " + selectList_ + from_ + " WHERE _rowid_ = ?1");
+  Statement& statement = Prepared(byRowid_, "SELECT " + keyList_ + fieldList_ + from_ + " WHERE _rowid_ = ?1");
   ResetStatements();
   statement.Reset();
   statement.Bind(1, rowid);
-  return Land(statement, Direction::None);
+  return Land(statement, Direction::None, true);
 }
 
 ValueView TableCursor::Column(int field) {
   if (!hasKey_) Throw(dao::errNoCurrentRecord);
-  if (!active_ || activeVersion_ != file_.Version()) {
+  if (!active_ || activeVersion_ != file_.Version() || !activeHasFields_) {
+    if (!walkReadsFields_) ReadFieldsFromNowOn();
     SettleRowid();
     const std::int64_t rowid = rowid_;
     std::vector<sqlite3_value*> saved;
@@ -243,7 +259,7 @@ ValueView TableCursor::Column(int field) {
     }
     for (auto* value : saved) sqlite3_value_free(value);
   }
-  return ViewOfColumn(active_, field + 1);
+  return ViewOfColumn(active_, static_cast<int>(key_.size()) + field);
 }
 
 std::int64_t TableCursor::Count() {
@@ -290,7 +306,7 @@ bool TableCursor::Seek(SeekOp op, const std::vector<Value>& keys) {
     } else {
       where = Condition(keys.size(), backward, op == SeekOp::GreaterEqual || op == SeekOp::LessEqual);
     }
-    found = seeks_.emplace(slot, Statement(file_.Handle(), "SELECT _rowid_" + from_ + " WHERE " + where +
+    found = seeks_.emplace(slot, file_.Prepare("SELECT _rowid_" + from_ + " WHERE " + where +
                                                                OrderBy(backward) + " LIMIT 1"))
                 .first;
   }

@@ -21,7 +21,9 @@
 // Values: Column(i) reads field i of the current row from the statement
 // that stands on it, or fetches the row by rowid once when the data changed
 // (3167 when it is gone). The returned view lives until the next call on
-// the cursor.
+// the cursor. A walk selects only the key (rowid and index fields) until a
+// value is first read: a cursor that only moves leaves its rows undecoded.
+// From the first value on, its walks select every field.
 //
 // Errors: every failure throws DaoException; the cursor stays usable.
 #pragma once
@@ -90,7 +92,11 @@ class TableCursor {
     bool descending;
   };
 
-  bool Land(Statement& statement, Direction direction);
+  // hasFields: the statement selects the fields after the key.
+  bool Land(Statement& statement, Direction direction, bool hasFields);
+  // "SELECT" and the walks' columns: the key, then the fields once read.
+  std::string WalkSelect() const;
+  void ReadFieldsFromNowOn();
   bool StepActive();
   Statement& Prepared(Statement& slot, const std::string& sql);
   void BindKey(Statement& statement);
@@ -113,7 +119,9 @@ class TableCursor {
   DatabaseFile& file_;
   const TableSchema& table_;
   std::string from_;        // " FROM \"table\""
-  std::string selectList_;  // "_rowid_, \"f1\", ..."
+  std::string keyList_;    // "_rowid_" and the index fields: columns 0..key_.size()-1
+  std::string fieldList_;  // ", \"f1\", ...": the fields, from column key_.size()
+  bool walkReadsFields_ = false;
   std::vector<KeyPart> key_;
   bool rowidOnly_ = true;
 
@@ -125,6 +133,7 @@ class TableCursor {
   bool rowidPending_ = false;  // rowid_ is column 0 of active_, not read yet
   std::vector<sqlite3_value*> keyValues_;  // index fields of the saved key
   sqlite3_stmt* active_ = nullptr;
+  bool activeHasFields_ = false;
   Direction direction_ = Direction::None;
   std::uint64_t activeVersion_ = 0;
 };

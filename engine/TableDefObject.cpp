@@ -210,7 +210,7 @@ HRESULT TableDefObject::get_RecordCount(LONG* pl) {
       *pl = 0;
       return;
     }
-    Statement count(db_->File().Handle(), "SELECT count(*) FROM " + QuoteName(name_));
+    Statement count = db_->File().Prepare("SELECT count(*) FROM " + QuoteName(name_));
     count.Step();
     *pl = static_cast<LONG>(count.Int64(0));
   });

@@ -1,0 +1,45 @@
+// A new database file: whole, in write-ahead-log mode and readable by other
+// SQLite tools from the start.
+#include <cstdio>
+
+#include "engine/tests/EngineFixture.h"
+#include "platform/ole/OwnedVariant.h"
+
+namespace enginetest {
+namespace {
+
+std::string Sqlite3(const std::string& path, const std::string& sql) {
+  const std::string command = "sqlite3 '" + path + "' '" + sql + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[256];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  if (pipe) pclose(pipe);
+  return output;
+}
+
+class NewFileTest : public EngineTest {};
+
+TEST_F(NewFileTest, IsWholeInWriteAheadLogModeAndHoldsTheCatalog) {
+  {
+    auto db = CreateDatabase("New.mdb");
+    DefineTable1(db.Get());
+    auto rs = OpenTable(db.Get(), "Table1");
+    AddRow(rs.Get(), "one");
+    ASSERT_EQ(rs->Close(), S_OK);
+    ASSERT_EQ(db->Close(), S_OK);
+  }
+  const std::string path = PathOf("New.mdb");
+  EXPECT_EQ(Sqlite3(path, "PRAGMA integrity_check; PRAGMA journal_mode;"), "ok\nwal\n");
+  EXPECT_EQ(Sqlite3(path, "SELECT Name, Value FROM MSysDaoProperties ORDER BY Name; SELECT * FROM Table1;"),
+            "Locale|" + std::string(dao::dbLangGeneral) + "\nVersion|3.0\n1|one\n");
+
+  // Something already there is never replaced.
+  Com<dao::Database> again;
+  EXPECT_EQ(Dao(DefaultWorkspace()->CreateDatabase(Bstr(path), Bstr(dao::dbLangGeneral),
+                                                    OwnedVariant::I2(dao::dbVersion30).get(), again.Put())),
+            static_cast<unsigned>(dao::errDatabaseExists));
+}
+
+}  // namespace
+}  // namespace enginetest
