@@ -58,6 +58,20 @@ class WriteAheadReadLateTest : public EngineTest {
       }
     return rows;
   }
+  // An index of Table1 on keys ("Text", "-Text;IntField", ...).
+  void AddIndex(const std::string& name, const std::string& keys, bool unique) {
+    Com<dao::TableDefs> tables;
+    ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
+    Com<dao::TableDef> table;
+    ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Put()), S_OK);
+    Com<dao::Index> index;
+    ASSERT_EQ(table->CreateIndex(OwnedVariant::Text(name).get(), index.Put()), S_OK);
+    ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
+    ASSERT_EQ(index->put_Unique(unique ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    Com<dao::Indexes> indexes;
+    ASSERT_EQ(table->get_Indexes(indexes.Put()), S_OK);
+    ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+  }
   LONG Count() { return Count(db_.Get()); }
   LONG Count(dao::Database* db) {
     auto rs = OpenTable(db, "Table1");
@@ -144,17 +158,7 @@ TEST_F(WriteAheadReadLateTest, ARolledBackLevelTakesItsRowsAlongAndACommittedOne
 }
 
 TEST_F(WriteAheadReadLateTest, AUniqueIndexRefusesADuplicateAtItsOwnUpdate) {
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> table;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Put()), S_OK);
-  Com<dao::Index> index;
-  ASSERT_EQ(table->CreateIndex(OwnedVariant::Text("ByText").get(), index.Put()), S_OK);
-  ASSERT_EQ(index->put_Fields(OwnedVariant::Text("TextField").get()), S_OK);
-  ASSERT_EQ(index->put_Unique(VARIANT_TRUE), S_OK);
-  Com<dao::Indexes> indexes;
-  ASSERT_EQ(table->get_Indexes(indexes.Put()), S_OK);
-  ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+  AddIndex("ByText", "TextField", true);
 
   auto rs = OpenTable(db_.Get(), "Table1");
   Add(rs.Get(), 1, 40);
@@ -190,16 +194,7 @@ TEST_F(WriteAheadReadLateTest, AValueReadAfterMovesIsThatOfTheCurrentRow) {
   EXPECT_EQ(Collect(rs.Get(), "TextField"), "nineteen");
 
   // In an index's order the walk keeps the key without the other fields.
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> table;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Put()), S_OK);
-  Com<dao::Index> index;
-  ASSERT_EQ(table->CreateIndex(OwnedVariant::Text("ByTextDown").get(), index.Put()), S_OK);
-  ASSERT_EQ(index->put_Fields(OwnedVariant::Text("-TextField").get()), S_OK);
-  Com<dao::Indexes> indexes;
-  ASSERT_EQ(table->get_Indexes(indexes.Put()), S_OK);
-  ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+  AddIndex("ByTextDown", "-TextField", false);
   auto ordered = OpenTable(db_.Get(), "Table1");
   ASSERT_EQ(ordered->put_Index(Bstr("ByTextDown")), S_OK);
   ASSERT_EQ(ordered->MoveFirst(), S_OK);
