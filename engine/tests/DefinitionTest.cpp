@@ -65,12 +65,12 @@ TEST_F(DefinitionTest, CreateFillWalkBothWaysCloseReopenAndReadBack) {
   ASSERT_EQ(tables->get_Count(&tableCount), S_OK);
   EXPECT_EQ(tableCount, 1);  // the engine's own tables stay hidden
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(Var::Text("TABLE1"), tdf.Put()), S_OK);
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("TABLE1").get(), tdf.Put()), S_OK);
   Com<dao::Fields> fields;
   ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
   Com<dao::Field> counter, text;
-  ASSERT_EQ(fields->get_Item(Var::I2(0), counter.Put()), S_OK);
-  ASSERT_EQ(fields->get_Item(Var::Text("textfield"), text.Put()), S_OK);
+  ASSERT_EQ(fields->get_Item(OwnedVariant::I2(0).get(), counter.Put()), S_OK);
+  ASSERT_EQ(fields->get_Item(OwnedVariant::Text("textfield").get(), text.Put()), S_OK);
   LONG attributes = 0, size = 0;
   SHORT type = 0;
   counter->get_Attributes(&attributes);
@@ -95,22 +95,22 @@ TEST_F(DefinitionTest, DatabaseFilesGiveDaosErrors) {
   const Case cases[] = {
       {"create over an existing file",
        [&](dao::Database** db) {
-         return engine_->CreateDatabase(Bstr(PathOf("Twice.mdb")), Bstr(dao::dbLangGeneral), Var::Omitted(), db);
+         return engine_->CreateDatabase(Bstr(PathOf("Twice.mdb")), Bstr(dao::dbLangGeneral), omitted_.get(), db);
        },
        dao::errDatabaseExists},
       {"create where no folder is",
        [&](dao::Database** db) {
-         return engine_->CreateDatabase(Bstr(PathOf("missing/x.mdb")), Bstr(dao::dbLangGeneral), Var::Omitted(), db);
+         return engine_->CreateDatabase(Bstr(PathOf("missing/x.mdb")), Bstr(dao::dbLangGeneral), omitted_.get(), db);
        },
        dao::errInvalidPath},
       {"open a missing file",
        [&](dao::Database** db) {
-         return engine_->OpenDatabase(Bstr(PathOf("Nothing.mdb")), Var::Omitted(), Var::Omitted(), Var::Omitted(), db);
+         return engine_->OpenDatabase(Bstr(PathOf("Nothing.mdb")), omitted_.get(), omitted_.get(), omitted_.get(), db);
        },
        dao::errFileNotFound},
       {"open a file that is no database",
        [&](dao::Database** db) {
-         return engine_->OpenDatabase(Bstr(PathOf("NotADatabase.mdb")), Var::Omitted(), Var::Omitted(), Var::Omitted(),
+         return engine_->OpenDatabase(Bstr(PathOf("NotADatabase.mdb")), omitted_.get(), omitted_.get(), omitted_.get(),
                                       db);
        },
        dao::errUnrecognizedFormat},
@@ -136,7 +136,7 @@ TEST_F(DefinitionTest, ReadOnlyAndExclusiveAreHonoured) {
   }
   auto exclusive = OpenDatabase("Shared.mdb", true, false);
   Com<dao::Database> second;
-  EXPECT_EQ(Dao(engine_->OpenDatabase(Bstr(PathOf("Shared.mdb")), Var::Omitted(), Var::Omitted(), Var::Omitted(),
+  EXPECT_EQ(Dao(engine_->OpenDatabase(Bstr(PathOf("Shared.mdb")), omitted_.get(), omitted_.get(), omitted_.get(),
                                       second.Put())),
             dao::errFileInUse);
 }
@@ -148,27 +148,37 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
   ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
 
   Com<dao::TableDef> again, empty;
-  ASSERT_EQ(db->CreateTableDef(Var::Text("table1"), Var::Omitted(), Var::Omitted(), Var::Omitted(), again.Put()), S_OK);
-  ASSERT_EQ(db->CreateTableDef(Var::Text("Empty"), Var::Omitted(), Var::Omitted(), Var::Omitted(), empty.Put()), S_OK);
+  ASSERT_EQ(db->CreateTableDef(OwnedVariant::Text("table1").get(), omitted_.get(), omitted_.get(), omitted_.get(),
+                               again.Put()),
+            S_OK);
+  ASSERT_EQ(db->CreateTableDef(OwnedVariant::Text("Empty").get(), omitted_.get(), omitted_.get(), omitted_.get(),
+                               empty.Put()),
+            S_OK);
   Com<dao::Field> field, twin, typeless, tooLong;
-  ASSERT_EQ(again->CreateField(Var::Text("A"), Var::I2(dao::dbLong), Var::Omitted(), field.Put()), S_OK);
-  ASSERT_EQ(again->CreateField(Var::Text("a"), Var::I2(dao::dbText), Var::Omitted(), twin.Put()), S_OK);
-  ASSERT_EQ(again->CreateField(Var::Text("T"), Var::Omitted(), Var::Omitted(), typeless.Put()), S_OK);
-  ASSERT_EQ(again->CreateField(Var::Text("L"), Var::I2(dao::dbText), Var::I4(256), tooLong.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text("A").get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
+                               field.Put()),
+            S_OK);
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text("a").get(), OwnedVariant::I2(dao::dbText).get(), omitted_.get(),
+                               twin.Put()),
+            S_OK);
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text("T").get(), omitted_.get(), omitted_.get(), typeless.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text("L").get(), OwnedVariant::I2(dao::dbText).get(),
+                               OwnedVariant::I4(256).get(), tooLong.Put()),
+            S_OK);
   Com<dao::Fields> fields;
   ASSERT_EQ(again->get_Fields(fields.Put()), S_OK);
   ASSERT_EQ(fields->Append(field.Get()), S_OK);
 
   Com<dao::TableDef> table1;
-  ASSERT_EQ(tables->get_Item(Var::Text("Table1"), table1.Put()), S_OK);
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table1.Put()), S_OK);
   Com<dao::Indexes> indexes;
   ASSERT_EQ(table1->get_Indexes(indexes.Put()), S_OK);
   auto makeIndex = [&](const char* name, bool primary, const char* keys) {
     Com<dao::Index> index;
-    EXPECT_EQ(table1->CreateIndex(Var::Text(name), index.Put()), S_OK);
+    EXPECT_EQ(table1->CreateIndex(OwnedVariant::Text(name).get(), index.Put()), S_OK);
     EXPECT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
     if (*keys) {
-      EXPECT_EQ(index->put_Fields(Var::Text(keys)), S_OK);
+      EXPECT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
     }
     return index;
   };
@@ -182,9 +192,12 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
   std::string widest;
   for (int i = 0; i < 64; ++i) widest += "\u00e9";
   Com<dao::Field> longField, widestField;
-  ASSERT_EQ(again->CreateField(Var::Text(std::string(65, 'f')), Var::I2(dao::dbLong), Var::Omitted(), longField.Put()),
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text(std::string(65, 'f')).get(), OwnedVariant::I2(dao::dbLong).get(),
+                               omitted_.get(), longField.Put()),
             S_OK);
-  ASSERT_EQ(again->CreateField(Var::Text(widest), Var::I2(dao::dbLong), Var::Omitted(), widestField.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text(widest).get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
+                               widestField.Put()),
+            S_OK);
   constexpr unsigned kInvalidName = 3125;
 
   struct Case {
@@ -205,28 +218,33 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
       {"an index name of 65 characters", indexes->Append(longIndex.Get()), kInvalidName},
       {"a field name of 65 characters", fields->Append(longField.Get()), kInvalidName},
       {"a field name of 64 characters", fields->Append(widestField.Get()), 0},
-      {"an unknown type", again->CreateField(Var::Text("X"), Var::I2(13), Var::Omitted(), twin.Put()),
+      {"an unknown type",
+       again->CreateField(OwnedVariant::Text("X").get(), OwnedVariant::I2(13).get(), omitted_.get(), twin.Put()),
        dao::errInvalidFieldType},
-      {"an unknown table", tables->get_Item(Var::Text("Nope"), table1.Put()), dao::errItemNotFound},
-      {"a position past the end", tables->get_Item(Var::I4(1), table1.Put()), dao::errItemNotFound},
+      {"an unknown table", tables->get_Item(OwnedVariant::Text("Nope").get(), table1.Put()), dao::errItemNotFound},
+      {"a position past the end", tables->get_Item(OwnedVariant::I4(1).get(), table1.Put()), dao::errItemNotFound},
       {"deleting an unknown table", tables->Delete(Bstr("Nope")), dao::errItemNotFound},
-      {"opening an unknown table", db->OpenRecordset(Bstr("Nope"), Var::Omitted(), Var::Omitted(), nullptr),
+      {"opening an unknown table", db->OpenRecordset(Bstr("Nope"), omitted_.get(), omitted_.get(), nullptr),
        dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
   Com<dao::Recordset> rs;
-  EXPECT_EQ(Dao(db->OpenRecordset(Bstr("Nope"), Var::Omitted(), Var::Omitted(), rs.Put())), dao::errInputTableNotFound);
+  EXPECT_EQ(Dao(db->OpenRecordset(Bstr("Nope"), omitted_.get(), omitted_.get(), rs.Put())), dao::errInputTableNotFound);
 }
 
 TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped) {
   auto db = CreateDatabase("Delete.mdb");
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(db->CreateTableDef(Var::Text("T"), Var::Omitted(), Var::Omitted(), Var::Omitted(), tdf.Put()), S_OK);
+  ASSERT_EQ(
+      db->CreateTableDef(OwnedVariant::Text("T").get(), omitted_.get(), omitted_.get(), omitted_.get(), tdf.Put()),
+      S_OK);
   Com<dao::Fields> fields;
   ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
   for (const char* name : {"Keep", "Drop"}) {
     Com<dao::Field> field;
-    ASSERT_EQ(tdf->CreateField(Var::Text(name), Var::I2(dao::dbLong), Var::Omitted(), field.Put()), S_OK);
+    ASSERT_EQ(tdf->CreateField(OwnedVariant::Text(name).get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
+                               field.Put()),
+              S_OK);
     ASSERT_EQ(fields->Append(field.Get()), S_OK);
   }
   ASSERT_EQ(fields->Delete(Bstr("DROP")), S_OK);
@@ -252,11 +270,11 @@ TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
   Com<dao::TableDefs> tables;
   ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(Var::Text(table), tdf.Put()), S_OK);
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text(table).get(), tdf.Put()), S_OK);
   Com<dao::Index> index;
-  ASSERT_EQ(tdf->CreateIndex(Var::Text("idx \"x\"; y"), index.Put()), S_OK);
+  ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text("idx \"x\"; y").get(), index.Put()), S_OK);
   Com<dao::Field> key;
-  ASSERT_EQ(index->CreateField(Var::Text(field), Var::Omitted(), Var::Omitted(), key.Put()), S_OK);
+  ASSERT_EQ(index->CreateField(OwnedVariant::Text(field).get(), omitted_.get(), omitted_.get(), key.Put()), S_OK);
   VARIANT indexFields;
   ASSERT_EQ(index->get_Fields(&indexFields), S_OK);
   ASSERT_EQ(indexFields.vt, VT_DISPATCH);
@@ -272,12 +290,12 @@ TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
 
   auto rs = OpenTable(db.Get(), table);
   ASSERT_EQ(rs->AddNew(), S_OK);
-  ASSERT_EQ(rs->put_Collect(Var::Text(field), Var::Text("it's \"quoted\"")), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text(field).get(), OwnedVariant::Text("it's \"quoted\"").get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
   ASSERT_EQ(rs->put_Index(Bstr("idx \"x\"; y")), S_OK);
-  ASSERT_EQ(rs->Seek(Bstr("="), Var::Text("it's \"quoted\""), Var::Omitted(), Var::Omitted(), Var::Omitted(),
-                     Var::Omitted(), Var::Omitted(), Var::Omitted(), Var::Omitted(), Var::Omitted(), Var::Omitted(),
-                     Var::Omitted(), Var::Omitted(), Var::Omitted()),
+  ASSERT_EQ(rs->Seek(Bstr("="), OwnedVariant::Text("it's \"quoted\"").get(), omitted_.get(), omitted_.get(),
+                     omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(),
+                     omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get()),
             S_OK);
   VARIANT_BOOL noMatch = VARIANT_TRUE;
   ASSERT_EQ(rs->get_NoMatch(&noMatch), S_OK);
@@ -308,20 +326,21 @@ TEST_F(DefinitionTest, EveryFieldTypeKeepsItsValue) {
   };
   auto rs = OpenTable(db.Get(), "Types");
   ASSERT_EQ(rs->AddNew(), S_OK);
-  for (const auto& c : cases) EXPECT_EQ(rs->put_Collect(Var::Text(c.field), Var::Text(c.in)), S_OK) << c.field;
-  ASSERT_EQ(rs->put_Collect(Var::Text("Date"), Var::R8(36526.5)), S_OK);
+  for (const auto& c : cases)
+    EXPECT_EQ(rs->put_Collect(OwnedVariant::Text(c.field).get(), OwnedVariant::Text(c.in).get()), S_OK) << c.field;
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("Date").get(), OwnedVariant::R8(36526.5).get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
   ASSERT_EQ(rs->MoveFirst(), S_OK);
-  Var date;
-  ASSERT_EQ(rs->get_Collect(Var::Text("Date"), date.Put()), S_OK);
-  EXPECT_EQ(date.Get().vt, VT_DATE);
-  EXPECT_EQ(date.Get().date, 36526.5);
+  OwnedVariant date;
+  ASSERT_EQ(rs->get_Collect(OwnedVariant::Text("Date").get(), date.Out()), S_OK);
+  EXPECT_EQ(date.get().vt, VT_DATE);
+  EXPECT_EQ(date.get().date, 36526.5);
   for (const auto& c : cases) {
-    Var value;
-    ASSERT_EQ(rs->get_Collect(Var::Text(c.field), value.Put()), S_OK) << c.field;
-    EXPECT_EQ(value.Get().vt, c.vt) << c.field;
+    OwnedVariant value;
+    ASSERT_EQ(rs->get_Collect(OwnedVariant::Text(c.field).get(), value.Out()), S_OK) << c.field;
+    EXPECT_EQ(value.get().vt, c.vt) << c.field;
     if (*c.out) {
-      EXPECT_EQ(value.AsText(), c.out) << c.field;
+      EXPECT_EQ(AsText(value.get()), c.out) << c.field;
     }
   }
 }
@@ -345,9 +364,11 @@ TEST_F(DefinitionTest, OpenDatabasesJoinTheirWorkspaceAndTablesGrowInTheFile) {
   Com<dao::TableDefs> tables;
   ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(Var::I2(0), tdf.Put()), S_OK);
+  ASSERT_EQ(tables->get_Item(OwnedVariant::I2(0).get(), tdf.Put()), S_OK);
   Com<dao::Field> extra;
-  ASSERT_EQ(tdf->CreateField(Var::Text("Extra"), Var::I2(dao::dbDouble), Var::Omitted(), extra.Put()), S_OK);
+  ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("Extra").get(), OwnedVariant::I2(dao::dbDouble).get(), omitted_.get(),
+                             extra.Put()),
+            S_OK);
   Com<dao::Fields> fields;
   ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
   ASSERT_EQ(fields->Append(extra.Get()), S_OK);
@@ -356,9 +377,9 @@ TEST_F(DefinitionTest, OpenDatabasesJoinTheirWorkspaceAndTablesGrowInTheFile) {
   EXPECT_EQ(position, 2);
 
   Com<dao::Recordset> rs;
-  ASSERT_EQ(tdf->OpenRecordset(Var::Omitted(), Var::Omitted(), rs.Put()), S_OK);
+  ASSERT_EQ(tdf->OpenRecordset(omitted_.get(), omitted_.get(), rs.Put()), S_OK);
   ASSERT_EQ(rs->AddNew(), S_OK);
-  ASSERT_EQ(rs->put_Collect(Var::Text("Extra"), Var::R8(2.5)), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("Extra").get(), OwnedVariant::R8(2.5).get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
   ASSERT_EQ(rs->MoveFirst(), S_OK);
   EXPECT_EQ(Collect(rs.Get(), "extra"), "2.5");
@@ -372,7 +393,7 @@ TEST_F(DefinitionTest, OpenDatabasesJoinTheirWorkspaceAndTablesGrowInTheFile) {
   ASSERT_EQ(databases->get_Count(&count), S_OK);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Dao(db->Close()), dao::errObjectInvalid);
-  EXPECT_EQ(Dao(tdf->OpenRecordset(Var::Omitted(), Var::Omitted(), rs.Put())), dao::errObjectInvalid);
+  EXPECT_EQ(Dao(tdf->OpenRecordset(omitted_.get(), omitted_.get(), rs.Put())), dao::errObjectInvalid);
 }
 
 }  // namespace

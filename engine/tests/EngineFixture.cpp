@@ -5,47 +5,11 @@
 
 namespace enginetest {
 
-Var Var::I2(SHORT value) {
-  Var v;
-  v.v_.vt = VT_I2;
-  v.v_.iVal = value;
-  return v;
-}
-Var Var::I4(LONG value) {
-  Var v;
-  v.v_.vt = VT_I4;
-  v.v_.lVal = value;
-  return v;
-}
-Var Var::R8(double value) {
-  Var v;
-  v.v_.vt = VT_R8;
-  v.v_.dblVal = value;
-  return v;
-}
-Var Var::Text(const std::string& text) {
-  Var v;
-  v.v_.vt = VT_BSTR;
-  v.v_.bstrVal = BstrFromUtf8(text);
-  return v;
-}
-Var Var::Null() {
-  Var v;
-  v.v_.vt = VT_NULL;
-  return v;
-}
-Var Var::Omitted() {
-  Var v;
-  v.v_.vt = VT_ERROR;
-  v.v_.scode = DISP_E_PARAMNOTFOUND;
-  return v;
-}
-
-std::string Var::AsText() const {
-  if (v_.vt == VT_NULL) return "";
+std::string AsText(const VARIANT& value) {
+  if (value.vt == VT_NULL) return "";
   VARIANT text;
   VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &v_, 0, VT_BSTR))) return "<unconvertible>";
+  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return "<unconvertible>";
   std::string result = Utf8FromBstr(text.bstrVal);
   VariantClear(&text);
   return result;
@@ -86,35 +50,39 @@ Com<dao::Workspace> EngineTest::DefaultWorkspace() {
   Com<dao::Workspaces> workspaces;
   EXPECT_EQ(engine_->get_Workspaces(workspaces.Put()), S_OK);
   Com<dao::Workspace> workspace;
-  EXPECT_EQ(workspaces->get_Item(Var::I2(0), workspace.Put()), S_OK);
+  EXPECT_EQ(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Put()), S_OK);
   return workspace;
 }
 
 Com<dao::Database> EngineTest::CreateDatabase(const std::string& name) {
   Com<dao::Database> db;
   EXPECT_EQ(DefaultWorkspace()->CreateDatabase(Bstr(PathOf(name)), Bstr(dao::dbLangGeneral),
-                                               Var::I2(dao::dbVersion30), db.Put()),
+                                               OwnedVariant::I2(dao::dbVersion30).get(), db.Put()),
             S_OK);
   return db;
 }
 
 Com<dao::Database> EngineTest::OpenDatabase(const std::string& name, bool exclusive, bool readOnly) {
   Com<dao::Database> db;
-  VARIANT ex{}, ro{};
-  ex.vt = ro.vt = VT_BOOL;
-  ex.boolVal = exclusive ? VARIANT_TRUE : VARIANT_FALSE;
-  ro.boolVal = readOnly ? VARIANT_TRUE : VARIANT_FALSE;
-  EXPECT_EQ(engine_->OpenDatabase(Bstr(PathOf(name)), ex, ro, Var::Omitted(), db.Put()), S_OK);
+  EXPECT_EQ(engine_->OpenDatabase(Bstr(PathOf(name)), OwnedVariant::Bool(exclusive).get(),
+                                  OwnedVariant::Bool(readOnly).get(), omitted_.get(), db.Put()),
+            S_OK);
   return db;
 }
 
 void EngineTest::DefineTable1(dao::Database* db) {
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(db->CreateTableDef(Var::Text("Table1"), Var::Omitted(), Var::Omitted(), Var::Omitted(), tdf.Put()), S_OK);
+  ASSERT_EQ(
+      db->CreateTableDef(OwnedVariant::Text("Table1").get(), omitted_.get(), omitted_.get(), omitted_.get(), tdf.Put()),
+      S_OK);
   Com<dao::Field> counter, text;
-  ASSERT_EQ(tdf->CreateField(Var::Text("IntField"), Var::I2(dao::dbLong), Var::Omitted(), counter.Put()), S_OK);
+  ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("IntField").get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
+                             counter.Put()),
+            S_OK);
   ASSERT_EQ(counter->put_Attributes(dao::dbAutoIncrField), S_OK);
-  ASSERT_EQ(tdf->CreateField(Var::Text("TextField"), Var::I2(dao::dbText), Var::Omitted(), text.Put()), S_OK);
+  ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("TextField").get(), OwnedVariant::I2(dao::dbText).get(), omitted_.get(),
+                             text.Put()),
+            S_OK);
   ASSERT_EQ(text->put_Size(30), S_OK);
   Com<dao::Fields> fields;
   ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
@@ -128,12 +96,16 @@ void EngineTest::DefineTable1(dao::Database* db) {
 void EngineTest::DefineTable(dao::Database* db, const std::string& name,
                              std::initializer_list<std::tuple<std::string, SHORT, LONG>> fields) {
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(db->CreateTableDef(Var::Text(name), Var::I4(0), Var::Text(""), Var::Text(""), tdf.Put()), S_OK);
+  ASSERT_EQ(db->CreateTableDef(OwnedVariant::Text(name).get(), OwnedVariant::I4(0).get(), OwnedVariant::Text("").get(),
+                               OwnedVariant::Text("").get(), tdf.Put()),
+            S_OK);
   Com<dao::Fields> collection;
   ASSERT_EQ(tdf->get_Fields(collection.Put()), S_OK);
   for (const auto& [fieldName, type, size] : fields) {
     Com<dao::Field> field;
-    ASSERT_EQ(tdf->CreateField(Var::Text(fieldName), Var::I4(type), Var::I4(size), field.Put()), S_OK);
+    ASSERT_EQ(tdf->CreateField(OwnedVariant::Text(fieldName).get(), OwnedVariant::I4(type).get(),
+                               OwnedVariant::I4(size).get(), field.Put()),
+              S_OK);
     ASSERT_EQ(collection->Append(field.Get()), S_OK);
   }
   Com<dao::TableDefs> tables;
@@ -143,21 +115,23 @@ void EngineTest::DefineTable(dao::Database* db, const std::string& name,
 
 Com<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
   Com<dao::Recordset> rs;
-  EXPECT_EQ(db->OpenRecordset(Bstr(name), Var::I2(dao::dbOpenTable), Var::I2(0), rs.Put()), S_OK);
+  EXPECT_EQ(
+      db->OpenRecordset(Bstr(name), OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::I2(0).get(), rs.Put()),
+      S_OK);
   return rs;
 }
 
 void EngineTest::AddRow(dao::Recordset* rs, const std::string& text) {
   ASSERT_EQ(rs->AddNew(), S_OK);
-  ASSERT_EQ(rs->put_Collect(Var::Text("TextField"), Var::Text(text)), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text(text).get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
 }
 
 std::string EngineTest::Collect(dao::Recordset* rs, const std::string& field) {
-  Var value;
-  const HRESULT hr = rs->get_Collect(Var::Text(field), value.Put());
+  OwnedVariant value;
+  const HRESULT hr = rs->get_Collect(OwnedVariant::Text(field).get(), value.Out());
   if (FAILED(hr)) return "<error " + std::to_string(Dao(hr)) + ">";
-  return value.AsText();
+  return AsText(value.get());
 }
 
 bool EngineTest::Eof(dao::Recordset* rs) {
@@ -179,7 +153,7 @@ long EngineTest::LastErrorNumber() {
   errors->get_Count(&count);
   if (count == 0) return 0;
   Com<dao::Error> error;
-  EXPECT_EQ(errors->get_Item(Var::I2(static_cast<SHORT>(count - 1)), error.Put()), S_OK);
+  EXPECT_EQ(errors->get_Item(OwnedVariant::I2(static_cast<SHORT>(count - 1)).get(), error.Put()), S_OK);
   LONG number = 0;
   error->get_Number(&number);
   return number;

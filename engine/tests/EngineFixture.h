@@ -11,6 +11,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/ole/Ole.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace enginetest {
 
@@ -59,33 +60,8 @@ class Bstr {
   BSTR b_;
 };
 
-// A VARIANT owned by the test (cleared on destruction).
-class Var {
- public:
-  Var() { VariantInit(&v_); }
-  static Var I2(SHORT value);
-  static Var I4(LONG value);
-  static Var R8(double value);
-  static Var Text(const std::string& text);
-  static Var Null();
-  static Var Omitted();
-  Var(Var&& other) noexcept : v_(other.v_) { VariantInit(&other.v_); }
-  Var(const Var&) = delete;
-  Var& operator=(const Var&) = delete;
-  ~Var() { VariantClear(&v_); }
-  // The VARIANT by value, still owned here (the engine borrows it).
-  operator VARIANT() const { return v_; }
-  VARIANT* Put() {
-    VariantClear(&v_);
-    return &v_;
-  }
-  const VARIANT& Get() const { return v_; }
-  // The value as text through VariantChangeType ("" for Null).
-  std::string AsText() const;
-
- private:
-  VARIANT v_;
-};
+// A VARIANT's value as text through VariantChangeType ("" for Null).
+std::string AsText(const VARIANT& value);
 
 // The DAO error number of an HRESULT (0 when it is not a DAO error).
 inline unsigned Dao(HRESULT hr) { return dao::DaoErrorNumber(hr); }
@@ -115,6 +91,8 @@ class EngineTest : public ::testing::Test {
 
   Com<dao::DBEngine> engine_;
   std::filesystem::path folder_;
+  // An optional argument left out.
+  const OwnedVariant omitted_ = OwnedVariant::Omitted();
 
  private:
   long bstrs_ = 0;

@@ -33,12 +33,12 @@ TEST_F(ErrorTest, ObjectsAnswerTheirOwnInterfaceAndIDispatchWithoutTypeInformati
 TEST_F(ErrorTest, AFailureFillsErrorsWithNumberDescriptionAndSource) {
   auto db = CreateDatabase("Errors.mdb");
   Com<dao::Recordset> rs;
-  ASSERT_EQ(Dao(db->OpenRecordset(Bstr("Missing"), Var::Omitted(), Var::Omitted(), rs.Put())),
+  ASSERT_EQ(Dao(db->OpenRecordset(Bstr("Missing"), omitted_.get(), omitted_.get(), rs.Put())),
             dao::errInputTableNotFound);
   Com<dao::Errors> errors;
   ASSERT_EQ(engine_->get_Errors(errors.Put()), S_OK);
   Com<dao::Error> error;
-  ASSERT_EQ(errors->get_Item(Var::I2(0), error.Put()), S_OK);
+  ASSERT_EQ(errors->get_Item(OwnedVariant::I2(0).get(), error.Put()), S_OK);
   LONG number = 0;
   BSTR source = nullptr, description = nullptr;
   ASSERT_EQ(error->get_Number(&number), S_OK);
@@ -66,10 +66,11 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
   Com<dao::QueryDefs> queries;
   Com<dao::TableDef> tdf;
   const Case cases[] = {
-      {"Execute is not offered yet", db->Execute(Bstr("DELETE FROM Table1"), Var::Omitted()), dao::errNotSupported},
+      {"Execute is not offered yet", db->Execute(Bstr("DELETE FROM Table1"), omitted_.get()), dao::errNotSupported},
       {"QueryDefs are not offered yet", db->get_QueryDefs(queries.Put()), dao::errNotSupported},
       {"FindFirst belongs to other recordsets", rs->FindFirst(Bstr("x")), dao::errNotSupported},
-      {"a dynaset is not offered yet", db->OpenRecordset(Bstr("Table1"), Var::I2(dao::dbOpenDynaset), Var::Omitted(), nullptr),
+      {"a dynaset is not offered yet",
+       db->OpenRecordset(Bstr("Table1"), OwnedVariant::I2(dao::dbOpenDynaset).get(), omitted_.get(), nullptr),
        dao::errInvalidArgument},
       {"a null out-pointer", db->get_TableDefs(nullptr), dao::errInvalidArgument},
       {"a null BOF out-pointer", rs->get_BOF(nullptr), dao::errInvalidArgument},
@@ -82,16 +83,17 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
                                   workspaces->Append(created.Get())),
        dao::errNameInCollection},
       {"a table name that is a dispatch object",
-       db->CreateTableDef(Var::Text("T"), Var::Text("not a number"), Var::Omitted(), Var::Omitted(), tdf.Put()),
+       db->CreateTableDef(OwnedVariant::Text("T").get(), OwnedVariant::Text("not a number").get(), omitted_.get(),
+                          omitted_.get(), tdf.Put()),
        dao::errConversion},
-      {"a locale that is missing", engine_->CreateDatabase(Bstr("x.mdb"), nullptr, Var::Omitted(), nullptr),
+      {"a locale that is missing", engine_->CreateDatabase(Bstr("x.mdb"), nullptr, omitted_.get(), nullptr),
        dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
   BSTR name = nullptr;
   ASSERT_EQ(workspaces->get_Count(nullptr) < 0, true);
   Com<dao::Workspace> defaultWorkspace;
-  ASSERT_EQ(workspaces->get_Item(Var::Text("#DEFAULT WORKSPACE#"), defaultWorkspace.Put()), S_OK);
+  ASSERT_EQ(workspaces->get_Item(OwnedVariant::Text("#DEFAULT WORKSPACE#").get(), defaultWorkspace.Put()), S_OK);
   ASSERT_EQ(defaultWorkspace->get_UserName(&name), S_OK);
   EXPECT_EQ(Utf8FromBstr(name), "admin");
   SysFreeString(name);

@@ -31,10 +31,10 @@ class RecordsetTest : public EngineTest {
     if (state.empty()) state = Collect(rs, "TextField");
     return state;
   }
-  static Var Omit() { return Var::Omitted(); }
-  HRESULT Seek(dao::Recordset* rs, const char* op, Var key1, Var key2 = Var::Omitted()) {
-    return rs->Seek(Bstr(op), key1, key2, Omit(), Omit(), Omit(), Omit(), Omit(), Omit(), Omit(), Omit(), Omit(),
-                    Omit(), Omit());
+  HRESULT Seek(dao::Recordset* rs, const char* op, const OwnedVariant& key1,
+               const OwnedVariant& key2 = OwnedVariant::Omitted()) {
+    const VARIANT& none = omitted_.get();
+    return rs->Seek(Bstr(op), key1.get(), key2.get(), none, none, none, none, none, none, none, none, none, none, none);
   }
 
   Com<dao::Database> db_;
@@ -67,7 +67,7 @@ TEST_F(RecordsetTest, MovesFollowBofAndEofAsDaoDoes) {
       if (move == "previous") hr = rs->MovePrevious();
       if (move == "first") hr = rs->MoveFirst();
       if (move == "last") hr = rs->MoveLast();
-      if (move.rfind("move", 0) == 0) hr = rs->Move(std::stoi(move.substr(4)), Var::Omitted());
+      if (move.rfind("move", 0) == 0) hr = rs->Move(std::stoi(move.substr(4)), omitted_.get());
       EXPECT_EQ(Dao(hr), step.error) << c.rows << " rows, " << move;
       EXPECT_EQ(State(rs.Get()), step.after) << c.rows << " rows, " << move;
     }
@@ -112,19 +112,19 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
   ASSERT_EQ(rs->Edit(), S_OK);
   ASSERT_EQ(rs->get_EditMode(&mode), S_OK);
   EXPECT_EQ(mode, dao::dbEditInProgress);
-  ASSERT_EQ(rs->put_Collect(Var::Text("TextField"), Var::Text("changed")), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text("changed").get()), S_OK);
   EXPECT_EQ(Collect(rs.Get(), "TextField"), "changed");  // read from the copy buffer
   ASSERT_EQ(rs->Update(), S_OK);
   EXPECT_EQ(State(rs.Get()), "changed");
 
   ASSERT_EQ(rs->Edit(), S_OK);
-  ASSERT_EQ(rs->put_Collect(Var::I2(1), Var::Text("dropped")), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::I2(1).get(), OwnedVariant::Text("dropped").get()), S_OK);
   ASSERT_EQ(rs->CancelUpdate(), S_OK);
   EXPECT_EQ(State(rs.Get()), "changed");
 
   ASSERT_EQ(rs->MoveNext(), S_OK);
   ASSERT_EQ(rs->Delete(), S_OK);
-  EXPECT_EQ(Dao(rs->get_Collect(Var::Text("TextField"), Var().Put())), dao::errRecordDeleted);
+  EXPECT_EQ(Dao(rs->get_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant().Out())), dao::errRecordDeleted);
   ASSERT_EQ(rs->MoveNext(), S_OK);
   EXPECT_EQ(State(rs.Get()), "r3");
   ASSERT_EQ(rs->MovePrevious(), S_OK);
@@ -135,21 +135,27 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
     HRESULT hr;
     unsigned expected;
   };
-  Var sink;
+  OwnedVariant sink;
   const Case cases[] = {
       {"Update without AddNew or Edit", rs->Update(), dao::errUpdateWithoutAddNew},
       {"CancelUpdate without AddNew or Edit", rs->CancelUpdate(), dao::errUpdateWithoutAddNew},
-      {"a value put without AddNew or Edit", rs->put_Collect(Var::I2(1), Var::Text("x")), dao::errUpdateWithoutAddNew},
-      {"the counter is the engine's", (rs->AddNew(), rs->put_Collect(Var::I2(0), Var::I4(7))), kFieldNotUpdatable},
-      {"text into a Long", rs->put_Collect(Var::Text("IntField"), Var::Text("seven")), kFieldNotUpdatable},
+      {"a value put without AddNew or Edit", rs->put_Collect(OwnedVariant::I2(1).get(), OwnedVariant::Text("x").get()),
+       dao::errUpdateWithoutAddNew},
+      {"the counter is the engine's",
+       (rs->AddNew(), rs->put_Collect(OwnedVariant::I2(0).get(), OwnedVariant::I4(7).get())), kFieldNotUpdatable},
+      {"text into a Long", rs->put_Collect(OwnedVariant::Text("IntField").get(), OwnedVariant::Text("seven").get()),
+       kFieldNotUpdatable},
       {"text longer than the field",
-       rs->put_Collect(Var::Text("TextField"), Var::Text("0123456789012345678901234567890")), dao::errFieldTooSmall},
-      {"an unknown field", rs->put_Collect(Var::Text("Nope"), Var::Text("x")), dao::errItemNotFound},
-      {"an unknown position", rs->get_Collect(Var::I2(2), sink.Put()), dao::errItemNotFound},
-      {"a field item of no usable type", rs->get_Collect(Var::Null(), sink.Put()), dao::errConversion},
+       rs->put_Collect(OwnedVariant::Text("TextField").get(),
+                       OwnedVariant::Text("0123456789012345678901234567890").get()),
+       dao::errFieldTooSmall},
+      {"an unknown field", rs->put_Collect(OwnedVariant::Text("Nope").get(), OwnedVariant::Text("x").get()),
+       dao::errItemNotFound},
+      {"an unknown position", rs->get_Collect(OwnedVariant::I2(2).get(), sink.Out()), dao::errItemNotFound},
+      {"a field item of no usable type", rs->get_Collect(OwnedVariant::Null().get(), sink.Out()), dao::errConversion},
       {"Delete at EOF", (rs->CancelUpdate(), rs->MoveLast(), rs->MoveNext(), rs->Delete()), dao::errNoCurrentRecord},
       {"Edit at EOF", rs->Edit(), dao::errNoCurrentRecord},
-      {"a value at EOF", rs->get_Collect(Var::I2(1), sink.Put()), dao::errNoCurrentRecord},
+      {"a value at EOF", rs->get_Collect(OwnedVariant::I2(1).get(), sink.Out()), dao::errNoCurrentRecord},
       {"a Bookmark at EOF", rs->get_Bookmark(nullptr), dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
@@ -160,20 +166,20 @@ TEST_F(RecordsetTest, ValuesAreCheckedAgainstTheirFields) {
   Com<dao::TableDefs> tables;
   ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(Var::Text("Checked"), tdf.Put()), S_OK);
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Checked").get(), tdf.Put()), S_OK);
   Com<dao::Fields> fields;
   ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
   Com<dao::Field> name;
-  ASSERT_EQ(fields->get_Item(Var::Text("Name"), name.Put()), S_OK);
+  ASSERT_EQ(fields->get_Item(OwnedVariant::Text("Name").get(), name.Put()), S_OK);
   ASSERT_EQ(name->put_Required(VARIANT_TRUE), S_OK);
-  ASSERT_EQ(name->put_DefaultValue(Var::Text("\"none\"")), S_OK);
+  ASSERT_EQ(name->put_DefaultValue(OwnedVariant::Text("\"none\"").get()), S_OK);
   EXPECT_EQ(Dao(name->put_Size(10)), dao::errPropertyAfterAppend);
 
   auto rs = OpenTable(db_.Get(), "Checked");
   Com<dao::Fields> rsFields;
   ASSERT_EQ(rs->get_Fields(rsFields.Put()), S_OK);
   Com<dao::Field> number;
-  ASSERT_EQ(rsFields->get_Item(Var::Text("NUMBER"), number.Put()), S_OK);
+  ASSERT_EQ(rsFields->get_Item(OwnedVariant::Text("NUMBER").get(), number.Put()), S_OK);
   ASSERT_EQ(rs->AddNew(), S_OK);
   EXPECT_EQ(Collect(rs.Get(), "Name"), "none");  // the default fills the new record
   struct Case {
@@ -182,24 +188,28 @@ TEST_F(RecordsetTest, ValuesAreCheckedAgainstTheirFields) {
     unsigned expected;
   };
   const Case cases[] = {
-      {"text that is no number", number->put_Value(Var::Text("abc")), dao::errConversion},
-      {"a number too big for an Integer", number->put_Value(Var::I4(70000)), dao::errConversion},
-      {"text longer than Size", rs->put_Collect(Var::Text("Name"), Var::Text("sixsix")), dao::errFieldTooSmall},
-      {"a number as text", number->put_Value(Var::Text("12")), 0},
-      {"Null in a required field", (rs->put_Collect(Var::Text("Name"), Var::Null()), rs->Update()),
+      {"text that is no number", number->put_Value(OwnedVariant::Text("abc").get()), dao::errConversion},
+      {"a number too big for an Integer", number->put_Value(OwnedVariant::I4(70000).get()), dao::errConversion},
+      {"text longer than Size", rs->put_Collect(OwnedVariant::Text("Name").get(), OwnedVariant::Text("sixsix").get()),
+       dao::errFieldTooSmall},
+      {"a number as text", number->put_Value(OwnedVariant::Text("12").get()), 0},
+      {"Null in a required field",
+       (rs->put_Collect(OwnedVariant::Text("Name").get(), OwnedVariant::Null().get()), rs->Update()),
        dao::errRequiredNull},
-      {"a zero-length text", (rs->put_Collect(Var::Text("Name"), Var::Text("")), rs->Update()),
+      {"a zero-length text",
+       (rs->put_Collect(OwnedVariant::Text("Name").get(), OwnedVariant::Text("").get()), rs->Update()),
        dao::errZeroLengthString},
-      {"a good record", (rs->put_Collect(Var::Text("Name"), Var::Text("five!")), rs->Update()), 0},
+      {"a good record",
+       (rs->put_Collect(OwnedVariant::Text("Name").get(), OwnedVariant::Text("five!").get()), rs->Update()), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
-  Var value;
+  OwnedVariant value;
   ASSERT_EQ(rs->MoveFirst(), S_OK);
-  ASSERT_EQ(number->get_Value(value.Put()), S_OK);
-  EXPECT_EQ(value.Get().vt, VT_I2);
-  EXPECT_EQ(value.Get().iVal, 12);
+  ASSERT_EQ(number->get_Value(value.Out()), S_OK);
+  EXPECT_EQ(value.get().vt, VT_I2);
+  EXPECT_EQ(value.get().iVal, 12);
   ASSERT_EQ(rs->Close(), S_OK);
-  EXPECT_EQ(Dao(number->get_Value(value.Put())), dao::errObjectInvalid);
+  EXPECT_EQ(Dao(number->get_Value(value.Out())), dao::errObjectInvalid);
 }
 
 TEST_F(RecordsetTest, BookmarksBelongToTheirRecordset) {
@@ -231,21 +241,22 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
     const std::pair<const char*, int> people[] = {{"Cleo", 30}, {"Abe", 40}, {"Dora", 20}, {"Bert", 30}};
     for (const auto& [name, age] : people) {
       ASSERT_EQ(rs->AddNew(), S_OK);
-      ASSERT_EQ(rs->put_Collect(Var::Text("Name"), Var::Text(name)), S_OK);
-      ASSERT_EQ(rs->put_Collect(Var::Text("Age"), Var::I2(static_cast<SHORT>(age))), S_OK);
+      ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("Name").get(), OwnedVariant::Text(name).get()), S_OK);
+      ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("Age").get(), OwnedVariant::I2(static_cast<SHORT>(age)).get()),
+                S_OK);
       ASSERT_EQ(rs->Update(), S_OK);
     }
   }
   Com<dao::TableDefs> tables;
   ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
   Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(Var::Text("People"), tdf.Put()), S_OK);
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("People").get(), tdf.Put()), S_OK);
   Com<dao::Indexes> indexes;
   ASSERT_EQ(tdf->get_Indexes(indexes.Put()), S_OK);
   for (const auto& [name, keys, primary] : {std::tuple{"ByName", "Name", true}, std::tuple{"ByAge", "-Age;Name", false}}) {
     Com<dao::Index> index;
-    ASSERT_EQ(tdf->CreateIndex(Var::Text(name), index.Put()), S_OK);
-    ASSERT_EQ(index->put_Fields(Var::Text(keys)), S_OK);
+    ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text(name).get(), index.Put()), S_OK);
+    ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
     ASSERT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
     ASSERT_EQ(indexes->Append(index.Get()), S_OK);
   }
@@ -287,8 +298,9 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(rs->put_Index(Bstr(c.index)), S_OK);
-    const HRESULT hr = std::string(c.index) == "ByAge" ? Seek(rs.Get(), c.op, Var::I2(static_cast<SHORT>(std::stoi(c.key))))
-                                                        : Seek(rs.Get(), c.op, Var::Text(c.key));
+    const HRESULT hr = std::string(c.index) == "ByAge"
+                           ? Seek(rs.Get(), c.op, OwnedVariant::I2(static_cast<SHORT>(std::stoi(c.key))))
+                           : Seek(rs.Get(), c.op, OwnedVariant::Text(c.key));
     EXPECT_EQ(Dao(hr), c.error) << c.index << " " << c.op << " " << c.key;
     if (c.error) continue;
     VARIANT_BOOL noMatch = VARIANT_FALSE;
@@ -299,19 +311,20 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
     }
   }
   EXPECT_EQ(Dao(rs->put_Index(Bstr("Nope"))), dao::errNotAnIndex);
-  EXPECT_EQ(Dao(Seek(rs.Get(), "=", Var::Text("a"), Var::I2(1))), dao::errNoCurrentIndex);
+  EXPECT_EQ(Dao(Seek(rs.Get(), "=", OwnedVariant::Text("a"), OwnedVariant::I2(1))), dao::errNoCurrentIndex);
 }
 
 TEST_F(RecordsetTest, AClosedRecordsetAnswers3420ToEveryCall) {
   auto rs = Filled(1);
   ASSERT_EQ(rs->AddNew(), S_OK);
-  ASSERT_EQ(rs->put_Collect(Var::Text("TextField"), Var::Text("never written")), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text("never written").get()), S_OK);
   ASSERT_EQ(rs->Close(), S_OK);  // drops the pending AddNew
   VARIANT_BOOL b;
   LONG l;
-  Var v;
-  const HRESULT results[] = {rs->Close(), rs->MoveNext(), rs->get_EOF(&b), rs->get_RecordCount(&l),
-                             rs->AddNew(), rs->Update(), rs->get_Collect(Var::I2(0), v.Put()), rs->Edit()};
+  OwnedVariant v;
+  const HRESULT results[] = {rs->Close(),  rs->MoveNext(), rs->get_EOF(&b), rs->get_RecordCount(&l),
+                             rs->AddNew(), rs->Update(),   rs->get_Collect(OwnedVariant::I2(0).get(), v.Out()),
+                             rs->Edit()};
   for (HRESULT hr : results) EXPECT_EQ(Dao(hr), dao::errObjectInvalid);
   auto again = OpenTable(db_.Get(), "Table1");
   ASSERT_EQ(again->get_RecordCount(&l), S_OK);

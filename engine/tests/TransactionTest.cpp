@@ -80,7 +80,7 @@ TEST_F(TransactionTest, ImplicitWorkIsCommittedByIdleAndByClose) {
   AddRow(rs.Get(), "one");
   AddRow(rs.Get(), "two");
   EXPECT_EQ(CountFromOutside(), "0\n");
-  ASSERT_EQ(engine_->Idle(Var::Omitted()), S_OK);
+  ASSERT_EQ(engine_->Idle(omitted_.get()), S_OK);
   EXPECT_EQ(CountFromOutside(), "2\n");
   AddRow(rs.Get(), "three");
   ASSERT_EQ(rs->Close(), S_OK);

@@ -39,10 +39,21 @@ class OwnedVariant {
     v.v_.lVal = value;
     return v;
   }
+  static OwnedVariant R8(double value) {
+    OwnedVariant v;
+    v.v_.vt = VT_R8;
+    v.v_.dblVal = value;
+    return v;
+  }
   static OwnedVariant Bool(bool value) {
     OwnedVariant v;
     v.v_.vt = VT_BOOL;
     v.v_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+  }
+  static OwnedVariant Null() {
+    OwnedVariant v;
+    v.v_.vt = VT_NULL;
     return v;
   }
   // VT_ERROR holding DISP_E_PARAMNOTFOUND: an optional argument left out.
