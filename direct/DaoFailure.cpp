@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ole/Bstr.h"
 #include "platform/ole/ComPtr.h"
-#include "direct/ComValues.h"
 #include "platform/ole/OwnedVariant.h"
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/TextConversion.h"

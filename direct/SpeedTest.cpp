@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/ole/ComPtr.h"
-#include "direct/ComValues.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 #include "direct/DaoFailure.h"
 #include "direct/RunError.h"

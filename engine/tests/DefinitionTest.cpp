@@ -95,23 +95,26 @@ TEST_F(DefinitionTest, DatabaseFilesGiveDaosErrors) {
   const Case cases[] = {
       {"create over an existing file",
        [&](dao::Database** db) {
-         return engine_->CreateDatabase(Bstr(PathOf("Twice.mdb")), Bstr(dao::dbLangGeneral), omitted_.get(), db);
+         return engine_->CreateDatabase(OwnedBstr(PathOf("Twice.mdb")).get(), OwnedBstr(dao::dbLangGeneral).get(),
+                                        omitted_.get(), db);
        },
        dao::errDatabaseExists},
       {"create where no folder is",
        [&](dao::Database** db) {
-         return engine_->CreateDatabase(Bstr(PathOf("missing/x.mdb")), Bstr(dao::dbLangGeneral), omitted_.get(), db);
+         return engine_->CreateDatabase(OwnedBstr(PathOf("missing/x.mdb")).get(), OwnedBstr(dao::dbLangGeneral).get(),
+                                        omitted_.get(), db);
        },
        dao::errInvalidPath},
       {"open a missing file",
        [&](dao::Database** db) {
-         return engine_->OpenDatabase(Bstr(PathOf("Nothing.mdb")), omitted_.get(), omitted_.get(), omitted_.get(), db);
+         return engine_->OpenDatabase(OwnedBstr(PathOf("Nothing.mdb")).get(), omitted_.get(), omitted_.get(),
+                                      omitted_.get(), db);
        },
        dao::errFileNotFound},
       {"open a file that is no database",
        [&](dao::Database** db) {
-         return engine_->OpenDatabase(Bstr(PathOf("NotADatabase.mdb")), omitted_.get(), omitted_.get(), omitted_.get(),
-                                      db);
+         return engine_->OpenDatabase(OwnedBstr(PathOf("NotADatabase.mdb")).get(), omitted_.get(), omitted_.get(),
+                                      omitted_.get(), db);
        },
        dao::errUnrecognizedFormat},
   };
@@ -136,8 +139,8 @@ TEST_F(DefinitionTest, ReadOnlyAndExclusiveAreHonoured) {
   }
   auto exclusive = OpenDatabase("Shared.mdb", true, false);
   Com<dao::Database> second;
-  EXPECT_EQ(Dao(engine_->OpenDatabase(Bstr(PathOf("Shared.mdb")), omitted_.get(), omitted_.get(), omitted_.get(),
-                                      second.Put())),
+  EXPECT_EQ(Dao(engine_->OpenDatabase(OwnedBstr(PathOf("Shared.mdb")).get(), omitted_.get(), omitted_.get(),
+                                      omitted_.get(), second.Put())),
             dao::errFileInUse);
 }
 
@@ -223,13 +226,14 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
        dao::errInvalidFieldType},
       {"an unknown table", tables->get_Item(OwnedVariant::Text("Nope").get(), table1.Put()), dao::errItemNotFound},
       {"a position past the end", tables->get_Item(OwnedVariant::I4(1).get(), table1.Put()), dao::errItemNotFound},
-      {"deleting an unknown table", tables->Delete(Bstr("Nope")), dao::errItemNotFound},
-      {"opening an unknown table", db->OpenRecordset(Bstr("Nope"), omitted_.get(), omitted_.get(), nullptr),
+      {"deleting an unknown table", tables->Delete(OwnedBstr("Nope").get()), dao::errItemNotFound},
+      {"opening an unknown table", db->OpenRecordset(OwnedBstr("Nope").get(), omitted_.get(), omitted_.get(), nullptr),
        dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
   Com<dao::Recordset> rs;
-  EXPECT_EQ(Dao(db->OpenRecordset(Bstr("Nope"), omitted_.get(), omitted_.get(), rs.Put())), dao::errInputTableNotFound);
+  EXPECT_EQ(Dao(db->OpenRecordset(OwnedBstr("Nope").get(), omitted_.get(), omitted_.get(), rs.Put())),
+            dao::errInputTableNotFound);
 }
 
 TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped) {
@@ -247,7 +251,7 @@ TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped)
               S_OK);
     ASSERT_EQ(fields->Append(field.Get()), S_OK);
   }
-  ASSERT_EQ(fields->Delete(Bstr("DROP")), S_OK);
+  ASSERT_EQ(fields->Delete(OwnedBstr("DROP").get()), S_OK);
   SHORT count = 0;
   ASSERT_EQ(fields->get_Count(&count), S_OK);
   EXPECT_EQ(count, 1);
@@ -255,7 +259,7 @@ TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped)
   ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
   ASSERT_EQ(tables->Append(tdf.Get()), S_OK);
   EXPECT_EQ(RunSqlite(PathOf("Delete.mdb"), "select name from pragma_table_info(\"T\")"), "Keep\n");
-  ASSERT_EQ(tables->Delete(Bstr("t")), S_OK);
+  ASSERT_EQ(tables->Delete(OwnedBstr("t").get()), S_OK);
   Com<dao::TableDefs> after;
   ASSERT_EQ(db->get_TableDefs(after.Put()), S_OK);
   ASSERT_EQ(after->get_Count(&count), S_OK);
@@ -292,8 +296,8 @@ TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text(field).get(), OwnedVariant::Text("it's \"quoted\"").get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
-  ASSERT_EQ(rs->put_Index(Bstr("idx \"x\"; y")), S_OK);
-  ASSERT_EQ(rs->Seek(Bstr("="), OwnedVariant::Text("it's \"quoted\"").get(), omitted_.get(), omitted_.get(),
+  ASSERT_EQ(rs->put_Index(OwnedBstr("idx \"x\"; y").get()), S_OK);
+  ASSERT_EQ(rs->Seek(OwnedBstr("=").get(), OwnedVariant::Text("it's \"quoted\"").get(), omitted_.get(), omitted_.get(),
                      omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(),
                      omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get()),
             S_OK);

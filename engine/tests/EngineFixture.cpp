@@ -56,7 +56,7 @@ Com<dao::Workspace> EngineTest::DefaultWorkspace() {
 
 Com<dao::Database> EngineTest::CreateDatabase(const std::string& name) {
   Com<dao::Database> db;
-  EXPECT_EQ(DefaultWorkspace()->CreateDatabase(Bstr(PathOf(name)), Bstr(dao::dbLangGeneral),
+  EXPECT_EQ(DefaultWorkspace()->CreateDatabase(OwnedBstr(PathOf(name)).get(), OwnedBstr(dao::dbLangGeneral).get(),
                                                OwnedVariant::I2(dao::dbVersion30).get(), db.Put()),
             S_OK);
   return db;
@@ -64,7 +64,7 @@ Com<dao::Database> EngineTest::CreateDatabase(const std::string& name) {
 
 Com<dao::Database> EngineTest::OpenDatabase(const std::string& name, bool exclusive, bool readOnly) {
   Com<dao::Database> db;
-  EXPECT_EQ(engine_->OpenDatabase(Bstr(PathOf(name)), OwnedVariant::Bool(exclusive).get(),
+  EXPECT_EQ(engine_->OpenDatabase(OwnedBstr(PathOf(name)).get(), OwnedVariant::Bool(exclusive).get(),
                                   OwnedVariant::Bool(readOnly).get(), omitted_.get(), db.Put()),
             S_OK);
   return db;
@@ -115,9 +115,9 @@ void EngineTest::DefineTable(dao::Database* db, const std::string& name,
 
 Com<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
   Com<dao::Recordset> rs;
-  EXPECT_EQ(
-      db->OpenRecordset(Bstr(name), OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::I2(0).get(), rs.Put()),
-      S_OK);
+  EXPECT_EQ(db->OpenRecordset(OwnedBstr(name).get(), OwnedVariant::I2(dao::dbOpenTable).get(),
+                              OwnedVariant::I2(0).get(), rs.Put()),
+            S_OK);
   return rs;
 }
 

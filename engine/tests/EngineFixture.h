@@ -11,6 +11,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/ole/Ole.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 
 namespace enginetest {
@@ -44,20 +45,6 @@ class Com {
 
  private:
   T* p_ = nullptr;
-};
-
-// A BSTR owned for the length of a call.
-class Bstr {
- public:
-  explicit Bstr(const std::string& text) : b_(BstrFromUtf8(text)) {}
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { SysFreeString(b_); }
-  BSTR Get() const { return b_; }
-  operator BSTR() const { return b_; }
-
- private:
-  BSTR b_;
 };
 
 // A VARIANT's value as text through VariantChangeType ("" for Null).

@@ -33,7 +33,7 @@ TEST_F(ErrorTest, ObjectsAnswerTheirOwnInterfaceAndIDispatchWithoutTypeInformati
 TEST_F(ErrorTest, AFailureFillsErrorsWithNumberDescriptionAndSource) {
   auto db = CreateDatabase("Errors.mdb");
   Com<dao::Recordset> rs;
-  ASSERT_EQ(Dao(db->OpenRecordset(Bstr("Missing"), omitted_.get(), omitted_.get(), rs.Put())),
+  ASSERT_EQ(Dao(db->OpenRecordset(OwnedBstr("Missing").get(), omitted_.get(), omitted_.get(), rs.Put())),
             dao::errInputTableNotFound);
   Com<dao::Errors> errors;
   ASSERT_EQ(engine_->get_Errors(errors.Put()), S_OK);
@@ -66,27 +66,31 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
   Com<dao::QueryDefs> queries;
   Com<dao::TableDef> tdf;
   const Case cases[] = {
-      {"Execute is not offered yet", db->Execute(Bstr("DELETE FROM Table1"), omitted_.get()), dao::errNotSupported},
+      {"Execute is not offered yet", db->Execute(OwnedBstr("DELETE FROM Table1").get(), omitted_.get()),
+       dao::errNotSupported},
       {"QueryDefs are not offered yet", db->get_QueryDefs(queries.Put()), dao::errNotSupported},
-      {"FindFirst belongs to other recordsets", rs->FindFirst(Bstr("x")), dao::errNotSupported},
+      {"FindFirst belongs to other recordsets", rs->FindFirst(OwnedBstr("x").get()), dao::errNotSupported},
       {"a dynaset is not offered yet",
-       db->OpenRecordset(Bstr("Table1"), OwnedVariant::I2(dao::dbOpenDynaset).get(), omitted_.get(), nullptr),
+       db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(), omitted_.get(),
+                         nullptr),
        dao::errInvalidArgument},
       {"a null out-pointer", db->get_TableDefs(nullptr), dao::errInvalidArgument},
       {"a null BOF out-pointer", rs->get_BOF(nullptr), dao::errInvalidArgument},
       {"a null object to append", workspaces->Append(nullptr), dao::errInvalidArgument},
       {"a foreign object to append", workspaces->Append(db.Get()), dao::errInvalidArgument},
-      {"a wrong account", engine_->CreateWorkspace(Bstr("W"), Bstr("someone"), Bstr(""), created.Put()),
+      {"a wrong account",
+       engine_->CreateWorkspace(OwnedBstr("W").get(), OwnedBstr("someone").get(), OwnedBstr("").get(), created.Put()),
        dao::errAccountInvalid},
-      {"a workspace name taken", (engine_->CreateWorkspace(Bstr("#default workspace#"), Bstr("admin"), Bstr(""),
-                                                           created.Put()),
-                                  workspaces->Append(created.Get())),
+      {"a workspace name taken",
+       (engine_->CreateWorkspace(OwnedBstr("#default workspace#").get(), OwnedBstr("admin").get(), OwnedBstr("").get(),
+                                 created.Put()),
+        workspaces->Append(created.Get())),
        dao::errNameInCollection},
       {"a table name that is a dispatch object",
        db->CreateTableDef(OwnedVariant::Text("T").get(), OwnedVariant::Text("not a number").get(), omitted_.get(),
                           omitted_.get(), tdf.Put()),
        dao::errConversion},
-      {"a locale that is missing", engine_->CreateDatabase(Bstr("x.mdb"), nullptr, omitted_.get(), nullptr),
+      {"a locale that is missing", engine_->CreateDatabase(OwnedBstr("x.mdb").get(), nullptr, omitted_.get(), nullptr),
        dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;

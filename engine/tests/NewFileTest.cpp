@@ -36,8 +36,8 @@ TEST_F(NewFileTest, IsWholeInWriteAheadLogModeAndHoldsTheCatalog) {
 
   // Something already there is never replaced.
   Com<dao::Database> again;
-  EXPECT_EQ(Dao(DefaultWorkspace()->CreateDatabase(Bstr(path), Bstr(dao::dbLangGeneral),
-                                                    OwnedVariant::I2(dao::dbVersion30).get(), again.Put())),
+  EXPECT_EQ(Dao(DefaultWorkspace()->CreateDatabase(OwnedBstr(path).get(), OwnedBstr(dao::dbLangGeneral).get(),
+                                                   OwnedVariant::I2(dao::dbVersion30).get(), again.Put())),
             static_cast<unsigned>(dao::errDatabaseExists));
 }
 

@@ -34,7 +34,8 @@ class RecordsetTest : public EngineTest {
   HRESULT Seek(dao::Recordset* rs, const char* op, const OwnedVariant& key1,
                const OwnedVariant& key2 = OwnedVariant::Omitted()) {
     const VARIANT& none = omitted_.get();
-    return rs->Seek(Bstr(op), key1.get(), key2.get(), none, none, none, none, none, none, none, none, none, none, none);
+    return rs->Seek(OwnedBstr(op).get(), key1.get(), key2.get(), none, none, none, none, none, none, none, none, none,
+                    none, none);
   }
 
   Com<dao::Database> db_;
@@ -74,7 +75,7 @@ TEST_F(RecordsetTest, MovesFollowBofAndEofAsDaoDoes) {
     ASSERT_EQ(rs->Close(), S_OK);
     Com<dao::TableDefs> tables;
     ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-    ASSERT_EQ(tables->Delete(Bstr("Table1")), S_OK);
+    ASSERT_EQ(tables->Delete(OwnedBstr("Table1").get()), S_OK);
     DefineTable1(db_.Get());
   }
 }
@@ -276,10 +277,10 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
   EXPECT_EQ(Utf8FromBstr(name), "ByName");  // the primary key when none was set
   SysFreeString(name);
   EXPECT_EQ(walk(true), "Abe Bert Cleo Dora ");
-  ASSERT_EQ(rs->put_Index(Bstr("byage")), S_OK);
+  ASSERT_EQ(rs->put_Index(OwnedBstr("byage").get()), S_OK);
   EXPECT_EQ(walk(true), "Abe Bert Cleo Dora ");
   EXPECT_EQ(walk(false), "Dora Cleo Bert Abe ");
-  ASSERT_EQ(rs->put_Index(Bstr("")), S_OK);
+  ASSERT_EQ(rs->put_Index(OwnedBstr("").get()), S_OK);
   EXPECT_EQ(walk(true), "Cleo Abe Dora Bert ");
 
   struct Case {
@@ -297,7 +298,7 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
       {"", "=", "C", dao::errNoCurrentIndex, ""},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(rs->put_Index(Bstr(c.index)), S_OK);
+    ASSERT_EQ(rs->put_Index(OwnedBstr(c.index).get()), S_OK);
     const HRESULT hr = std::string(c.index) == "ByAge"
                            ? Seek(rs.Get(), c.op, OwnedVariant::I2(static_cast<SHORT>(std::stoi(c.key))))
                            : Seek(rs.Get(), c.op, OwnedVariant::Text(c.key));
@@ -310,7 +311,7 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
       EXPECT_EQ(Collect(rs.Get(), "Name"), c.found) << c.index << " " << c.op << " " << c.key;
     }
   }
-  EXPECT_EQ(Dao(rs->put_Index(Bstr("Nope"))), dao::errNotAnIndex);
+  EXPECT_EQ(Dao(rs->put_Index(OwnedBstr("Nope").get())), dao::errNotAnIndex);
   EXPECT_EQ(Dao(Seek(rs.Get(), "=", OwnedVariant::Text("a"), OwnedVariant::I2(1))), dao::errNoCurrentIndex);
 }
 

@@ -196,7 +196,7 @@ TEST_F(WriteAheadReadLateTest, AValueReadAfterMovesIsThatOfTheCurrentRow) {
   // In an index's order the walk keeps the key without the other fields.
   AddIndex("ByTextDown", "-TextField", false);
   auto ordered = OpenTable(db_.Get(), "Table1");
-  ASSERT_EQ(ordered->put_Index(Bstr("ByTextDown")), S_OK);
+  ASSERT_EQ(ordered->put_Index(OwnedBstr("ByTextDown").get()), S_OK);
   ASSERT_EQ(ordered->MoveFirst(), S_OK);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(ordered->MoveNext(), S_OK);
   // Descending text: r9, r8, r7, r6, ...
