@@ -24,27 +24,27 @@ using DefinitionTest = EngineTest;
 TEST_F(DefinitionTest, CreateFillWalkBothWaysCloseReopenAndReadBack) {
   {
     auto db = CreateDatabase("Rapalo.mdb");
-    DefineTable1(db.Get());
-    auto rs = OpenTable(db.Get(), "Table1");
-    for (int i = 1; i <= 50; ++i) AddRow(rs.Get(), "Entry # " + std::to_string(i));
+    DefineTable1(db.get());
+    auto rs = OpenTable(db.get(), "Table1");
+    for (int i = 1; i <= 50; ++i) AddRow(rs.get(), "Entry # " + std::to_string(i));
     ASSERT_EQ(rs->Close(), S_OK);
 
-    rs = OpenTable(db.Get(), "Table1");
+    rs = OpenTable(db.get(), "Table1");
     int forward = 0;
-    while (!Eof(rs.Get())) {
+    while (!Eof(rs.get())) {
       ++forward;
-      EXPECT_EQ(Collect(rs.Get(), "IntField"), std::to_string(forward));
-      EXPECT_EQ(Collect(rs.Get(), "textfield"), "Entry # " + std::to_string(forward));
+      EXPECT_EQ(Collect(rs.get(), "IntField"), std::to_string(forward));
+      EXPECT_EQ(Collect(rs.get(), "textfield"), "Entry # " + std::to_string(forward));
       ASSERT_EQ(rs->MoveNext(), S_OK);
     }
     EXPECT_EQ(forward, 50);
     ASSERT_EQ(rs->MoveLast(), S_OK);
     int backward = 0;
     do {
-      EXPECT_EQ(Collect(rs.Get(), "IntField"), std::to_string(50 - backward));
+      EXPECT_EQ(Collect(rs.get(), "IntField"), std::to_string(50 - backward));
       ASSERT_EQ(rs->MovePrevious(), S_OK);
       ++backward;
-    } while (!Bof(rs.Get()));
+    } while (!Bof(rs.get()));
     EXPECT_EQ(backward, 50);
     // Left open: closing the database closes it and flushes.
     ASSERT_EQ(db->Close(), S_OK);
@@ -53,24 +53,24 @@ TEST_F(DefinitionTest, CreateFillWalkBothWaysCloseReopenAndReadBack) {
   EXPECT_EQ(RunSqlite(PathOf("Rapalo.mdb"), "select count(*), max(IntField) from Table1"), "50|50\n");
 
   auto db = OpenDatabase("Rapalo.mdb");
-  auto rs = OpenTable(db.Get(), "Table1");
+  auto rs = OpenTable(db.get(), "Table1");
   LONG count = 0;
   ASSERT_EQ(rs->get_RecordCount(&count), S_OK);
   EXPECT_EQ(count, 50);
   ASSERT_EQ(rs->MoveLast(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "Entry # 50");
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "Entry # 50");
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
   SHORT tableCount = 0;
   ASSERT_EQ(tables->get_Count(&tableCount), S_OK);
   EXPECT_EQ(tableCount, 1);  // the engine's own tables stay hidden
-  Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("TABLE1").get(), tdf.Put()), S_OK);
-  Com<dao::Fields> fields;
-  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
-  Com<dao::Field> counter, text;
-  ASSERT_EQ(fields->get_Item(OwnedVariant::I2(0).get(), counter.Put()), S_OK);
-  ASSERT_EQ(fields->get_Item(OwnedVariant::Text("textfield").get(), text.Put()), S_OK);
+  ComPtr<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("TABLE1").get(), tdf.Out()), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
+  ComPtr<dao::Field> counter, text;
+  ASSERT_EQ(fields->get_Item(OwnedVariant::I2(0).get(), counter.Out()), S_OK);
+  ASSERT_EQ(fields->get_Item(OwnedVariant::Text("textfield").get(), text.Out()), S_OK);
   LONG attributes = 0, size = 0;
   SHORT type = 0;
   counter->get_Attributes(&attributes);
@@ -128,57 +128,57 @@ TEST_F(DefinitionTest, DatabaseFilesGiveDaosErrors) {
 }
 
 TEST_F(DefinitionTest, ReadOnlyAndExclusiveAreHonoured) {
-  { auto db = CreateDatabase("Shared.mdb"); DefineTable1(db.Get()); }
+  { auto db = CreateDatabase("Shared.mdb"); DefineTable1(db.get()); }
   {
     auto db = OpenDatabase("Shared.mdb", false, true);
     VARIANT_BOOL updatable = VARIANT_TRUE;
     ASSERT_EQ(db->get_Updatable(&updatable), S_OK);
     EXPECT_EQ(updatable, VARIANT_FALSE);
-    auto rs = OpenTable(db.Get(), "Table1");
+    auto rs = OpenTable(db.get(), "Table1");
     EXPECT_EQ(Dao(rs->AddNew()), dao::errReadOnly);
   }
   auto exclusive = OpenDatabase("Shared.mdb", true, false);
-  Com<dao::Database> second;
+  ComPtr<dao::Database> second;
   EXPECT_EQ(Dao(engine_->OpenDatabase(OwnedBstr(PathOf("Shared.mdb")).get(), omitted_.get(), omitted_.get(),
-                                      omitted_.get(), second.Put())),
+                                      omitted_.get(), second.Out())),
             dao::errFileInUse);
 }
 
 TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
   auto db = CreateDatabase("Errors.mdb");
-  DefineTable1(db.Get());
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
+  DefineTable1(db.get());
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
 
-  Com<dao::TableDef> again, empty;
+  ComPtr<dao::TableDef> again, empty;
   ASSERT_EQ(db->CreateTableDef(OwnedVariant::Text("table1").get(), omitted_.get(), omitted_.get(), omitted_.get(),
-                               again.Put()),
+                               again.Out()),
             S_OK);
   ASSERT_EQ(db->CreateTableDef(OwnedVariant::Text("Empty").get(), omitted_.get(), omitted_.get(), omitted_.get(),
-                               empty.Put()),
+                               empty.Out()),
             S_OK);
-  Com<dao::Field> field, twin, typeless, tooLong;
+  ComPtr<dao::Field> field, twin, typeless, tooLong;
   ASSERT_EQ(again->CreateField(OwnedVariant::Text("A").get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
-                               field.Put()),
+                               field.Out()),
             S_OK);
   ASSERT_EQ(again->CreateField(OwnedVariant::Text("a").get(), OwnedVariant::I2(dao::dbText).get(), omitted_.get(),
-                               twin.Put()),
+                               twin.Out()),
             S_OK);
-  ASSERT_EQ(again->CreateField(OwnedVariant::Text("T").get(), omitted_.get(), omitted_.get(), typeless.Put()), S_OK);
+  ASSERT_EQ(again->CreateField(OwnedVariant::Text("T").get(), omitted_.get(), omitted_.get(), typeless.Out()), S_OK);
   ASSERT_EQ(again->CreateField(OwnedVariant::Text("L").get(), OwnedVariant::I2(dao::dbText).get(),
-                               OwnedVariant::I4(256).get(), tooLong.Put()),
+                               OwnedVariant::I4(256).get(), tooLong.Out()),
             S_OK);
-  Com<dao::Fields> fields;
-  ASSERT_EQ(again->get_Fields(fields.Put()), S_OK);
-  ASSERT_EQ(fields->Append(field.Get()), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(again->get_Fields(fields.Out()), S_OK);
+  ASSERT_EQ(fields->Append(field.get()), S_OK);
 
-  Com<dao::TableDef> table1;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table1.Put()), S_OK);
-  Com<dao::Indexes> indexes;
-  ASSERT_EQ(table1->get_Indexes(indexes.Put()), S_OK);
+  ComPtr<dao::TableDef> table1;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table1.Out()), S_OK);
+  ComPtr<dao::Indexes> indexes;
+  ASSERT_EQ(table1->get_Indexes(indexes.Out()), S_OK);
   auto makeIndex = [&](const char* name, bool primary, const char* keys) {
-    Com<dao::Index> index;
-    EXPECT_EQ(table1->CreateIndex(OwnedVariant::Text(name).get(), index.Put()), S_OK);
+    ComPtr<dao::Index> index;
+    EXPECT_EQ(table1->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
     EXPECT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
     if (*keys) {
       EXPECT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
@@ -186,7 +186,7 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
     return index;
   };
   auto primary = makeIndex("PrimaryKey", true, "IntField");
-  ASSERT_EQ(indexes->Append(primary.Get()), S_OK);
+  ASSERT_EQ(indexes->Append(primary.get()), S_OK);
   auto sameName = makeIndex("primarykey", false, "TextField");
   auto secondPrimary = makeIndex("Other", true, "TextField");
   auto noFields = makeIndex("NoFields", false, "");
@@ -194,12 +194,12 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
   // Jet counts characters: 64 two-byte letters make a name that fits.
   std::string widest;
   for (int i = 0; i < 64; ++i) widest += "\u00e9";
-  Com<dao::Field> longField, widestField;
+  ComPtr<dao::Field> longField, widestField;
   ASSERT_EQ(again->CreateField(OwnedVariant::Text(std::string(65, 'f')).get(), OwnedVariant::I2(dao::dbLong).get(),
-                               omitted_.get(), longField.Put()),
+                               omitted_.get(), longField.Out()),
             S_OK);
   ASSERT_EQ(again->CreateField(OwnedVariant::Text(widest).get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
-                               widestField.Put()),
+                               widestField.Out()),
             S_OK);
   constexpr unsigned kInvalidName = 3125;
 
@@ -209,59 +209,59 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
     unsigned expected;
   };
   const Case cases[] = {
-      {"a field defined twice", fields->Append(twin.Get()), dao::errFieldDefinedTwice},
-      {"a field without a type", fields->Append(typeless.Get()), dao::errInvalidFieldType},
-      {"a text longer than 255", fields->Append(tooLong.Get()), dao::errInvalidArgument},
-      {"a field appended twice", fields->Append(field.Get()), dao::errFieldInCollection},
-      {"a table that exists", tables->Append(again.Get()), dao::errTableExists},
-      {"a table without fields", tables->Append(empty.Get()), dao::errNoFieldDefined},
-      {"an index name taken", indexes->Append(sameName.Get()), dao::errNameInCollection},
-      {"a second primary key", indexes->Append(secondPrimary.Get()), dao::errPrimaryKeyExists},
-      {"an index without fields", indexes->Append(noFields.Get()), dao::errNoFieldDefined},
-      {"an index name of 65 characters", indexes->Append(longIndex.Get()), kInvalidName},
-      {"a field name of 65 characters", fields->Append(longField.Get()), kInvalidName},
-      {"a field name of 64 characters", fields->Append(widestField.Get()), 0},
+      {"a field defined twice", fields->Append(twin.get()), dao::errFieldDefinedTwice},
+      {"a field without a type", fields->Append(typeless.get()), dao::errInvalidFieldType},
+      {"a text longer than 255", fields->Append(tooLong.get()), dao::errInvalidArgument},
+      {"a field appended twice", fields->Append(field.get()), dao::errFieldInCollection},
+      {"a table that exists", tables->Append(again.get()), dao::errTableExists},
+      {"a table without fields", tables->Append(empty.get()), dao::errNoFieldDefined},
+      {"an index name taken", indexes->Append(sameName.get()), dao::errNameInCollection},
+      {"a second primary key", indexes->Append(secondPrimary.get()), dao::errPrimaryKeyExists},
+      {"an index without fields", indexes->Append(noFields.get()), dao::errNoFieldDefined},
+      {"an index name of 65 characters", indexes->Append(longIndex.get()), kInvalidName},
+      {"a field name of 65 characters", fields->Append(longField.get()), kInvalidName},
+      {"a field name of 64 characters", fields->Append(widestField.get()), 0},
       {"an unknown type",
-       again->CreateField(OwnedVariant::Text("X").get(), OwnedVariant::I2(13).get(), omitted_.get(), twin.Put()),
+       again->CreateField(OwnedVariant::Text("X").get(), OwnedVariant::I2(13).get(), omitted_.get(), twin.Out()),
        dao::errInvalidFieldType},
-      {"an unknown table", tables->get_Item(OwnedVariant::Text("Nope").get(), table1.Put()), dao::errItemNotFound},
-      {"a position past the end", tables->get_Item(OwnedVariant::I4(1).get(), table1.Put()), dao::errItemNotFound},
+      {"an unknown table", tables->get_Item(OwnedVariant::Text("Nope").get(), table1.Out()), dao::errItemNotFound},
+      {"a position past the end", tables->get_Item(OwnedVariant::I4(1).get(), table1.Out()), dao::errItemNotFound},
       {"deleting an unknown table", tables->Delete(OwnedBstr("Nope").get()), dao::errItemNotFound},
       {"opening an unknown table", db->OpenRecordset(OwnedBstr("Nope").get(), omitted_.get(), omitted_.get(), nullptr),
        dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
-  Com<dao::Recordset> rs;
-  EXPECT_EQ(Dao(db->OpenRecordset(OwnedBstr("Nope").get(), omitted_.get(), omitted_.get(), rs.Put())),
+  ComPtr<dao::Recordset> rs;
+  EXPECT_EQ(Dao(db->OpenRecordset(OwnedBstr("Nope").get(), omitted_.get(), omitted_.get(), rs.Out())),
             dao::errInputTableNotFound);
 }
 
 TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped) {
   auto db = CreateDatabase("Delete.mdb");
-  Com<dao::TableDef> tdf;
+  ComPtr<dao::TableDef> tdf;
   ASSERT_EQ(
-      db->CreateTableDef(OwnedVariant::Text("T").get(), omitted_.get(), omitted_.get(), omitted_.get(), tdf.Put()),
+      db->CreateTableDef(OwnedVariant::Text("T").get(), omitted_.get(), omitted_.get(), omitted_.get(), tdf.Out()),
       S_OK);
-  Com<dao::Fields> fields;
-  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
   for (const char* name : {"Keep", "Drop"}) {
-    Com<dao::Field> field;
+    ComPtr<dao::Field> field;
     ASSERT_EQ(tdf->CreateField(OwnedVariant::Text(name).get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
-                               field.Put()),
+                               field.Out()),
               S_OK);
-    ASSERT_EQ(fields->Append(field.Get()), S_OK);
+    ASSERT_EQ(fields->Append(field.get()), S_OK);
   }
   ASSERT_EQ(fields->Delete(OwnedBstr("DROP").get()), S_OK);
   SHORT count = 0;
   ASSERT_EQ(fields->get_Count(&count), S_OK);
   EXPECT_EQ(count, 1);
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
-  ASSERT_EQ(tables->Append(tdf.Get()), S_OK);
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+  ASSERT_EQ(tables->Append(tdf.get()), S_OK);
   EXPECT_EQ(RunSqlite(PathOf("Delete.mdb"), "select name from pragma_table_info(\"T\")"), "Keep\n");
   ASSERT_EQ(tables->Delete(OwnedBstr("t").get()), S_OK);
-  Com<dao::TableDefs> after;
-  ASSERT_EQ(db->get_TableDefs(after.Put()), S_OK);
+  ComPtr<dao::TableDefs> after;
+  ASSERT_EQ(db->get_TableDefs(after.Out()), S_OK);
   ASSERT_EQ(after->get_Count(&count), S_OK);
   EXPECT_EQ(count, 0);
 }
@@ -270,29 +270,29 @@ TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
   const std::string table = "Odd \"table\" [1]; drop";
   const std::string field = "a \"b\"; c]";
   auto db = CreateDatabase("Names.mdb");
-  DefineTable(db.Get(), table, {{field, dao::dbText, 20}});
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text(table).get(), tdf.Put()), S_OK);
-  Com<dao::Index> index;
-  ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text("idx \"x\"; y").get(), index.Put()), S_OK);
-  Com<dao::Field> key;
-  ASSERT_EQ(index->CreateField(OwnedVariant::Text(field).get(), omitted_.get(), omitted_.get(), key.Put()), S_OK);
+  DefineTable(db.get(), table, {{field, dao::dbText, 20}});
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+  ComPtr<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text(table).get(), tdf.Out()), S_OK);
+  ComPtr<dao::Index> index;
+  ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text("idx \"x\"; y").get(), index.Out()), S_OK);
+  ComPtr<dao::Field> key;
+  ASSERT_EQ(index->CreateField(OwnedVariant::Text(field).get(), omitted_.get(), omitted_.get(), key.Out()), S_OK);
   VARIANT indexFields;
   ASSERT_EQ(index->get_Fields(&indexFields), S_OK);
   ASSERT_EQ(indexFields.vt, VT_DISPATCH);
-  Com<dao::Fields> keyFields;
+  ComPtr<dao::Fields> keyFields;
   ASSERT_EQ(indexFields.pdispVal->QueryInterface(dao::InterfaceId<dao::Fields>::value,
-                                                 reinterpret_cast<void**>(keyFields.Put())),
+                                                 reinterpret_cast<void**>(keyFields.Out())),
             S_OK);
   VariantClear(&indexFields);
-  ASSERT_EQ(keyFields->Append(key.Get()), S_OK);
-  Com<dao::Indexes> indexes;
-  ASSERT_EQ(tdf->get_Indexes(indexes.Put()), S_OK);
-  ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+  ASSERT_EQ(keyFields->Append(key.get()), S_OK);
+  ComPtr<dao::Indexes> indexes;
+  ASSERT_EQ(tdf->get_Indexes(indexes.Out()), S_OK);
+  ASSERT_EQ(indexes->Append(index.get()), S_OK);
 
-  auto rs = OpenTable(db.Get(), table);
+  auto rs = OpenTable(db.get(), table);
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text(field).get(), OwnedVariant::Text("it's \"quoted\"").get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
@@ -304,12 +304,12 @@ TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
   VARIANT_BOOL noMatch = VARIANT_TRUE;
   ASSERT_EQ(rs->get_NoMatch(&noMatch), S_OK);
   EXPECT_EQ(noMatch, VARIANT_FALSE);
-  EXPECT_EQ(Collect(rs.Get(), field), "it's \"quoted\"");
+  EXPECT_EQ(Collect(rs.get(), field), "it's \"quoted\"");
 }
 
 TEST_F(DefinitionTest, EveryFieldTypeKeepsItsValue) {
   auto db = CreateDatabase("Types.mdb");
-  DefineTable(db.Get(), "Types",
+  DefineTable(db.get(), "Types",
               {{"Bool", dao::dbBoolean, 0}, {"Byte", dao::dbByte, 0}, {"Int", dao::dbInteger, 0},
                {"Long", dao::dbLong, 0}, {"Money", dao::dbCurrency, 0}, {"Single", dao::dbSingle, 0},
                {"Double", dao::dbDouble, 0}, {"Date", dao::dbDate, 0}, {"Text", dao::dbText, 10},
@@ -328,7 +328,7 @@ TEST_F(DefinitionTest, EveryFieldTypeKeepsItsValue) {
       {"Text", "ten chars!", VT_BSTR, "ten chars!"}, {"Memo", "long text", VT_BSTR, "long text"},
       {"Guid", "{00025E15-0000-0000-C000-000000000046}", VT_BSTR, "{00025E15-0000-0000-C000-000000000046}"},
   };
-  auto rs = OpenTable(db.Get(), "Types");
+  auto rs = OpenTable(db.get(), "Types");
   ASSERT_EQ(rs->AddNew(), S_OK);
   for (const auto& c : cases)
     EXPECT_EQ(rs->put_Collect(OwnedVariant::Text(c.field).get(), OwnedVariant::Text(c.in).get()), S_OK) << c.field;
@@ -358,46 +358,46 @@ namespace {
 TEST_F(DefinitionTest, OpenDatabasesJoinTheirWorkspaceAndTablesGrowInTheFile) {
   auto workspace = DefaultWorkspace();
   auto db = CreateDatabase("Grow.mdb");
-  DefineTable1(db.Get());
-  Com<dao::Databases> databases;
-  ASSERT_EQ(workspace->get_Databases(databases.Put()), S_OK);
+  DefineTable1(db.get());
+  ComPtr<dao::Databases> databases;
+  ASSERT_EQ(workspace->get_Databases(databases.Out()), S_OK);
   SHORT count = 0;
   ASSERT_EQ(databases->get_Count(&count), S_OK);
   EXPECT_EQ(count, 1);
 
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::I2(0).get(), tdf.Put()), S_OK);
-  Com<dao::Field> extra;
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+  ComPtr<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::I2(0).get(), tdf.Out()), S_OK);
+  ComPtr<dao::Field> extra;
   ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("Extra").get(), OwnedVariant::I2(dao::dbDouble).get(), omitted_.get(),
-                             extra.Put()),
+                             extra.Out()),
             S_OK);
-  Com<dao::Fields> fields;
-  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
-  ASSERT_EQ(fields->Append(extra.Get()), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
+  ASSERT_EQ(fields->Append(extra.get()), S_OK);
   SHORT position = -1;
   ASSERT_EQ(extra->get_OrdinalPosition(&position), S_OK);
   EXPECT_EQ(position, 2);
 
-  Com<dao::Recordset> rs;
-  ASSERT_EQ(tdf->OpenRecordset(omitted_.get(), omitted_.get(), rs.Put()), S_OK);
+  ComPtr<dao::Recordset> rs;
+  ASSERT_EQ(tdf->OpenRecordset(omitted_.get(), omitted_.get(), rs.Out()), S_OK);
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("Extra").get(), OwnedVariant::R8(2.5).get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
   ASSERT_EQ(rs->MoveFirst(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "extra"), "2.5");
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "");  // Null
+  EXPECT_EQ(Collect(rs.get(), "extra"), "2.5");
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "");  // Null
   LONG records = 0;
   ASSERT_EQ(tdf->get_RecordCount(&records), S_OK);
   EXPECT_EQ(records, 1);
 
   ASSERT_EQ(db->Close(), S_OK);
-  ASSERT_EQ(workspace->get_Databases(databases.Put()), S_OK);
+  ASSERT_EQ(workspace->get_Databases(databases.Out()), S_OK);
   ASSERT_EQ(databases->get_Count(&count), S_OK);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Dao(db->Close()), dao::errObjectInvalid);
-  EXPECT_EQ(Dao(tdf->OpenRecordset(omitted_.get(), omitted_.get(), rs.Put())), dao::errObjectInvalid);
+  EXPECT_EQ(Dao(tdf->OpenRecordset(omitted_.get(), omitted_.get(), rs.Out())), dao::errObjectInvalid);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void EngineTest::SetUp() {
   bstrs_ = OleLiveBstrCount();
   arrays_ = OleLiveSafeArrayCount();
   ASSERT_EQ(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
-                             reinterpret_cast<void**>(engine_.Put())),
+                             reinterpret_cast<void**>(engine_.Out())),
             S_OK);
 }
 
@@ -46,77 +46,77 @@ void EngineTest::TearDown() {
   OleUninitialize();
 }
 
-Com<dao::Workspace> EngineTest::DefaultWorkspace() {
-  Com<dao::Workspaces> workspaces;
-  EXPECT_EQ(engine_->get_Workspaces(workspaces.Put()), S_OK);
-  Com<dao::Workspace> workspace;
-  EXPECT_EQ(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Put()), S_OK);
+ComPtr<dao::Workspace> EngineTest::DefaultWorkspace() {
+  ComPtr<dao::Workspaces> workspaces;
+  EXPECT_EQ(engine_->get_Workspaces(workspaces.Out()), S_OK);
+  ComPtr<dao::Workspace> workspace;
+  EXPECT_EQ(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Out()), S_OK);
   return workspace;
 }
 
-Com<dao::Database> EngineTest::CreateDatabase(const std::string& name) {
-  Com<dao::Database> db;
+ComPtr<dao::Database> EngineTest::CreateDatabase(const std::string& name) {
+  ComPtr<dao::Database> db;
   EXPECT_EQ(DefaultWorkspace()->CreateDatabase(OwnedBstr(PathOf(name)).get(), OwnedBstr(dao::dbLangGeneral).get(),
-                                               OwnedVariant::I2(dao::dbVersion30).get(), db.Put()),
+                                               OwnedVariant::I2(dao::dbVersion30).get(), db.Out()),
             S_OK);
   return db;
 }
 
-Com<dao::Database> EngineTest::OpenDatabase(const std::string& name, bool exclusive, bool readOnly) {
-  Com<dao::Database> db;
+ComPtr<dao::Database> EngineTest::OpenDatabase(const std::string& name, bool exclusive, bool readOnly) {
+  ComPtr<dao::Database> db;
   EXPECT_EQ(engine_->OpenDatabase(OwnedBstr(PathOf(name)).get(), OwnedVariant::Bool(exclusive).get(),
-                                  OwnedVariant::Bool(readOnly).get(), omitted_.get(), db.Put()),
+                                  OwnedVariant::Bool(readOnly).get(), omitted_.get(), db.Out()),
             S_OK);
   return db;
 }
 
 void EngineTest::DefineTable1(dao::Database* db) {
-  Com<dao::TableDef> tdf;
+  ComPtr<dao::TableDef> tdf;
   ASSERT_EQ(
-      db->CreateTableDef(OwnedVariant::Text("Table1").get(), omitted_.get(), omitted_.get(), omitted_.get(), tdf.Put()),
+      db->CreateTableDef(OwnedVariant::Text("Table1").get(), omitted_.get(), omitted_.get(), omitted_.get(), tdf.Out()),
       S_OK);
-  Com<dao::Field> counter, text;
+  ComPtr<dao::Field> counter, text;
   ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("IntField").get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
-                             counter.Put()),
+                             counter.Out()),
             S_OK);
   ASSERT_EQ(counter->put_Attributes(dao::dbAutoIncrField), S_OK);
   ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("TextField").get(), OwnedVariant::I2(dao::dbText).get(), omitted_.get(),
-                             text.Put()),
+                             text.Out()),
             S_OK);
   ASSERT_EQ(text->put_Size(30), S_OK);
-  Com<dao::Fields> fields;
-  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
-  ASSERT_EQ(fields->Append(counter.Get()), S_OK);
-  ASSERT_EQ(fields->Append(text.Get()), S_OK);
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
-  ASSERT_EQ(tables->Append(tdf.Get()), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
+  ASSERT_EQ(fields->Append(counter.get()), S_OK);
+  ASSERT_EQ(fields->Append(text.get()), S_OK);
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+  ASSERT_EQ(tables->Append(tdf.get()), S_OK);
 }
 
 void EngineTest::DefineTable(dao::Database* db, const std::string& name,
                              std::initializer_list<std::tuple<std::string, SHORT, LONG>> fields) {
-  Com<dao::TableDef> tdf;
+  ComPtr<dao::TableDef> tdf;
   ASSERT_EQ(db->CreateTableDef(OwnedVariant::Text(name).get(), OwnedVariant::I4(0).get(), OwnedVariant::Text("").get(),
-                               OwnedVariant::Text("").get(), tdf.Put()),
+                               OwnedVariant::Text("").get(), tdf.Out()),
             S_OK);
-  Com<dao::Fields> collection;
-  ASSERT_EQ(tdf->get_Fields(collection.Put()), S_OK);
+  ComPtr<dao::Fields> collection;
+  ASSERT_EQ(tdf->get_Fields(collection.Out()), S_OK);
   for (const auto& [fieldName, type, size] : fields) {
-    Com<dao::Field> field;
+    ComPtr<dao::Field> field;
     ASSERT_EQ(tdf->CreateField(OwnedVariant::Text(fieldName).get(), OwnedVariant::I4(type).get(),
-                               OwnedVariant::I4(size).get(), field.Put()),
+                               OwnedVariant::I4(size).get(), field.Out()),
               S_OK);
-    ASSERT_EQ(collection->Append(field.Get()), S_OK);
+    ASSERT_EQ(collection->Append(field.get()), S_OK);
   }
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db->get_TableDefs(tables.Put()), S_OK);
-  ASSERT_EQ(tables->Append(tdf.Get()), S_OK);
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+  ASSERT_EQ(tables->Append(tdf.get()), S_OK);
 }
 
-Com<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
-  Com<dao::Recordset> rs;
+ComPtr<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
+  ComPtr<dao::Recordset> rs;
   EXPECT_EQ(db->OpenRecordset(OwnedBstr(name).get(), OwnedVariant::I2(dao::dbOpenTable).get(),
-                              OwnedVariant::I2(0).get(), rs.Put()),
+                              OwnedVariant::I2(0).get(), rs.Out()),
             S_OK);
   return rs;
 }
@@ -147,13 +147,13 @@ bool EngineTest::Bof(dao::Recordset* rs) {
 }
 
 long EngineTest::LastErrorNumber() {
-  Com<dao::Errors> errors;
-  EXPECT_EQ(engine_->get_Errors(errors.Put()), S_OK);
+  ComPtr<dao::Errors> errors;
+  EXPECT_EQ(engine_->get_Errors(errors.Out()), S_OK);
   SHORT count = 0;
   errors->get_Count(&count);
   if (count == 0) return 0;
-  Com<dao::Error> error;
-  EXPECT_EQ(errors->get_Item(OwnedVariant::I2(static_cast<SHORT>(count - 1)).get(), error.Put()), S_OK);
+  ComPtr<dao::Error> error;
+  EXPECT_EQ(errors->get_Item(OwnedVariant::I2(static_cast<SHORT>(count - 1)).get(), error.Out()), S_OK);
   LONG number = 0;
   error->get_Number(&number);
   return number;

@@ -7,45 +7,15 @@
 
 #include <filesystem>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "platform/dao/Dao.h"
+#include "platform/ole/ComPtr.h"
 #include "platform/ole/Ole.h"
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 
 namespace enginetest {
-
-// One owned interface reference.
-template <class T>
-class Com {
- public:
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  Com(Com&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-  Com& operator=(Com&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      p_ = std::exchange(other.p_, nullptr);
-    }
-    return *this;
-  }
-  ~Com() { Reset(); }
-  T** Put() {
-    Reset();
-    return &p_;
-  }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  void Reset() {
-    if (p_) std::exchange(p_, nullptr)->Release();
-  }
-
- private:
-  T* p_ = nullptr;
-};
 
 // A VARIANT's value as text through VariantChangeType ("" for Null).
 std::string AsText(const VARIANT& value);
@@ -59,16 +29,16 @@ class EngineTest : public ::testing::Test {
   void TearDown() override;
 
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-  Com<dao::Workspace> DefaultWorkspace();
-  Com<dao::Database> CreateDatabase(const std::string& name);
-  Com<dao::Database> OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false);
+  ComPtr<dao::Workspace> DefaultWorkspace();
+  ComPtr<dao::Database> CreateDatabase(const std::string& name);
+  ComPtr<dao::Database> OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false);
   // Table1 as the direct program defines it: a counter "IntField" and a
   // 30-character "TextField".
   void DefineTable1(dao::Database* db);
   // A table with one field per (name, type, size) of fields.
   void DefineTable(dao::Database* db, const std::string& name,
                    std::initializer_list<std::tuple<std::string, SHORT, LONG>> fields);
-  Com<dao::Recordset> OpenTable(dao::Database* db, const std::string& name);
+  ComPtr<dao::Recordset> OpenTable(dao::Database* db, const std::string& name);
   // AddNew, Collect("TextField") = text, Update.
   void AddRow(dao::Recordset* rs, const std::string& text);
   std::string Collect(dao::Recordset* rs, const std::string& field);
@@ -76,7 +46,7 @@ class EngineTest : public ::testing::Test {
   bool Bof(dao::Recordset* rs);
   long LastErrorNumber();
 
-  Com<dao::DBEngine> engine_;
+  ComPtr<dao::DBEngine> engine_;
   std::filesystem::path folder_;
   // An optional argument left out.
   const OwnedVariant omitted_ = OwnedVariant::Omitted();

@@ -23,9 +23,9 @@ class NewFileTest : public EngineTest {};
 TEST_F(NewFileTest, IsWholeInWriteAheadLogModeAndHoldsTheCatalog) {
   {
     auto db = CreateDatabase("New.mdb");
-    DefineTable1(db.Get());
-    auto rs = OpenTable(db.Get(), "Table1");
-    AddRow(rs.Get(), "one");
+    DefineTable1(db.get());
+    auto rs = OpenTable(db.get(), "Table1");
+    AddRow(rs.get(), "one");
     ASSERT_EQ(rs->Close(), S_OK);
     ASSERT_EQ(db->Close(), S_OK);
   }
@@ -35,9 +35,9 @@ TEST_F(NewFileTest, IsWholeInWriteAheadLogModeAndHoldsTheCatalog) {
             "Locale|" + std::string(dao::dbLangGeneral) + "\nVersion|3.0\n1|one\n");
 
   // Something already there is never replaced.
-  Com<dao::Database> again;
+  ComPtr<dao::Database> again;
   EXPECT_EQ(Dao(DefaultWorkspace()->CreateDatabase(OwnedBstr(path).get(), OwnedBstr(dao::dbLangGeneral).get(),
-                                                   OwnedVariant::I2(dao::dbVersion30).get(), again.Put())),
+                                                   OwnedVariant::I2(dao::dbVersion30).get(), again.Out())),
             static_cast<unsigned>(dao::errDatabaseExists));
 }
 

@@ -12,16 +12,16 @@ class RecordsetTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     db_ = CreateDatabase("Recordset.mdb");
-    DefineTable1(db_.Get());
+    DefineTable1(db_.get());
   }
   void TearDown() override {
     db_.Reset();
     EngineTest::TearDown();
   }
   // Table1 with rows "r1".."rN".
-  Com<dao::Recordset> Filled(int rows) {
-    auto rs = OpenTable(db_.Get(), "Table1");
-    for (int i = 1; i <= rows; ++i) AddRow(rs.Get(), std::string("r").append(std::to_string(i)));
+  ComPtr<dao::Recordset> Filled(int rows) {
+    auto rs = OpenTable(db_.get(), "Table1");
+    for (int i = 1; i <= rows; ++i) AddRow(rs.get(), std::string("r").append(std::to_string(i)));
     EXPECT_EQ(rs->MoveFirst(), rows ? S_OK : dao::DaoHResult(dao::errNoCurrentRecord));
     return rs;
   }
@@ -38,7 +38,7 @@ class RecordsetTest : public EngineTest {
                     none, none);
   }
 
-  Com<dao::Database> db_;
+  ComPtr<dao::Database> db_;
 };
 
 TEST_F(RecordsetTest, MovesFollowBofAndEofAsDaoDoes) {
@@ -70,37 +70,37 @@ TEST_F(RecordsetTest, MovesFollowBofAndEofAsDaoDoes) {
       if (move == "last") hr = rs->MoveLast();
       if (move.rfind("move", 0) == 0) hr = rs->Move(std::stoi(move.substr(4)), omitted_.get());
       EXPECT_EQ(Dao(hr), step.error) << c.rows << " rows, " << move;
-      EXPECT_EQ(State(rs.Get()), step.after) << c.rows << " rows, " << move;
+      EXPECT_EQ(State(rs.get()), step.after) << c.rows << " rows, " << move;
     }
     ASSERT_EQ(rs->Close(), S_OK);
-    Com<dao::TableDefs> tables;
-    ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
+    ComPtr<dao::TableDefs> tables;
+    ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
     ASSERT_EQ(tables->Delete(OwnedBstr("Table1").get()), S_OK);
-    DefineTable1(db_.Get());
+    DefineTable1(db_.get());
   }
 }
 
 TEST_F(RecordsetTest, AddNewKeepsTheCurrentRecordAndLastModifiedFindsTheNewOne) {
   auto rs = Filled(2);
   ASSERT_EQ(rs->MoveLast(), S_OK);
-  AddRow(rs.Get(), "added");
-  EXPECT_EQ(State(rs.Get()), "r2");
-  EXPECT_EQ(Collect(rs.Get(), "IntField"), "2");
+  AddRow(rs.get(), "added");
+  EXPECT_EQ(State(rs.get()), "r2");
+  EXPECT_EQ(Collect(rs.get(), "IntField"), "2");
   SAFEARRAY* last = nullptr;
   ASSERT_EQ(rs->get_LastModified(&last), S_OK);
   ASSERT_EQ(rs->put_Bookmark(&last), S_OK);
   SafeArrayDestroy(last);
-  EXPECT_EQ(State(rs.Get()), "added");
-  EXPECT_EQ(Collect(rs.Get(), "IntField"), "3");
+  EXPECT_EQ(State(rs.get()), "added");
+  EXPECT_EQ(Collect(rs.get(), "IntField"), "3");
   LONG count = 0, position = 0;
   ASSERT_EQ(rs->get_RecordCount(&count), S_OK);
   EXPECT_EQ(count, 3);
   ASSERT_EQ(rs->get_AbsolutePosition(&position), S_OK);
   EXPECT_EQ(position, 2);
   ASSERT_EQ(rs->put_AbsolutePosition(0), S_OK);
-  EXPECT_EQ(State(rs.Get()), "r1");
+  EXPECT_EQ(State(rs.get()), "r1");
 
-  auto empty = OpenTable(db_.Get(), "Table1");
+  auto empty = OpenTable(db_.get(), "Table1");
   ASSERT_EQ(empty->MoveLast(), S_OK);
   ASSERT_EQ(empty->MoveNext(), S_OK);
   EXPECT_EQ(Dao(empty->get_AbsolutePosition(&position)), 0u);
@@ -114,22 +114,22 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
   ASSERT_EQ(rs->get_EditMode(&mode), S_OK);
   EXPECT_EQ(mode, dao::dbEditInProgress);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text("changed").get()), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "changed");  // read from the copy buffer
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "changed");  // read from the copy buffer
   ASSERT_EQ(rs->Update(), S_OK);
-  EXPECT_EQ(State(rs.Get()), "changed");
+  EXPECT_EQ(State(rs.get()), "changed");
 
   ASSERT_EQ(rs->Edit(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::I2(1).get(), OwnedVariant::Text("dropped").get()), S_OK);
   ASSERT_EQ(rs->CancelUpdate(), S_OK);
-  EXPECT_EQ(State(rs.Get()), "changed");
+  EXPECT_EQ(State(rs.get()), "changed");
 
   ASSERT_EQ(rs->MoveNext(), S_OK);
   ASSERT_EQ(rs->Delete(), S_OK);
   EXPECT_EQ(Dao(rs->get_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant().Out())), dao::errRecordDeleted);
   ASSERT_EQ(rs->MoveNext(), S_OK);
-  EXPECT_EQ(State(rs.Get()), "r3");
+  EXPECT_EQ(State(rs.get()), "r3");
   ASSERT_EQ(rs->MovePrevious(), S_OK);
-  EXPECT_EQ(State(rs.Get()), "changed");
+  EXPECT_EQ(State(rs.get()), "changed");
 
   struct Case {
     const char* what;
@@ -163,26 +163,26 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
 }
 
 TEST_F(RecordsetTest, ValuesAreCheckedAgainstTheirFields) {
-  DefineTable(db_.Get(), "Checked", {{"Number", dao::dbInteger, 0}, {"Name", dao::dbText, 5}});
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Checked").get(), tdf.Put()), S_OK);
-  Com<dao::Fields> fields;
-  ASSERT_EQ(tdf->get_Fields(fields.Put()), S_OK);
-  Com<dao::Field> name;
-  ASSERT_EQ(fields->get_Item(OwnedVariant::Text("Name").get(), name.Put()), S_OK);
+  DefineTable(db_.get(), "Checked", {{"Number", dao::dbInteger, 0}, {"Name", dao::dbText, 5}});
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
+  ComPtr<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Checked").get(), tdf.Out()), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
+  ComPtr<dao::Field> name;
+  ASSERT_EQ(fields->get_Item(OwnedVariant::Text("Name").get(), name.Out()), S_OK);
   ASSERT_EQ(name->put_Required(VARIANT_TRUE), S_OK);
   ASSERT_EQ(name->put_DefaultValue(OwnedVariant::Text("\"none\"").get()), S_OK);
   EXPECT_EQ(Dao(name->put_Size(10)), dao::errPropertyAfterAppend);
 
-  auto rs = OpenTable(db_.Get(), "Checked");
-  Com<dao::Fields> rsFields;
-  ASSERT_EQ(rs->get_Fields(rsFields.Put()), S_OK);
-  Com<dao::Field> number;
-  ASSERT_EQ(rsFields->get_Item(OwnedVariant::Text("NUMBER").get(), number.Put()), S_OK);
+  auto rs = OpenTable(db_.get(), "Checked");
+  ComPtr<dao::Fields> rsFields;
+  ASSERT_EQ(rs->get_Fields(rsFields.Out()), S_OK);
+  ComPtr<dao::Field> number;
+  ASSERT_EQ(rsFields->get_Item(OwnedVariant::Text("NUMBER").get(), number.Out()), S_OK);
   ASSERT_EQ(rs->AddNew(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "Name"), "none");  // the default fills the new record
+  EXPECT_EQ(Collect(rs.get(), "Name"), "none");  // the default fills the new record
   struct Case {
     const char* what;
     HRESULT hr;
@@ -220,12 +220,12 @@ TEST_F(RecordsetTest, BookmarksBelongToTheirRecordset) {
   ASSERT_EQ(rs->get_Bookmark(&mark), S_OK);
   ASSERT_EQ(rs->MoveLast(), S_OK);
   ASSERT_EQ(rs->put_Bookmark(&mark), S_OK);
-  EXPECT_EQ(State(rs.Get()), "r2");
+  EXPECT_EQ(State(rs.get()), "r2");
   VARIANT_BOOL bookmarkable = VARIANT_FALSE;
   ASSERT_EQ(rs->get_Bookmarkable(&bookmarkable), S_OK);
   EXPECT_EQ(bookmarkable, VARIANT_TRUE);
 
-  auto other = OpenTable(db_.Get(), "Table1");
+  auto other = OpenTable(db_.get(), "Table1");
   EXPECT_EQ(Dao(other->put_Bookmark(&mark)), dao::errInvalidBookmark);
   SAFEARRAY* garbage = SafeArrayCreateVector(VT_UI1, 0, 3);
   EXPECT_EQ(Dao(rs->put_Bookmark(&garbage)), dao::errInvalidBookmark);
@@ -236,9 +236,9 @@ TEST_F(RecordsetTest, BookmarksBelongToTheirRecordset) {
 }
 
 TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
-  DefineTable(db_.Get(), "People", {{"Name", dao::dbText, 20}, {"Age", dao::dbInteger, 0}});
+  DefineTable(db_.get(), "People", {{"Name", dao::dbText, 20}, {"Age", dao::dbInteger, 0}});
   {
-    auto rs = OpenTable(db_.Get(), "People");
+    auto rs = OpenTable(db_.get(), "People");
     const std::pair<const char*, int> people[] = {{"Cleo", 30}, {"Abe", 40}, {"Dora", 20}, {"Bert", 30}};
     for (const auto& [name, age] : people) {
       ASSERT_EQ(rs->AddNew(), S_OK);
@@ -248,26 +248,26 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
       ASSERT_EQ(rs->Update(), S_OK);
     }
   }
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("People").get(), tdf.Put()), S_OK);
-  Com<dao::Indexes> indexes;
-  ASSERT_EQ(tdf->get_Indexes(indexes.Put()), S_OK);
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
+  ComPtr<dao::TableDef> tdf;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("People").get(), tdf.Out()), S_OK);
+  ComPtr<dao::Indexes> indexes;
+  ASSERT_EQ(tdf->get_Indexes(indexes.Out()), S_OK);
   for (const auto& [name, keys, primary] : {std::tuple{"ByName", "Name", true}, std::tuple{"ByAge", "-Age;Name", false}}) {
-    Com<dao::Index> index;
-    ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text(name).get(), index.Put()), S_OK);
+    ComPtr<dao::Index> index;
+    ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
     ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
     ASSERT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
-    ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+    ASSERT_EQ(indexes->Append(index.get()), S_OK);
   }
 
-  auto rs = OpenTable(db_.Get(), "People");
+  auto rs = OpenTable(db_.get(), "People");
   auto walk = [&](bool forward) {
     std::string order;
     if (forward ? rs->MoveFirst() : rs->MoveLast()) return std::string("<move failed>");
-    while (!(forward ? Eof(rs.Get()) : Bof(rs.Get()))) {
-      order += Collect(rs.Get(), "Name") + " ";
+    while (!(forward ? Eof(rs.get()) : Bof(rs.get()))) {
+      order += Collect(rs.get(), "Name") + " ";
       if (forward ? rs->MoveNext() : rs->MovePrevious()) return std::string("<move failed>");
     }
     return order;
@@ -300,19 +300,19 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
   for (const auto& c : cases) {
     ASSERT_EQ(rs->put_Index(OwnedBstr(c.index).get()), S_OK);
     const HRESULT hr = std::string(c.index) == "ByAge"
-                           ? Seek(rs.Get(), c.op, OwnedVariant::I2(static_cast<SHORT>(std::stoi(c.key))))
-                           : Seek(rs.Get(), c.op, OwnedVariant::Text(c.key));
+                           ? Seek(rs.get(), c.op, OwnedVariant::I2(static_cast<SHORT>(std::stoi(c.key))))
+                           : Seek(rs.get(), c.op, OwnedVariant::Text(c.key));
     EXPECT_EQ(Dao(hr), c.error) << c.index << " " << c.op << " " << c.key;
     if (c.error) continue;
     VARIANT_BOOL noMatch = VARIANT_FALSE;
     ASSERT_EQ(rs->get_NoMatch(&noMatch), S_OK);
     EXPECT_EQ(noMatch != VARIANT_FALSE, *c.found == 0) << c.index << " " << c.op << " " << c.key;
     if (*c.found) {
-      EXPECT_EQ(Collect(rs.Get(), "Name"), c.found) << c.index << " " << c.op << " " << c.key;
+      EXPECT_EQ(Collect(rs.get(), "Name"), c.found) << c.index << " " << c.op << " " << c.key;
     }
   }
   EXPECT_EQ(Dao(rs->put_Index(OwnedBstr("Nope").get())), dao::errNotAnIndex);
-  EXPECT_EQ(Dao(Seek(rs.Get(), "=", OwnedVariant::Text("a"), OwnedVariant::I2(1))), dao::errNoCurrentIndex);
+  EXPECT_EQ(Dao(Seek(rs.get(), "=", OwnedVariant::Text("a"), OwnedVariant::I2(1))), dao::errNoCurrentIndex);
 }
 
 TEST_F(RecordsetTest, AClosedRecordsetAnswers3420ToEveryCall) {
@@ -327,7 +327,7 @@ TEST_F(RecordsetTest, AClosedRecordsetAnswers3420ToEveryCall) {
                              rs->AddNew(), rs->Update(),   rs->get_Collect(OwnedVariant::I2(0).get(), v.Out()),
                              rs->Edit()};
   for (HRESULT hr : results) EXPECT_EQ(Dao(hr), dao::errObjectInvalid);
-  auto again = OpenTable(db_.Get(), "Table1");
+  auto again = OpenTable(db_.get(), "Table1");
   ASSERT_EQ(again->get_RecordCount(&l), S_OK);
   EXPECT_EQ(l, 1);
 }

@@ -12,14 +12,14 @@ class TransactionTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     db_ = CreateDatabase("Transactions.mdb");
-    DefineTable1(db_.Get());
+    DefineTable1(db_.get());
   }
   void TearDown() override {
     db_.Reset();
     EngineTest::TearDown();
   }
   LONG Count() {
-    auto rs = OpenTable(db_.Get(), "Table1");
+    auto rs = OpenTable(db_.get(), "Table1");
     LONG count = -1;
     EXPECT_EQ(rs->get_RecordCount(&count), S_OK);
     return count;
@@ -34,16 +34,16 @@ class TransactionTest : public EngineTest {
     if (pipe) pclose(pipe);
     return output;
   }
-  Com<dao::Database> db_;
+  ComPtr<dao::Database> db_;
 };
 
 TEST_F(TransactionTest, NestedLevelsCommitAndRollBack) {
   auto workspace = DefaultWorkspace();
-  auto rs = OpenTable(db_.Get(), "Table1");
+  auto rs = OpenTable(db_.get(), "Table1");
   ASSERT_EQ(engine_->BeginTrans(), S_OK);
-  AddRow(rs.Get(), "outer");
+  AddRow(rs.get(), "outer");
   ASSERT_EQ(workspace->BeginTrans(), S_OK);
-  AddRow(rs.Get(), "inner, rolled back");
+  AddRow(rs.get(), "inner, rolled back");
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(workspace->Rollback(), S_OK);
   SHORT mode = -1;
@@ -51,7 +51,7 @@ TEST_F(TransactionTest, NestedLevelsCommitAndRollBack) {
   EXPECT_EQ(mode, dao::dbEditNone);  // a rollback cancels the pending AddNew
   EXPECT_EQ(Dao(rs->Update()), dao::errUpdateWithoutAddNew);
   ASSERT_EQ(db_->BeginTrans(), S_OK);
-  AddRow(rs.Get(), "inner, committed");
+  AddRow(rs.get(), "inner, committed");
   ASSERT_EQ(db_->CommitTrans(), S_OK);
   EXPECT_EQ(CountFromOutside(), "0\n");
   ASSERT_EQ(engine_->CommitTrans(), S_OK);
@@ -60,7 +60,7 @@ TEST_F(TransactionTest, NestedLevelsCommitAndRollBack) {
 
   ASSERT_EQ(engine_->BeginTrans(), S_OK);
   ASSERT_EQ(engine_->BeginTrans(), S_OK);
-  AddRow(rs.Get(), "undone by the outer level");
+  AddRow(rs.get(), "undone by the outer level");
   ASSERT_EQ(engine_->CommitTrans(), S_OK);
   ASSERT_EQ(engine_->Rollback(), S_OK);
   EXPECT_EQ(Count(), 2);
@@ -76,20 +76,20 @@ TEST_F(TransactionTest, LevelsAreCountedAndBounded) {
 }
 
 TEST_F(TransactionTest, ImplicitWorkIsCommittedByIdleAndByClose) {
-  auto rs = OpenTable(db_.Get(), "Table1");
-  AddRow(rs.Get(), "one");
-  AddRow(rs.Get(), "two");
+  auto rs = OpenTable(db_.get(), "Table1");
+  AddRow(rs.get(), "one");
+  AddRow(rs.get(), "two");
   EXPECT_EQ(CountFromOutside(), "0\n");
   ASSERT_EQ(engine_->Idle(omitted_.get()), S_OK);
   EXPECT_EQ(CountFromOutside(), "2\n");
-  AddRow(rs.Get(), "three");
+  AddRow(rs.get(), "three");
   ASSERT_EQ(rs->Close(), S_OK);
   EXPECT_EQ(CountFromOutside(), "3\n");
 }
 
 TEST_F(TransactionTest, ABoundOfPendingRowsCommitsImplicitWork) {
-  auto rs = OpenTable(db_.Get(), "Table1");
-  for (int i = 0; i < 10001; ++i) AddRow(rs.Get(), "row");
+  auto rs = OpenTable(db_.get(), "Table1");
+  for (int i = 0; i < 10001; ++i) AddRow(rs.get(), "row");
   EXPECT_EQ(CountFromOutside(), "10000\n");
 }
 

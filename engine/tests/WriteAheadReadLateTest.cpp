@@ -14,7 +14,7 @@ class WriteAheadReadLateTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     db_ = CreateDatabase("Rows.mdb");
-    DefineTable1(db_.Get());
+    DefineTable1(db_.get());
   }
   void TearDown() override {
     ForgetMarks();
@@ -60,19 +60,19 @@ class WriteAheadReadLateTest : public EngineTest {
   }
   // An index of Table1 on keys ("Text", "-Text;IntField", ...).
   void AddIndex(const std::string& name, const std::string& keys, bool unique) {
-    Com<dao::TableDefs> tables;
-    ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-    Com<dao::TableDef> table;
-    ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Put()), S_OK);
-    Com<dao::Index> index;
-    ASSERT_EQ(table->CreateIndex(OwnedVariant::Text(name).get(), index.Put()), S_OK);
+    ComPtr<dao::TableDefs> tables;
+    ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
+    ComPtr<dao::TableDef> table;
+    ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Out()), S_OK);
+    ComPtr<dao::Index> index;
+    ASSERT_EQ(table->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
     ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
     ASSERT_EQ(index->put_Unique(unique ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
-    Com<dao::Indexes> indexes;
-    ASSERT_EQ(table->get_Indexes(indexes.Put()), S_OK);
-    ASSERT_EQ(indexes->Append(index.Get()), S_OK);
+    ComPtr<dao::Indexes> indexes;
+    ASSERT_EQ(table->get_Indexes(indexes.Out()), S_OK);
+    ASSERT_EQ(indexes->Append(index.get()), S_OK);
   }
-  LONG Count() { return Count(db_.Get()); }
+  LONG Count() { return Count(db_.get()); }
   LONG Count(dao::Database* db) {
     auto rs = OpenTable(db, "Table1");
     LONG count = -1;
@@ -80,7 +80,7 @@ class WriteAheadReadLateTest : public EngineTest {
     return count;
   }
 
-  Com<dao::Database> db_;
+  ComPtr<dao::Database> db_;
   std::vector<SAFEARRAY*> marks_;
 };
 
@@ -88,80 +88,80 @@ TEST_F(WriteAheadReadLateTest, EveryAddedRowKeepsItsNumberAndBookmark) {
   for (const int rows : {1, 2, 31, 32, 33, 65, 100}) {
     SCOPED_TRACE(rows);
     auto db = CreateDatabase("Rows" + std::to_string(rows) + ".mdb");
-    DefineTable1(db.Get());
-    auto rs = OpenTable(db.Get(), "Table1");
+    DefineTable1(db.get());
+    auto rs = OpenTable(db.get(), "Table1");
     ForgetMarks();
-    Add(rs.Get(), 1, rows);
-    EXPECT_EQ(Marked(rs.Get()), Expected({{1, rows}}));
-    EXPECT_EQ(Count(db.Get()), rows);
+    Add(rs.get(), 1, rows);
+    EXPECT_EQ(Marked(rs.get()), Expected({{1, rows}}));
+    EXPECT_EQ(Count(db.get()), rows);
   }
 }
 
 TEST_F(WriteAheadReadLateTest, WhatRunsNextSeesTheRowsJustAdded) {
-  auto writer = OpenTable(db_.Get(), "Table1");
-  auto reader = OpenTable(db_.Get(), "Table1");
-  Add(writer.Get(), 1, 40);
+  auto writer = OpenTable(db_.get(), "Table1");
+  auto reader = OpenTable(db_.get(), "Table1");
+  Add(writer.get(), 1, 40);
   // Another recordset, the table definition and the writer itself.
   ASSERT_EQ(reader->MoveLast(), S_OK);
-  EXPECT_EQ(Collect(reader.Get(), "TextField"), "r40");
-  Com<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Put()), S_OK);
-  Com<dao::TableDef> table;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Put()), S_OK);
-  Add(writer.Get(), 41, 45);
+  EXPECT_EQ(Collect(reader.get(), "TextField"), "r40");
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
+  ComPtr<dao::TableDef> table;
+  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Out()), S_OK);
+  Add(writer.get(), 41, 45);
   LONG count = 0;
   ASSERT_EQ(table->get_RecordCount(&count), S_OK);
   EXPECT_EQ(count, 45);
-  Add(writer.Get(), 46, 50);
+  Add(writer.get(), 46, 50);
   ASSERT_EQ(writer->MoveLast(), S_OK);
-  EXPECT_EQ(Collect(writer.Get(), "TextField"), "r50");
+  EXPECT_EQ(Collect(writer.get(), "TextField"), "r50");
 
   // Deleting the last row lets SQLite give its number again; the rows added
   // after it are numbered from there.
   ASSERT_EQ(writer->Delete(), S_OK);
-  Add(writer.Get(), 51, 90);
+  Add(writer.get(), 51, 90);
   auto expected = Expected({{1, 49}});
   for (const auto& row : Expected({{51, 90}}, 50)) expected.push_back(row);
-  auto marked = Marked(writer.Get());
+  auto marked = Marked(writer.get());
   ASSERT_EQ(marked.size(), 90u);
   marked.erase(marked.begin() + 49);  // r50's, deleted: its number is r51's now
   EXPECT_EQ(marked, expected);
 
   // Another connection sees them once the work is committed.
   ASSERT_EQ(engine_->Idle(OwnedVariant::Omitted().get()), S_OK);
-  Com<dao::Database> other = OpenDatabase("Rows.mdb");
-  auto outside = OpenTable(other.Get(), "Table1");
+  ComPtr<dao::Database> other = OpenDatabase("Rows.mdb");
+  auto outside = OpenTable(other.get(), "Table1");
   ASSERT_EQ(outside->get_RecordCount(&count), S_OK);
   EXPECT_EQ(count, 89);
 }
 
 TEST_F(WriteAheadReadLateTest, ARolledBackLevelTakesItsRowsAlongAndACommittedOneKeepsThem) {
-  auto rs = OpenTable(db_.Get(), "Table1");
-  Add(rs.Get(), 1, 10);
+  auto rs = OpenTable(db_.get(), "Table1");
+  Add(rs.get(), 1, 10);
   ASSERT_EQ(db_->BeginTrans(), S_OK);
-  Add(rs.Get(), 11, 50);
+  Add(rs.get(), 11, 50);
   ASSERT_EQ(db_->BeginTrans(), S_OK);
-  Add(rs.Get(), 51, 90);
+  Add(rs.get(), 51, 90);
   ASSERT_EQ(db_->Rollback(), S_OK);
   EXPECT_EQ(Count(), 50);
-  Add(rs.Get(), 91, 100);
+  Add(rs.get(), 91, 100);
   ASSERT_EQ(db_->CommitTrans(), S_OK);
   EXPECT_EQ(Count(), 60);
   ASSERT_EQ(db_->BeginTrans(), S_OK);
-  Add(rs.Get(), 101, 140);
+  Add(rs.get(), 101, 140);
   ASSERT_EQ(db_->Rollback(), S_OK);
   EXPECT_EQ(Count(), 60);
   // The rows kept: r1..r50, then r91..r100.
   for (std::size_t i = 50; i < marks_.size(); ++i) SafeArrayDestroy(marks_[i]);
   marks_.resize(50);
-  EXPECT_EQ(Marked(rs.Get()), Expected({{1, 50}}));
+  EXPECT_EQ(Marked(rs.get()), Expected({{1, 50}}));
 }
 
 TEST_F(WriteAheadReadLateTest, AUniqueIndexRefusesADuplicateAtItsOwnUpdate) {
   AddIndex("ByText", "TextField", true);
 
-  auto rs = OpenTable(db_.Get(), "Table1");
-  Add(rs.Get(), 1, 40);
+  auto rs = OpenTable(db_.get(), "Table1");
+  Add(rs.get(), 1, 40);
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text("r7").get()), S_OK);
   EXPECT_EQ(Dao(rs->Update()), static_cast<unsigned>(dao::errDuplicateKey));
@@ -172,37 +172,37 @@ TEST_F(WriteAheadReadLateTest, AUniqueIndexRefusesADuplicateAtItsOwnUpdate) {
 }
 
 TEST_F(WriteAheadReadLateTest, AValueReadAfterMovesIsThatOfTheCurrentRow) {
-  auto writer = OpenTable(db_.Get(), "Table1");
-  Add(writer.Get(), 1, 20);
+  auto writer = OpenTable(db_.get(), "Table1");
+  Add(writer.get(), 1, 20);
   ASSERT_EQ(writer->Close(), S_OK);
 
-  auto rs = OpenTable(db_.Get(), "Table1");
+  auto rs = OpenTable(db_.get(), "Table1");
   ASSERT_EQ(rs->MoveFirst(), S_OK);
   for (int i = 0; i < 5; ++i) ASSERT_EQ(rs->MoveNext(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "r6");
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "r6");
   ASSERT_EQ(rs->MoveNext(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "IntField"), "7");
+  EXPECT_EQ(Collect(rs.get(), "IntField"), "7");
   ASSERT_EQ(rs->MoveLast(), S_OK);
   ASSERT_EQ(rs->MovePrevious(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "r19");
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "r19");
   ASSERT_EQ(rs->Edit(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text("nineteen").get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK);
   ASSERT_EQ(rs->MovePrevious(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "r18");
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "r18");
   ASSERT_EQ(rs->MoveNext(), S_OK);
-  EXPECT_EQ(Collect(rs.Get(), "TextField"), "nineteen");
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "nineteen");
 
   // In an index's order the walk keeps the key without the other fields.
   AddIndex("ByTextDown", "-TextField", false);
-  auto ordered = OpenTable(db_.Get(), "Table1");
+  auto ordered = OpenTable(db_.get(), "Table1");
   ASSERT_EQ(ordered->put_Index(OwnedBstr("ByTextDown").get()), S_OK);
   ASSERT_EQ(ordered->MoveFirst(), S_OK);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(ordered->MoveNext(), S_OK);
   // Descending text: r9, r8, r7, r6, ...
-  EXPECT_EQ(Collect(ordered.Get(), "TextField"), "r6");
+  EXPECT_EQ(Collect(ordered.get(), "TextField"), "r6");
   ASSERT_EQ(ordered->MoveNext(), S_OK);
-  EXPECT_EQ(Collect(ordered.Get(), "TextField"), "r5");
+  EXPECT_EQ(Collect(ordered.get(), "TextField"), "r5");
 }
 
 }  // namespace
