@@ -1,23 +1,11 @@
 // Databases, table definitions, fields and indexes: made, kept in the file,
 // read back; DAO's errors from the calls that raise them.
-#include <cstdio>
 #include <fstream>
 
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
 namespace {
-
-std::string RunSqlite(const std::string& file, const std::string& sql) {
-  const std::string command = "sqlite3 '" + file + "' '" + sql + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "<no sqlite3>";
-  std::string output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  pclose(pipe);
-  return output;
-}
 
 using DefinitionTest = EngineTest;
 
@@ -50,7 +38,7 @@ TEST_F(DefinitionTest, CreateFillWalkBothWaysCloseReopenAndReadBack) {
     ASSERT_EQ(db->Close(), S_OK);
     EXPECT_EQ(Dao(rs->MoveFirst()), dao::errObjectInvalid);
   }
-  EXPECT_EQ(RunSqlite(PathOf("Rapalo.mdb"), "select count(*), max(IntField) from Table1"), "50|50\n");
+  EXPECT_EQ(Sqlite3(PathOf("Rapalo.mdb"), "select count(*), max(IntField) from Table1"), "50|50\n");
 
   auto db = OpenDatabase("Rapalo.mdb");
   auto rs = OpenTable(db.get(), "Table1");
@@ -258,7 +246,7 @@ TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped)
   ComPtr<dao::TableDefs> tables;
   ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
   ASSERT_EQ(tables->Append(tdf.get()), S_OK);
-  EXPECT_EQ(RunSqlite(PathOf("Delete.mdb"), "select name from pragma_table_info(\"T\")"), "Keep\n");
+  EXPECT_EQ(Sqlite3(PathOf("Delete.mdb"), "select name from pragma_table_info(\"T\")"), "Keep\n");
   ASSERT_EQ(tables->Delete(OwnedBstr("t").get()), S_OK);
   ComPtr<dao::TableDefs> after;
   ASSERT_EQ(db->get_TableDefs(after.Out()), S_OK);
@@ -269,7 +257,8 @@ TEST_F(DefinitionTest, FieldsAndIndexesBeforeAppendCanBeDeletedAndTablesDropped)
 TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
   const std::string table = "Odd \"table\" [1]; drop";
   const std::string field = "a \"b\"; c]";
-  auto db = CreateDatabase("Names.mdb");
+  const std::string file = "It's $HOME `odd`.mdb";
+  auto db = CreateDatabase(file);
   DefineTable(db.get(), table, {{field, dao::dbText, 20}});
   ComPtr<dao::TableDefs> tables;
   ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
@@ -305,6 +294,13 @@ TEST_F(DefinitionTest, NamesWithQuotesBracketsBlanksAndSemicolonsAreSafe) {
   ASSERT_EQ(rs->get_NoMatch(&noMatch), S_OK);
   EXPECT_EQ(noMatch, VARIANT_FALSE);
   EXPECT_EQ(Collect(rs.get(), field), "it's \"quoted\"");
+  ASSERT_EQ(db->Close(), S_OK);
+
+  // Seen from outside, the file holds the names and the value as they were
+  // given.
+  const std::string query =
+      "SELECT count(*) FROM \"Odd \"\"table\"\" [1]; drop\" WHERE \"a \"\"b\"\"; c]\" = 'it''s \"quoted\"'";
+  EXPECT_EQ(Sqlite3(PathOf(file), query), "1\n");
 }
 
 TEST_F(DefinitionTest, EveryFieldTypeKeepsItsValue) {

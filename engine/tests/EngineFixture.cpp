@@ -3,7 +3,40 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace enginetest {
+namespace {
+
+// text as one word for the shell, in single quotes. Inside them nothing is
+// special but the single quote, so each one in text is written '\'' (close
+// the quotes, an escaped quote, open them again).
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string Sqlite3(const std::string& path, const std::string& sql) {
+  const std::string command = "sqlite3 " + ShellQuoted(path) + " " + ShellQuoted(sql) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "<cannot run sqlite3: " + std::string(std::strerror(errno)) + ">";
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  pclose(pipe);
+  return output;
+}
 
 std::string AsText(const VARIANT& value) {
   if (value.vt == VT_NULL) return "";

@@ -20,6 +20,12 @@ namespace enginetest {
 // A VARIANT's value as text through VariantChangeType ("" for Null).
 std::string AsText(const VARIANT& value);
 
+// What the sqlite3 command-line tool prints (output and errors together) for
+// sql run on the database file at path: the file as a program outside the
+// engine sees it. Both arguments reach the tool as they are, whatever
+// characters they hold.
+std::string Sqlite3(const std::string& path, const std::string& sql);
+
 // The DAO error number of an HRESULT (0 when it is not a DAO error).
 inline unsigned Dao(HRESULT hr) { return dao::DaoErrorNumber(hr); }
 

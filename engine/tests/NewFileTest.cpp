@@ -1,22 +1,10 @@
 // A new database file: whole, in write-ahead-log mode and readable by other
 // SQLite tools from the start.
-#include <cstdio>
-
 #include "engine/tests/EngineFixture.h"
 #include "platform/ole/OwnedVariant.h"
 
 namespace enginetest {
 namespace {
-
-std::string Sqlite3(const std::string& path, const std::string& sql) {
-  const std::string command = "sqlite3 '" + path + "' '" + sql + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[256];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  if (pipe) pclose(pipe);
-  return output;
-}
 
 class NewFileTest : public EngineTest {};
 

@@ -1,7 +1,5 @@
 // Transactions: nested levels commit and roll back together; implicit work
 // is committed by Idle and by closing.
-#include <cstdio>
-
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
@@ -25,15 +23,7 @@ class TransactionTest : public EngineTest {
     return count;
   }
   // Rows another connection sees (committed ones only).
-  std::string CountFromOutside() {
-    const std::string command = "sqlite3 '" + PathOf("Transactions.mdb") + "' 'select count(*) from Table1' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[64];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    if (pipe) pclose(pipe);
-    return output;
-  }
+  std::string CountFromOutside() { return Sqlite3(PathOf("Transactions.mdb"), "select count(*) from Table1"); }
   ComPtr<dao::Database> db_;
 };
 
