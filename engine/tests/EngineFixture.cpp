@@ -146,6 +146,16 @@ void EngineTest::DefineTable(dao::Database* db, const std::string& name,
   ASSERT_EQ(tables->Append(tdf.get()), S_OK);
 }
 
+ComPtr<dao::TableDef> EngineTest::TableDefOf(dao::Database* db, const std::string& name) {
+  ComPtr<dao::TableDefs> tables;
+  ComPtr<dao::TableDef> table;
+  EXPECT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+  if (tables) {
+    EXPECT_EQ(tables->get_Item(OwnedVariant::Text(name).get(), table.Out()), S_OK);
+  }
+  return table;
+}
+
 ComPtr<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
   ComPtr<dao::Recordset> rs;
   EXPECT_EQ(db->OpenRecordset(OwnedBstr(name).get(), OwnedVariant::I2(dao::dbOpenTable).get(),

@@ -45,6 +45,9 @@ class EngineTest : public ::testing::Test {
   void DefineTable(dao::Database* db, const std::string& name,
                    std::initializer_list<std::tuple<std::string, SHORT, LONG>> fields);
   ComPtr<dao::Recordset> OpenTable(dao::Database* db, const std::string& name);
+  // The definition of the table called name (null, and the test failed, when
+  // there is none).
+  ComPtr<dao::TableDef> TableDefOf(dao::Database* db, const std::string& name);
   // AddNew, Collect("TextField") = text, Update.
   void AddRow(dao::Recordset* rs, const std::string& text);
   std::string Collect(dao::Recordset* rs, const std::string& field);

@@ -164,10 +164,8 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
 
 TEST_F(RecordsetTest, ValuesAreCheckedAgainstTheirFields) {
   DefineTable(db_.get(), "Checked", {{"Number", dao::dbInteger, 0}, {"Name", dao::dbText, 5}});
-  ComPtr<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
-  ComPtr<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Checked").get(), tdf.Out()), S_OK);
+  ComPtr<dao::TableDef> tdf = TableDefOf(db_.get(), "Checked");
+  ASSERT_TRUE(tdf);
   ComPtr<dao::Fields> fields;
   ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
   ComPtr<dao::Field> name;
@@ -248,10 +246,8 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
       ASSERT_EQ(rs->Update(), S_OK);
     }
   }
-  ComPtr<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
-  ComPtr<dao::TableDef> tdf;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("People").get(), tdf.Out()), S_OK);
+  ComPtr<dao::TableDef> tdf = TableDefOf(db_.get(), "People");
+  ASSERT_TRUE(tdf);
   ComPtr<dao::Indexes> indexes;
   ASSERT_EQ(tdf->get_Indexes(indexes.Out()), S_OK);
   for (const auto& [name, keys, primary] : {std::tuple{"ByName", "Name", true}, std::tuple{"ByAge", "-Age;Name", false}}) {

@@ -60,10 +60,8 @@ class WriteAheadReadLateTest : public EngineTest {
   }
   // An index of Table1 on keys ("Text", "-Text;IntField", ...).
   void AddIndex(const std::string& name, const std::string& keys, bool unique) {
-    ComPtr<dao::TableDefs> tables;
-    ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
-    ComPtr<dao::TableDef> table;
-    ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Out()), S_OK);
+    ComPtr<dao::TableDef> table = TableDefOf(db_.get(), "Table1");
+    ASSERT_TRUE(table);
     ComPtr<dao::Index> index;
     ASSERT_EQ(table->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
     ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
@@ -104,10 +102,8 @@ TEST_F(WriteAheadReadLateTest, WhatRunsNextSeesTheRowsJustAdded) {
   // Another recordset, the table definition and the writer itself.
   ASSERT_EQ(reader->MoveLast(), S_OK);
   EXPECT_EQ(Collect(reader.get(), "TextField"), "r40");
-  ComPtr<dao::TableDefs> tables;
-  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
-  ComPtr<dao::TableDef> table;
-  ASSERT_EQ(tables->get_Item(OwnedVariant::Text("Table1").get(), table.Out()), S_OK);
+  ComPtr<dao::TableDef> table = TableDefOf(db_.get(), "Table1");
+  ASSERT_TRUE(table);
   Add(writer.get(), 41, 45);
   LONG count = 0;
   ASSERT_EQ(table->get_RecordCount(&count), S_OK);
