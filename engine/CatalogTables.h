@@ -1,9 +1,12 @@
 // The engine's own tables (Catalog.h) as SQL, written once for Catalog and
-// for the tool that makes the image of a new file (NewDatabaseFile.h).
+// for the tool that makes the image of a new file (NewDatabaseFile.h), and
+// the database properties that image starts with.
 #pragma once
 
 #include <array>
 #include <string_view>
+
+#include "platform/dao/DaoConstants.h"
 
 namespace engine {
 
@@ -19,5 +22,21 @@ inline constexpr std::array<std::string_view, 4> kCatalogTables{
     "NULL COLLATE NOCASE, Position INTEGER NOT NULL, FieldName TEXT NOT NULL, Descending INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS MSysDaoProperties(Name TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)",
 };
+
+struct CatalogProperty {
+  std::string_view name, value;
+};
+// A new file's properties in MSysDaoProperties: the general sort order and
+// version 3.0, what CreateDatabase is mostly asked for.
+inline constexpr std::array<CatalogProperty, 2> kNewFileProperties{{
+    {"Locale", dao::dbLangGeneral},
+    {"Version", "3.0"},
+}};
+
+constexpr std::string_view NewFileProperty(std::string_view name) {
+  for (const auto& property : kNewFileProperties)
+    if (property.name == name) return property.value;
+  return {};
+}
 
 }  // namespace engine

@@ -39,8 +39,9 @@ DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusiv
     catalog_ = Catalog(connection_.get());
     sqlite3_busy_timeout(connection_.get(), 1000);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
-    // Reading the schema proves the file is a database.
-    const bool hasCatalog = catalog_.Exists();
+    // Reading the schema proves the file is a database (a new one holds the
+    // catalog).
+    const bool hasCatalog = mode == OpenMode::Create || catalog_.Exists();
     if (!readOnly_) {
       connection_.Exec("PRAGMA journal_mode=WAL");
       connection_.Exec("PRAGMA synchronous=NORMAL");

@@ -4,7 +4,8 @@
 // Durability: journal_mode=WAL with synchronous=NORMAL. A committed
 // transaction survives a crash of the process and the file is never left
 // corrupt; a loss of power can lose the last transactions committed before
-// it (never part of one), but never corrupts the file.
+// it (never part of one), and a new file before its first commit, but never
+// corrupts the file.
 //
 // Transactions: outside BeginTrans, writes join one implicit transaction,
 // committed by FlushImplicit (recordset or database close, Idle, BeginTrans,

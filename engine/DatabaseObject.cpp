@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/Arguments.h"
+#include "engine/CatalogTables.h"
 #include "engine/Collection.h"
 #include "engine/Errors.h"
 #include "engine/PropertyObjects.h"
@@ -44,10 +45,13 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
   if (options.create) {
     locale_ = options.locale;
     version_ = options.version;
-    file_->ChangeSchema([&](Catalog& c) {
-      c.SetProperty("Locale", locale_);
-      c.SetProperty("Version", version_);
-    });
+    // A new file starts with kNewFileProperties; other values are written at once.
+    if (locale_ != NewFileProperty("Locale") || version_ != NewFileProperty("Version")) {
+      file_->ChangeSchema([&](Catalog& c) {
+        c.SetProperty("Locale", locale_);
+        c.SetProperty("Version", version_);
+      });
+    }
   } else {
     locale_ = catalog.Property("Locale").value_or(dao::dbLangGeneral);
     version_ = catalog.Property("Version").value_or("3.0");

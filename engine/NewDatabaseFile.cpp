@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/Errors.h"
 
@@ -16,18 +15,6 @@ namespace {
 constexpr unsigned char kImage[] = {
 #include "engine/NewFileImage.inc"
 };
-
-// Makes the new name survive a power loss; a folder that cannot be synced
-// still holds the file.
-void SyncFolderOf(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
-  if (error || folder.empty()) return;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -53,7 +40,6 @@ void WriteNewDatabaseFile(const std::string& path) {
     const bool full = failure == ENOSPC || failure == EFBIG || failure == EDQUOT;
     Throw(full ? kErrDiskFull : dao::errInvalidPath, path + ": " + std::strerror(failure));
   }
-  SyncFolderOf(path);
 }
 
 }  // namespace engine

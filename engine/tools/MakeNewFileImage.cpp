@@ -1,6 +1,6 @@
 // make_new_file_image OUTPUT: writes the image of a new database file (an
-// empty SQLite database holding the engine's catalog, marked for
-// write-ahead logging) as the bytes of a C++ array initializer. The build
+// empty SQLite database holding the engine's catalog and a new file's
+// properties, marked for write-ahead logging) as the bytes of a C++ array initializer. The build
 // runs it, so the image comes from the SQLite the engine is built with.
 #include <sqlite3.h>
 
@@ -35,6 +35,21 @@ int main(int argc, char** argv) {
   if (sqlite3_open(":memory:", &db) != SQLITE_OK) return Fail(db, "open");
   for (const std::string_view sql : engine::kCatalogTables)
     if (sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, "catalog");
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT INTO MSysDaoProperties(Name, Value) VALUES(?1, ?2)", -1, &insert, nullptr) !=
+      SQLITE_OK)
+    return Fail(db, "properties");
+  for (const auto& property : engine::kNewFileProperties) {
+    sqlite3_bind_text(insert, 1, property.name.data(), static_cast<int>(property.name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert, 2, property.value.data(), static_cast<int>(property.value.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (rc != SQLITE_DONE) {
+      sqlite3_finalize(insert);
+      return Fail(db, "properties");
+    }
+  }
+  sqlite3_finalize(insert);
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
   if (!bytes || size <= kReadVersionByte) return Fail(db, "serialize");
