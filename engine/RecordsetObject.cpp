@@ -130,17 +130,6 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   ToValue(value, field, &out);
 }
 
-void RecordsetObject::Landed(bool found, bool forward) {
-  deleted_ = false;
-  if (found) {
-    bof_ = eof_ = false;
-  } else if (forward) {
-    eof_ = true;
-  } else {
-    bof_ = true;
-  }
-}
-
 void RecordsetObject::PlanChecks() {
   for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
     if (static_cast<int>(i) == counter_) continue;

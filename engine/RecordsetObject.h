@@ -131,7 +131,16 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   void RequireCurrent() const;
   void RequireUpdatable() const;
   // Landed (or not) after a move toward the end or the start.
-  void Landed(bool found, bool forward);
+  void Landed(bool found, bool forward) {
+    deleted_ = false;
+    if (found) {
+      bof_ = eof_ = false;
+    } else if (forward) {
+      eof_ = true;
+    } else {
+      bof_ = true;
+    }
+  }
   void UseIndex(const IndexDef* index);
   // What Update checks of the copy buffer, worked out once: DAO's order of
   // errors (each field's Required, then its zero length, then the keys of

@@ -185,9 +185,8 @@ bool TableCursor::Last() {
   return Land(statement, Direction::Backward, walkReadsFields_);
 }
 
-bool TableCursor::Next() {
+bool TableCursor::NextByKey() {
   if (!hasKey_) return First();
-  if (active_ && direction_ == Direction::Forward && activeVersion_ == file_.Version()) return StepActive();
   Statement& statement =
       Prepared(after_, WalkSelect() + from_ + " WHERE " + Condition(key_.size(), false, false) + OrderBy(false));
   ResetStatements();
@@ -196,9 +195,8 @@ bool TableCursor::Next() {
   return Land(statement, Direction::Forward, walkReadsFields_);
 }
 
-bool TableCursor::Previous() {
+bool TableCursor::PreviousByKey() {
   if (!hasKey_) return Last();
-  if (active_ && direction_ == Direction::Backward && activeVersion_ == file_.Version()) return StepActive();
   Statement& statement =
       Prepared(before_, WalkSelect() + from_ + " WHERE " + Condition(key_.size(), true, false) + OrderBy(true));
   ResetStatements();
@@ -207,9 +205,7 @@ bool TableCursor::Previous() {
   return Land(statement, Direction::Backward, walkReadsFields_);
 }
 
-bool TableCursor::StepActive() {
-  file_.Settle();
-  const int rc = sqlite3_step(active_);
+bool TableCursor::Stepped(int rc) {
   rowidPending_ = false;
   if (rc == SQLITE_ROW) {
     if (rowidOnly_) {

@@ -56,8 +56,8 @@ class TableCursor {
 
   bool First();
   bool Last();
-  bool Next();
-  bool Previous();
+  bool Next() { return Streaming(Direction::Forward) ? StepActive() : NextByKey(); }
+  bool Previous() { return Streaming(Direction::Backward) ? StepActive() : PreviousByKey(); }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
   // Forgets the position.
@@ -97,7 +97,26 @@ class TableCursor {
   // "SELECT" and the walks' columns: the key, then the fields once read.
   std::string WalkSelect() const;
   void ReadFieldsFromNowOn();
-  bool StepActive();
+  // The active statement walks in this direction over unchanged data (a
+  // cursor with an active statement always has a saved key).
+  bool Streaming(Direction direction) const {
+    return active_ && direction_ == direction && activeVersion_ == file_.Version();
+  }
+  // Re-position after the saved key (or at the first/last row without one).
+  bool NextByKey();
+  bool PreviousByKey();
+  // The per-row move: one step of the active statement; a row in rowid
+  // order is done here, the rest (index keys, the end, errors) in Stepped.
+  bool StepActive() {
+    file_.Settle();
+    const int rc = sqlite3_step(active_);
+    if (rc == SQLITE_ROW && rowidOnly_) {
+      rowidPending_ = true;
+      return true;
+    }
+    return Stepped(rc);
+  }
+  bool Stepped(int rc);
   Statement& Prepared(Statement& slot, const std::string& sql);
   void BindKey(Statement& statement);
   std::string KeyExpression(const KeyPart& part) const;
