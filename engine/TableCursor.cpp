@@ -114,11 +114,6 @@ std::string TableCursor::Condition(std::size_t parts, bool reverse, bool orEqual
   return sql + ")";
 }
 
-Statement& TableCursor::Prepared(Statement& slot, const std::string& sql) {
-  if (!slot) slot = file_.Prepare(sql);
-  return slot;
-}
-
 void TableCursor::BindKey(Statement& statement) {
   SettleRowid();
   if (rowidOnly_) {
@@ -171,38 +166,25 @@ bool TableCursor::Land(Statement& statement, Direction direction, bool hasFields
   return true;
 }
 
-bool TableCursor::First() {
-  Statement& statement = Prepared(first_, WalkSelect() + from_ + OrderBy(false));
-  ResetStatements();
-  statement.Reset();
-  return Land(statement, Direction::Forward, walkReadsFields_);
-}
-
-bool TableCursor::Last() {
-  Statement& statement = Prepared(last_, WalkSelect() + from_ + OrderBy(true));
-  ResetStatements();
-  statement.Reset();
-  return Land(statement, Direction::Backward, walkReadsFields_);
-}
-
-bool TableCursor::NextByKey() {
-  if (!hasKey_) return First();
+bool TableCursor::FromEnd(Direction direction) {
+  const bool reverse = direction == Direction::Backward;
   Statement& statement =
-      Prepared(after_, WalkSelect() + from_ + " WHERE " + Condition(key_.size(), false, false) + OrderBy(false));
+      Prepared(reverse ? last_ : first_, [&] { return WalkSelect() + from_ + OrderBy(reverse); });
+  ResetStatements();
+  statement.Reset();
+  return Land(statement, direction, walkReadsFields_);
+}
+
+bool TableCursor::ByKey(Direction direction) {
+  const bool reverse = direction == Direction::Backward;
+  if (!hasKey_) return FromEnd(direction);
+  Statement& statement = Prepared(reverse ? before_ : after_, [&] {
+    return WalkSelect() + from_ + " WHERE " + Condition(key_.size(), reverse, false) + OrderBy(reverse);
+  });
   ResetStatements();
   statement.Reset();
   BindKey(statement);
-  return Land(statement, Direction::Forward, walkReadsFields_);
-}
-
-bool TableCursor::PreviousByKey() {
-  if (!hasKey_) return Last();
-  Statement& statement =
-      Prepared(before_, WalkSelect() + from_ + " WHERE " + Condition(key_.size(), true, false) + OrderBy(true));
-  ResetStatements();
-  statement.Reset();
-  BindKey(statement);
-  return Land(statement, Direction::Backward, walkReadsFields_);
+  return Land(statement, direction, walkReadsFields_);
 }
 
 bool TableCursor::Stepped(int rc) {
@@ -230,7 +212,8 @@ bool TableCursor::Stepped(int rc) {
 }
 
 bool TableCursor::GoTo(std::int64_t rowid) {
-  Statement& statement = Prepared(byRowid_, "SELECT " + keyList_ + fieldList_ + from_ + " WHERE _rowid_ = ?1");
+  Statement& statement =
+      Prepared(byRowid_, [&] { return "SELECT " + keyList_ + fieldList_ + from_ + " WHERE _rowid_ = ?1"; });
   ResetStatements();
   statement.Reset();
   statement.Bind(1, rowid);
@@ -259,7 +242,7 @@ ValueView TableCursor::Column(int field) {
 }
 
 std::int64_t TableCursor::Count() {
-  Statement& statement = Prepared(count_, "SELECT count(*)" + from_);
+  Statement& statement = Prepared(count_, [&] { return "SELECT count(*)" + from_; });
   statement.Reset();
   statement.Step();
   const std::int64_t count = statement.Int64(0);
@@ -269,8 +252,9 @@ std::int64_t TableCursor::Count() {
 
 std::int64_t TableCursor::RowsBefore() {
   if (!hasKey_) Throw(dao::errNoCurrentRecord);
-  Statement& statement =
-      Prepared(rowsBefore_, "SELECT count(*)" + from_ + " WHERE " + Condition(key_.size(), true, false));
+  Statement& statement = Prepared(rowsBefore_, [&] {
+    return "SELECT count(*)" + from_ + " WHERE " + Condition(key_.size(), true, false);
+  });
   statement.Reset();
   BindKey(statement);
   statement.Step();
@@ -280,7 +264,8 @@ std::int64_t TableCursor::RowsBefore() {
 }
 
 bool TableCursor::GoToPosition(std::int64_t position) {
-  Statement& statement = Prepared(atPosition_, "SELECT _rowid_" + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1");
+  Statement& statement =
+      Prepared(atPosition_, [&] { return "SELECT _rowid_" + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1"; });
   statement.Reset();
   statement.Bind(1, position);
   const bool found = statement.Step();

@@ -54,10 +54,10 @@ class TableCursor {
   // Walks in the order of index (null: rowid order); the position is lost.
   void SetOrder(const IndexDef* index);
 
-  bool First();
-  bool Last();
-  bool Next() { return Streaming(Direction::Forward) ? StepActive() : NextByKey(); }
-  bool Previous() { return Streaming(Direction::Backward) ? StepActive() : PreviousByKey(); }
+  bool First() { return FromEnd(Direction::Forward); }
+  bool Last() { return FromEnd(Direction::Backward); }
+  bool Next() { return Streaming(Direction::Forward) ? StepActive() : ByKey(Direction::Forward); }
+  bool Previous() { return Streaming(Direction::Backward) ? StepActive() : ByKey(Direction::Backward); }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
   // Forgets the position.
@@ -102,9 +102,10 @@ class TableCursor {
   bool Streaming(Direction direction) const {
     return active_ && direction_ == direction && activeVersion_ == file_.Version();
   }
-  // Re-position after the saved key (or at the first/last row without one).
-  bool NextByKey();
-  bool PreviousByKey();
+  // The first row in direction's walk.
+  bool FromEnd(Direction direction);
+  // The row after the saved key in direction's walk (FromEnd without one).
+  bool ByKey(Direction direction);
   // The per-row move: one step of the active statement; a row in rowid
   // order is done here, the rest (index keys, the end, errors) in Stepped.
   bool StepActive() {
@@ -117,7 +118,12 @@ class TableCursor {
     return Stepped(rc);
   }
   bool Stepped(int rc);
-  Statement& Prepared(Statement& slot, const std::string& sql);
+  // slot, prepared from makeSql() the first time.
+  template <class MakeSql>
+  Statement& Prepared(Statement& slot, MakeSql&& makeSql) {
+    if (!slot) slot = file_.Prepare(makeSql());
+    return slot;
+  }
   void BindKey(Statement& statement);
   std::string KeyExpression(const KeyPart& part) const;
   std::string OrderBy(bool reverse) const;
