@@ -15,12 +15,16 @@ TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table) : file_(f
 
 TableCursor::~TableCursor() { Finalize(); }
 
-void TableCursor::Finalize() {
-  Clear();
+void TableCursor::DropWalks() {
   first_ = Statement();
   last_ = Statement();
   after_ = Statement();
   before_ = Statement();
+}
+
+void TableCursor::Finalize() {
+  Clear();
+  DropWalks();
   byRowid_ = Statement();
   count_ = Statement();
   rowsBefore_ = Statement();
@@ -29,15 +33,7 @@ void TableCursor::Finalize() {
 }
 
 void TableCursor::SetOrder(const IndexDef* index) {
-  Clear();
-  first_ = Statement();
-  last_ = Statement();
-  after_ = Statement();
-  before_ = Statement();
-  byRowid_ = Statement();
-  rowsBefore_ = Statement();
-  atPosition_ = Statement();
-  seeks_.clear();
+  Finalize();
   key_.clear();
   rowidOnly_ = true;
   if (index) {
@@ -67,10 +63,7 @@ std::string TableCursor::WalkSelect() const { return "SELECT " + keyList_ + (wal
 void TableCursor::ReadFieldsFromNowOn() {
   ResetStatements();
   walkReadsFields_ = true;
-  first_ = Statement();
-  last_ = Statement();
-  after_ = Statement();
-  before_ = Statement();
+  DropWalks();
 }
 
 std::string TableCursor::KeyExpression(const KeyPart& part) const {

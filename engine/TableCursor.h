@@ -97,6 +97,8 @@ class TableCursor {
   // "SELECT" and the walks' columns: the key, then the fields once read.
   std::string WalkSelect() const;
   void ReadFieldsFromNowOn();
+  // Drops the statements of the walks (their columns or order changed).
+  void DropWalks();
   // The active statement walks in this direction over unchanged data (a
   // cursor with an active statement always has a saved key).
   bool Streaming(Direction direction) const {
