@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "benchmark/SpeedTestRun.h"
+#include "benchmark/TimedRun.h"
 #include "benchmark/StageClock.h"
 
 class QLabel;

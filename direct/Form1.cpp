@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "direct/RunError.h"
-#include "direct/SpeedTest.h"
+#include "direct/TimedRun.h"
 
 namespace rapalo {
 namespace {

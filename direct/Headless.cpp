@@ -7,7 +7,7 @@
 
 #include "direct/RunError.h"
 #include "direct/RunSurface.h"
-#include "direct/SpeedTest.h"
+#include "direct/TimedRun.h"
 #include "direct/Val.h"
 
 namespace rapalo {

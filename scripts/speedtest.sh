@@ -9,4 +9,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release
 mkdir -p "$root/build/speedtest"
-QT_QPA_PLATFORM=offscreen "$root/build/release/bench/speedtest/speedtest" --out "$root/build/speedtest" "$@"
+QT_QPA_PLATFORM=offscreen "$root/build/release/speedtest/speedtest" --out "$root/build/speedtest" "$@"

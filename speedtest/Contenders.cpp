@@ -1,0 +1,27 @@
+#include "speedtest/Contenders.h"
+
+#include <array>
+
+namespace speedtest {
+namespace {
+
+constexpr std::array<Contender, 5> Contenders{{
+    {TempixName, "Tempix (wrapper)", ContenderKind::Program},
+    {RapaloName, "Rapalo (direct DAO)", ContenderKind::Program},
+    {ReferenceName, "SQLite C API (reference)", ContenderKind::SelfInvoked},
+    {SqliteCppName, "SQLiteCpp", ContenderKind::SelfInvoked},
+    {QtSqlName, "Qt SQL (QSQLITE)", ContenderKind::SelfInvoked},
+}};
+
+}  // namespace
+
+std::span<const Contender> AllContenders() { return Contenders; }
+
+std::optional<Contender> FindContender(std::string_view Name) {
+  for (const Contender& Candidate : Contenders)
+    if (Candidate.Name == Name)
+      return Candidate;
+  return std::nullopt;
+}
+
+}  // namespace speedtest

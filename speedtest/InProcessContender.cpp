@@ -1,0 +1,23 @@
+#include "speedtest/InProcessContender.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "speedtest/Contenders.h"
+#include "speedtest/QtSqlContender.h"
+#include "speedtest/ReferenceContender.h"
+#include "speedtest/SqliteCppContender.h"
+
+namespace speedtest {
+
+ContenderReport RunInProcessContender(std::string_view Name, std::int64_t Records) {
+  if (Name == ReferenceName)
+    return RunReference(Records);
+  if (Name == SqliteCppName)
+    return RunSqliteCpp(Records);
+  if (Name == QtSqlName)
+    return RunQtSql(Records);
+  throw std::invalid_argument("no contender named \"" + std::string(Name) + "\" runs in speedtest");
+}
+
+}  // namespace speedtest

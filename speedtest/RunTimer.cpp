@@ -1,0 +1,42 @@
+#include "speedtest/RunTimer.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace speedtest {
+namespace {
+
+std::string LineText(Stage S, const std::string& FileName, double Milliseconds) {
+  std::string Head;
+  switch (S) {
+    case Stage::Define: Head = "Created " + FileName; break;
+    case Stage::Fill: Head = "Filled " + FileName; break;
+    case Stage::Forward: Head = "Walked forward through " + FileName; break;
+    case Stage::Backward: Head = "Walked backward through " + FileName; break;
+    case Stage::Total: Head = "Total time"; break;
+  }
+  char Figure[32];
+  std::snprintf(Figure, sizeof Figure, ": %.3f ms", Milliseconds);
+  return Head + Figure;
+}
+
+}  // namespace
+
+RunTimer::RunTimer(std::int64_t Records, std::string FileName) : FileName_(std::move(FileName)) {
+  Report_.Records = Records;
+}
+
+void RunTimer::EndStage(Stage Ended) {
+  const double Milliseconds = Stage_.Lap();
+  Report_.Times[Ended] = Milliseconds;
+  Report_.Texts[static_cast<std::size_t>(Ended)] = LineText(Ended, FileName_, Milliseconds);
+}
+
+ContenderReport RunTimer::Finish() {
+  Report_.Times[Stage::Total] = Total_.ElapsedMilliseconds();
+  Report_.Texts[static_cast<std::size_t>(Stage::Total)] =
+      LineText(Stage::Total, FileName_, Report_.Times[Stage::Total]);
+  return Report_;
+}
+
+}  // namespace speedtest

@@ -1,0 +1,163 @@
+#include "speedtest/enginebench/DaoRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/dao/Dao.h"
+#include "platform/ole/ComPtr.h"
+#include "platform/ole/Ole.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Check(HRESULT hr, const char* call) {
+  if (FAILED(hr)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s failed: 0x%08X", call, static_cast<unsigned>(hr));
+    throw std::runtime_error(text);
+  }
+}
+
+constexpr const char* kIntField = "IntField";
+constexpr const char* kTextField = "TextField";
+
+ComPtr<dao::Recordset> OpenTable(dao::Database* db, const char* table) {
+  ComPtr<dao::Recordset> rs;
+  Check(db->OpenRecordset(OwnedBstr(table).get(), OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::I2(0).get(),
+                          rs.Out()),
+        "OpenRecordset");
+  return rs;
+}
+
+// The speed test's table: a counter "IntField" and a 30-character text
+// "TextField".
+void MakeTable(dao::Database* db, const char* table) {
+  const OwnedVariant omitted = OwnedVariant::Omitted();
+  ComPtr<dao::TableDef> tdf;
+  Check(db->CreateTableDef(OwnedVariant::Text(table).get(), omitted.get(), omitted.get(), omitted.get(), tdf.Out()),
+        "CreateTableDef");
+  ComPtr<dao::Field> first, second;
+  Check(tdf->CreateField(OwnedVariant::Text(kIntField).get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
+                         first.Out()),
+        "CreateField");
+  Check(first->put_Attributes(dao::dbAutoIncrField), "Attributes");
+  Check(tdf->CreateField(OwnedVariant::Text(kTextField).get(), OwnedVariant::I2(dao::dbText).get(), omitted.get(),
+                         second.Out()),
+        "CreateField");
+  Check(second->put_Size(30), "Size");
+  ComPtr<dao::Fields> fields;
+  Check(tdf->get_Fields(fields.Out()), "Fields");
+  Check(fields->Append(first.get()), "Fields.Append");
+  Check(fields->Append(second.get()), "Fields.Append");
+  ComPtr<dao::TableDefs> tables;
+  Check(db->get_TableDefs(tables.Out()), "TableDefs");
+  Check(tables->Append(tdf.get()), "TableDefs.Append");
+}
+
+// The three stages, kept out of line so that a profile shows each apart.
+[[gnu::noinline]] void FillThroughDao(dao::Database* db, const char* table, std::int64_t rows) {
+  const ComPtr<dao::Recordset> rs = OpenTable(db, table);
+  const OwnedVariant key = OwnedVariant::Text(kTextField);
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    Check(rs->AddNew(), "AddNew");
+    // The direct program's value: a new BSTR of the row's text per row.
+    Check(rs->put_Collect(key.get(), OwnedVariant::Text(RowText(i)).get()), "Collect");
+    Check(rs->Update(), "Update");
+  }
+  Check(rs->Close(), "Close");
+}
+
+// The fill as the wrapper drives it: the recordset's Fields fetched once,
+// then per row AddNew, Fields.Item("TextField"), the field's Value put, the
+// field released, Update.
+[[gnu::noinline]] void FillThroughFieldItems(dao::Database* db, const char* table, std::int64_t rows) {
+  const ComPtr<dao::Recordset> rs = OpenTable(db, table);
+  ComPtr<dao::Fields> fields;
+  Check(rs->get_Fields(fields.Out()), "Fields");
+  const OwnedVariant key = OwnedVariant::Text(kTextField);
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    Check(rs->AddNew(), "AddNew");
+    ComPtr<dao::Field> field;
+    Check(fields->get_Item(key.get(), field.Out()), "Fields.Item");
+    Check(field->put_Value(OwnedVariant::Text(RowText(i)).get()), "Value");
+    field.Reset();
+    Check(rs->Update(), "Update");
+  }
+  Check(rs->Close(), "Close");
+}
+
+[[gnu::noinline]] std::int64_t WalkForwardThroughDao(dao::Database* db, const char* table) {
+  const ComPtr<dao::Recordset> rs = OpenTable(db, table);
+  std::int64_t seen = 0;
+  VARIANT_BOOL at = VARIANT_FALSE;
+  for (;;) {
+    Check(rs->get_EOF(&at), "EOF");
+    if (at) break;
+    Check(rs->MoveNext(), "MoveNext");
+    ++seen;
+  }
+  Check(rs->Close(), "Close");
+  return seen;
+}
+
+[[gnu::noinline]] std::int64_t WalkBackwardThroughDao(dao::Database* db, const char* table) {
+  const ComPtr<dao::Recordset> rs = OpenTable(db, table);
+  std::int64_t seen = 0;
+  VARIANT_BOOL at = VARIANT_FALSE;
+  Check(rs->MoveLast(), "MoveLast");
+  do {
+    Check(rs->MovePrevious(), "MovePrevious");
+    ++seen;
+    Check(rs->get_BOF(&at), "BOF");
+  } while (!at);
+  Check(rs->Close(), "Close");
+  return seen;
+}
+
+}  // namespace
+
+std::string RowText(std::int64_t i) { return "Entry # " + std::to_string(i); }
+
+StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
+  StageTimes times;
+  ComPtr<dao::DBEngine> engine;
+  Check(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
+                         reinterpret_cast<void**>(engine.Out())),
+        "CoCreateInstance");
+  ComPtr<dao::Workspaces> workspaces;
+  Check(engine->get_Workspaces(workspaces.Out()), "Workspaces");
+  ComPtr<dao::Workspace> workspace;
+  Check(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Out()), "Workspaces.Item");
+
+  constexpr const char* table = "Table1";
+  constexpr const char* itemTable = "Table2";
+  ComPtr<dao::Database> db;
+  Check(workspace->CreateDatabase(OwnedBstr(path).get(), OwnedBstr(dao::dbLangGeneral).get(),
+                                  OwnedVariant::I2(dao::dbVersion30).get(), db.Out()),
+        "CreateDatabase");
+  MakeTable(db.get(), table);
+  MakeTable(db.get(), itemTable);
+
+  auto start = Clock::now();
+  FillThroughDao(db.get(), table, rows);
+  times.fill = Since(start);
+  start = Clock::now();
+  times.forwardRows = WalkForwardThroughDao(db.get(), table);
+  times.forward = Since(start);
+  start = Clock::now();
+  times.backwardRows = WalkBackwardThroughDao(db.get(), table);
+  times.backward = Since(start);
+  start = Clock::now();
+  FillThroughFieldItems(db.get(), itemTable, rows);
+  times.fillByItem = Since(start);
+  return times;
+}
+
+}  // namespace bench

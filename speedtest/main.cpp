@@ -1,0 +1,137 @@
+// speedtest: the side-by-side speed comparison of Tempix (the DAO wrapper),
+// Rapalo (DAO's interfaces directly), SQLite's C API (the reference),
+// SQLiteCpp and Qt SQL. See Options.h for the command line.
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "speedtest/ChartWriter.h"
+#include "speedtest/Comparison.h"
+#include "speedtest/Contenders.h"
+#include "speedtest/InProcessContender.h"
+#include "speedtest/MachineInfo.h"
+#include "speedtest/Options.h"
+#include "speedtest/ReportWriters.h"
+#include "speedtest/Targets.h"
+
+namespace {
+
+using namespace speedtest;
+
+std::filesystem::path SelfProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+std::filesystem::path DefaultProgram(const char* BuiltAt, std::string_view Name) {
+  if (BuiltAt[0] != '\0')
+    return BuiltAt;
+  return SelfProgram().parent_path() / Name;
+}
+
+#ifndef SPEEDTEST_TEMPIX_PROGRAM
+#define SPEEDTEST_TEMPIX_PROGRAM ""
+#endif
+#ifndef SPEEDTEST_RAPALO_PROGRAM
+#define SPEEDTEST_RAPALO_PROGRAM ""
+#endif
+
+int RunContender(const ContenderOptions& Options, int Argc, char** Argv) {
+  std::optional<QCoreApplication> Application;
+  if (Options.Name == QtSqlName)
+    Application.emplace(Argc, Argv);  // Qt SQL loads its driver as a plugin
+  const ContenderReport Report = RunInProcessContender(Options.Name, Options.Records);
+  std::cout << WriteContenderReport(Report) << '\n' << std::flush;
+  return 0;
+}
+
+void WriteFile(const std::filesystem::path& File, const std::function<void(std::ostream&)>& Write) {
+  std::ofstream Out(File);
+  if (!Out)
+    throw std::runtime_error("cannot write " + File.string());
+  Write(Out);
+  Out.close();
+  if (!Out)
+    throw std::runtime_error("cannot write " + File.string());
+  std::cerr << "wrote " << File.string() << '\n';
+}
+
+int RunComparison(const ComparisonOptions& Options, int Argc, char** Argv) {
+  std::filesystem::create_directories(Options.OutFolder);
+  const MachineInfo Machine = DescribeMachine();
+  std::cerr << "speedtest on " << Machine.Machine << '\n';
+
+  Comparison Runner(Options, SelfProgram(), std::cerr);
+  const std::vector<CountRuns> Measured = Runner.Run();
+
+  std::vector<CountSummary> Summaries;
+  bool AnyFailure = false;
+  for (const CountRuns& Runs : Measured) {
+    Summaries.push_back(Summarize(Runs));
+    for (const ContenderRuns& Each : Runs.Contenders)
+      AnyFailure = AnyFailure || !Each.Failure.empty();
+  }
+  std::cout << "speedtest on " << Machine.Machine << ", " << Machine.Date << "\n\n";
+  for (const CountSummary& Summary : Summaries) {
+    WriteTable(std::cout, Summary, Options.Runs);
+    WriteTargets(std::cout, CheckTargets(Summary));
+    std::cout << '\n';
+  }
+  std::cout << std::flush;
+
+  std::string Base = "speedtest";
+  for (std::int64_t Records : Options.Records) {
+    Base += '-';
+    Base += std::to_string(Records);
+  }
+  const std::filesystem::path Out = Options.OutFolder;
+  WriteFile(Out / (Base + ".csv"), [&](std::ostream& File) { WriteCsv(File, Summaries); });
+  WriteFile(Out / (Base + ".json"),
+            [&](std::ostream& File) { WriteJson(File, Summaries, Options.Runs, Machine); });
+
+  // Qt starts only now, after the measurements, so that it adds nothing to
+  // the memory of the forked contenders.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication Application(Argc, Argv);
+  DrawStageCharts(Out / (Base + ".png"), Summaries, Options.Runs, Machine);
+  std::cerr << "wrote " << (Out / (Base + ".png")).string() << '\n';
+  if (Summaries.size() > 1) {
+    DrawPerRowCharts(Out / (Base + "-per-row.png"), Summaries, Options.Runs, Machine);
+    std::cerr << "wrote " << (Out / (Base + "-per-row.png")).string() << '\n';
+  }
+  if (AnyFailure)
+    std::cerr << "speedtest: some contenders failed; see the table\n";
+  return AnyFailure ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  try {
+    const std::vector<std::string_view> Arguments(Argv + 1, Argv + Argc);
+    const ParsedCommandLine Parsed =
+        ParseCommandLine(Arguments, DefaultProgram(SPEEDTEST_TEMPIX_PROGRAM, TempixName),
+                         DefaultProgram(SPEEDTEST_RAPALO_PROGRAM, RapaloName));
+    if (std::holds_alternative<HelpRequest>(Parsed)) {
+      std::cout << Usage;
+      return 0;
+    }
+    if (const auto* One = std::get_if<ContenderOptions>(&Parsed))
+      return RunContender(*One, Argc, Argv);
+    return RunComparison(std::get<ComparisonOptions>(Parsed), Argc, Argv);
+  } catch (const std::invalid_argument& Error) {
+    std::cerr << "speedtest: " << Error.what() << '\n' << Usage;
+    return 2;
+  } catch (const std::exception& Error) {
+    std::cerr << "speedtest: " << Error.what() << '\n';
+    return 1;
+  }
+}
