@@ -39,7 +39,8 @@ class DaoException : public std::exception {
 
 [[noreturn]] void Throw(unsigned number, const std::string& detail = {});
 
-// DAO's description of an error number, with detail (a name, a file) added.
+// DAO's description of an error number, with detail (a name, a file) added;
+// control characters in detail are shown as \xNN.
 std::string DescribeError(unsigned number, const std::string& detail);
 
 struct ErrorRecord {

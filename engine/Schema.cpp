@@ -16,11 +16,19 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-void CheckNameLength(std::string_view name) {
+void CheckName(std::string_view name) {
   std::size_t characters = 0;
-  for (const char c : name)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // not a continuation byte
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) Throw(kErrInvalidName, std::string(name));
+    if ((byte & 0xC0) != 0x80) ++characters;  // not a continuation byte
+  }
   if (characters > kMaxNameLength) Throw(kErrInvalidName, std::string(name));
+}
+
+void CheckTableName(std::string_view name) {
+  CheckName(name);
+  if (name.size() >= 7 && SameName(name.substr(0, 7), "sqlite_")) Throw(kErrInvalidName, std::string(name));
 }
 
 bool SameName(std::string_view a, std::string_view b) {

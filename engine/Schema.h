@@ -84,8 +84,13 @@ inline bool IsBinaryType(std::int16_t type) { return type == dao::dbBinary || ty
 
 // Jet's limit on the length of a name, in characters.
 inline constexpr std::size_t kMaxNameLength = 64;
-// Throws 3125 for a name longer than kMaxNameLength characters (UTF-8 text).
-void CheckNameLength(std::string_view name);
+// Throws 3125 for a name DAO does not take: longer than kMaxNameLength
+// characters (UTF-8 text), or holding a control character (codes 0 to 31,
+// NUL among them).
+void CheckName(std::string_view name);
+// The same for a table's name, which also may not begin "sqlite_" (any
+// case): SQLite keeps those names for its own tables.
+void CheckTableName(std::string_view name);
 
 // ASCII case-insensitive comparison of names (other characters compare
 // exactly).

@@ -14,7 +14,7 @@ constexpr const char* kSource = "DAO.TableDef";
 
 void ValidateField(const FieldDef& field) {
   if (field.name.empty()) Throw(dao::errInvalidArgument, "a field needs a name");
-  CheckNameLength(field.name);
+  CheckName(field.name);
   if (!IsValidFieldType(field.type)) Throw(dao::errInvalidFieldType, field.name);
   if (field.type == dao::dbText && (field.size < 0 || field.size > 255))
     Throw(dao::errInvalidArgument, "text size of " + field.name);
@@ -109,7 +109,7 @@ void TableDefObject::AppendIndex(IDispatch* object) {
   if (index->InCollection()) Throw(dao::errNameInCollection, index->ItemName());
   const IndexDef def = index->Def();
   if (def.name.empty()) Throw(dao::errInvalidArgument, "an index needs a name");
-  CheckNameLength(def.name);
+  CheckName(def.name);
   if (def.fields.empty()) Throw(dao::errNoFieldDefined, def.name);
   for (const auto& existing : indexes_->Items()) {
     if (SameName(existing->ItemName(), def.name)) Throw(dao::errNameInCollection, def.name);

@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace enginetest {
 namespace {
@@ -36,6 +40,22 @@ std::string Sqlite3(const std::string& path, const std::string& sql) {
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   pclose(pipe);
   return output;
+}
+
+void Sqlite3ThenKill(const std::string& path, const std::string& sql) {
+  // The tool's shell command runs as its child, so $PPID is the tool.
+  const std::string command = "sqlite3 " + ShellQuoted(path) + " >/dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "w");
+  ASSERT_NE(pipe, nullptr) << std::strerror(errno);
+  std::fputs((sql + "\n.shell kill -9 $PPID\n").c_str(), pipe);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) << "the tool was not killed: " << status;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<unreadable>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string AsText(const VARIANT& value) {
@@ -200,6 +220,21 @@ long EngineTest::LastErrorNumber() {
   LONG number = 0;
   error->get_Number(&number);
   return number;
+}
+
+std::string EngineTest::LastErrorDescription() {
+  ComPtr<dao::Errors> errors;
+  EXPECT_EQ(engine_->get_Errors(errors.Out()), S_OK);
+  SHORT count = 0;
+  errors->get_Count(&count);
+  if (count == 0) return {};
+  ComPtr<dao::Error> error;
+  EXPECT_EQ(errors->get_Item(OwnedVariant::I2(static_cast<SHORT>(count - 1)).get(), error.Out()), S_OK);
+  BSTR text = nullptr;
+  error->get_Description(&text);
+  std::string description = Utf8FromBstr(text);
+  SysFreeString(text);
+  return description;
 }
 
 }  // namespace enginetest

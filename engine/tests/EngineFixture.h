@@ -26,6 +26,14 @@ std::string AsText(const VARIANT& value);
 // characters they hold.
 std::string Sqlite3(const std::string& path, const std::string& sql);
 
+// Runs sql with the sqlite3 tool on the file at path and kills the tool
+// before it closes the file: what it wrote stays in the file's -wal (or, in
+// rollback-journal mode, in its hot -journal) as a crash leaves it.
+void Sqlite3ThenKill(const std::string& path, const std::string& sql);
+
+// The bytes of the file at path ("<unreadable>" when it cannot be read).
+std::string FileBytes(const std::string& path);
+
 // The DAO error number of an HRESULT (0 when it is not a DAO error).
 inline unsigned Dao(HRESULT hr) { return dao::DaoErrorNumber(hr); }
 
@@ -54,6 +62,7 @@ class EngineTest : public ::testing::Test {
   bool Eof(dao::Recordset* rs);
   bool Bof(dao::Recordset* rs);
   long LastErrorNumber();
+  std::string LastErrorDescription();
 
   ComPtr<dao::DBEngine> engine_;
   std::filesystem::path folder_;

@@ -77,6 +77,12 @@ SqliteView InspectWithSqlite(const std::string& path) {
       return view;
     }
   }
+  {
+    Statement catalog = Prepare(db.get(),
+                                "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                "('MSysDaoFields', 'MSysDaoIndexes', 'MSysDaoIndexFields', 'MSysDaoProperties')");
+    view.catalogPresent = catalog && sqlite3_step(catalog.get()) == SQLITE_ROW && sqlite3_column_int(catalog.get(), 0) == 4;
+  }
   view.tablePresent = HasEntryTable(db.get());
   if (!view.tablePresent) return view;
   Statement rows = Prepare(db.get(), "SELECT IntField, TextField FROM Table1 ORDER BY IntField");

@@ -11,10 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/dao/DaoErrors.h"
 #include "reliability/support/DaoCall.h"
@@ -23,7 +27,9 @@
 #include "reliability/support/EntryTable.h"
 #include "reliability/support/FileAudit.h"
 #include "reliability/support/LiveCounts.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
+#include "platform/ole/TextConversion.h"
 #include "reliability/support/TempFolder.h"
 
 namespace reliability {
@@ -361,6 +367,175 @@ TEST(FileSystemFault, ReadOnlyFileOrFolderIsRefusedWithDaoError) {
 // A file that can be read opens; the refusal belongs to the first write.
 TEST(FileSystemFault, ReadOnlyFileOrFolderOpensAndRefusesTheFirstWrite) {
   ForEachProtection([](const std::string& answers) { ExpectRefusedAtFirstWrite(answers); });
+}
+
+// A folder that may not be written: CreateDatabase says so, with DAO's
+// "Couldn't open file" and the reason, and leaves the folder as it was.
+TEST(FileSystemFault, CreateInAReadOnlyFolderSaysWhy) {
+  const TempFolder folder("readonly");
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+  const std::string answers = RunUnprivileged([&]() -> std::string {
+    const DaoSession session;
+    ComPtr<dao::Database> database;
+    const HRESULT hr = session.TryCreateDatabase(folder.File("New.mdb"), database);
+    ComPtr<dao::Errors> errors;
+    ComPtr<dao::Error> error;
+    BSTR description = nullptr;
+    if (FAILED(session.Engine().get_Errors(errors.Out())) ||
+        FAILED(errors->get_Item(OwnedVariant::I2(0).get(), error.Out())) ||
+        FAILED(error->get_Description(&description)))
+      return Hex(hr) + " without a description";
+    const std::string text = Hex(hr) + " " + Utf8FromBstr(description);
+    SysFreeString(description);
+    return text;
+  });
+  EXPECT_EQ(answers.substr(0, 10), Hex(dao::DaoHResult(dao::errCannotOpenFile))) << answers;
+  EXPECT_NE(answers.find("Permission denied"), std::string::npos) << answers;
+  EXPECT_NE(answers.find("New.mdb"), std::string::npos) << answers;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// What a create that may have been cut short left in its folder: "nothing",
+// "whole" (the file, sound, with the engine's tables, that the engine
+// opens, and at most its own -wal and -shm), or what is wrong.
+std::string JudgeCreation(const TempFolder& folder, const std::string& name) {
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    entries.insert(entry.path().filename().string());
+  if (entries.empty()) return "nothing";
+  std::string listing;
+  for (const auto& entry : entries) listing += " " + entry;
+  if (!entries.count(name)) return "strays without a file:" + listing;
+  for (const auto& entry : entries)
+    if (entry != name && entry != name + "-wal" && entry != name + "-shm") return "a stray:" + listing;
+  const std::string path = folder.File(name);
+  const SqliteView file = InspectWithSqlite(path);
+  if (file.integrity != "ok") return "not sound (" + file.integrity + file.fault + "):" + listing;
+  if (!file.catalogPresent) return "without the engine's tables:" + listing;
+  const DaoSession session;
+  const TableView view = InspectWithDao(session, path);
+  if (!view.opened || !view.fault.empty()) return "the engine cannot open it (" + view.fault + "):" + listing;
+  return "whole";
+}
+
+constexpr unsigned kDiskFull = 3026;
+
+// Whether a create ended, failed or was killed, and what it left.
+struct CreationEnd {
+  std::string answer;  // the child's report, with a note when it died
+  std::string left;    // JudgeCreation's verdict
+  std::string How() const {
+    if (answer.find("the child died") != std::string::npos) return "killed";
+    return answer.rfind("made", 0) == 0 ? "made" : "failed";
+  }
+};
+
+// Creates name in folder in a child process whose files may grow to limit
+// bytes; beyond it a write raises SIGXFSZ (which kills) or, when
+// ignoreSignal, fails with EFBIG.
+CreationEnd CreateUnderFileSizeLimit(const TempFolder& folder, const std::string& name, const std::string& locale,
+                                     rlim_t limit, bool ignoreSignal) {
+  CreationEnd end;
+  end.answer = RunInChild([&]() -> std::string {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const DaoSession session;
+    if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
+    rlimit size{};
+    getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &size);
+    ComPtr<dao::Database> database;
+    const HRESULT hr = session.Workspace().CreateDatabase(OwnedBstr(folder.File(name)).get(), OwnedBstr(locale).get(),
+                                                          OwnedVariant::Omitted().get(), database.Out());
+    if (FAILED(hr)) return "failed " + Hex(hr);
+    return "made, closed " + Hex(database->Close());
+  });
+  end.left = JudgeCreation(folder, name);
+  return end;
+}
+
+// The byte limits to try: every 512 bytes from 0 past the largest file a
+// create writes (the new file, its -shm and the first frames of its -wal),
+// and each side of those files' sizes.
+std::vector<rlim_t> CreationLimits() {
+  const TempFolder folder("limits");
+  {
+    const DaoSession session;
+    ComPtr<dao::Database> database = session.CreateDatabase(folder.File("Size.mdb"));
+    session.Check(database->Close(), "Database.Close");
+  }
+  const rlim_t file = std::filesystem::file_size(folder.File("Size.mdb"));
+  constexpr rlim_t kShm = 32768;
+  const rlim_t top = std::max(file, kShm) + 8192;
+  std::vector<rlim_t> limits;
+  for (rlim_t limit = 0; limit <= top; limit += 512) limits.push_back(limit);
+  for (const rlim_t edge : {file, kShm})
+    for (const rlim_t near : {edge - 1, edge + 1}) limits.push_back(near);
+  return limits;
+}
+
+// A kill or a full disk at any moment of a create leaves no file and no
+// companion, or the whole new file; a create that fails says so with 3026
+// and leaves nothing at all.
+TEST(FileSystemFault, CreationCutShortLeavesNothingOrAWholeFile) {
+  const std::vector<rlim_t> limits = CreationLimits();
+  const std::string german = ";LANGID=0x0407;CP=1252;COUNTRY=0";
+  for (const std::string& locale : {std::string(dao::dbLangGeneral), german}) {
+    for (const bool ignoreSignal : {false, true}) {
+      std::set<std::string> outcomes;
+      for (const rlim_t limit : limits) {
+        const TempFolder folder("creation");
+        const CreationEnd end = CreateUnderFileSizeLimit(folder, "New.mdb", locale, limit, ignoreSignal);
+        SCOPED_TRACE(locale + (ignoreSignal ? ", writes fail" : ", SIGXFSZ kills") + ", limit " +
+                     std::to_string(limit) + ": " + end.answer);
+        EXPECT_TRUE(end.left == "nothing" || end.left == "whole") << end.left;
+        if (end.How() == "failed") {
+          EXPECT_EQ(end.answer, "failed " + Hex(MakeDaoHResult(kDiskFull)));
+          EXPECT_EQ(end.left, "nothing");
+        }
+        if (end.How() == "made") {
+          EXPECT_EQ(end.left, "whole");
+        }
+        outcomes.insert(end.How() + " " + end.left);
+      }
+      // The limits reach both ends: creates cut short and creates made.
+      EXPECT_TRUE(outcomes.count("made whole")) << locale;
+      EXPECT_TRUE(outcomes.count(ignoreSignal ? "failed nothing" : "killed nothing")) << locale;
+    }
+  }
+}
+
+// The same on a real full disk: a tmpfs of a child's own, too small for a
+// new file and its companions at first, then large enough.
+TEST(FileSystemFault, CreationOnAFullDiskLeavesNothingOrAWholeFile) {
+  std::set<std::string> outcomes;
+  for (int kilobytes = 4; kilobytes <= 64; kilobytes += 4) {
+    const TempFolder folder("tmpfs");
+    const std::string answer = RunInChild([&]() -> std::string {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, ("size=" + std::to_string(kilobytes) + "k").c_str()) != 0)
+        return "skip: no mount namespace here";
+      std::string text;
+      {
+        const DaoSession session;
+        ComPtr<dao::Database> database;
+        const HRESULT hr = session.TryCreateDatabase(folder.File("New.mdb"), database);
+        text = FAILED(hr) ? "failed " + Hex(hr) : "made, closed " + Hex(database->Close());
+      }
+      return text + "; " + JudgeCreation(folder, "New.mdb");
+    });
+    if (answer.rfind("skip", 0) == 0) GTEST_SKIP() << answer;
+    SCOPED_TRACE(std::to_string(kilobytes) + " KiB: " + answer);
+    const bool failed = answer.rfind("failed", 0) == 0;
+    EXPECT_EQ(answer.substr(answer.find("; ") + 2), failed ? "nothing" : "whole");
+    if (failed) {
+      EXPECT_EQ(answer.substr(0, 17), "failed " + Hex(MakeDaoHResult(kDiskFull)));
+    }
+    outcomes.insert(failed ? "failed" : "made");
+  }
+  EXPECT_EQ(outcomes, (std::set<std::string>{"failed", "made"}));
 }
 
 }  // namespace
