@@ -1,11 +1,17 @@
 #include "engine/Companions.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/WriteAheadLog.h"
@@ -27,8 +33,9 @@ constexpr Companion kCompanions[] = {
 // What lies at path, without following a symbolic link; false when nothing.
 bool Look(const std::string& path, struct stat& info) {
   if (::lstat(path.c_str(), &info) == 0) return true;
-  if (errno == ENOENT) return false;
-  Throw(dao::errCannotOpenFile, path + " cannot be looked at (" + std::strerror(errno) + ")");
+  const int error = errno;
+  if (error == ENOENT) return false;
+  Throw(dao::errCannotOpenFile, path + " cannot be looked at (" + std::strerror(error) + ")");
 }
 
 const char* KindOf(mode_t mode) {
@@ -52,11 +59,27 @@ class ReadOnlyFile {
   int fd_;
 };
 
+// The header is read through SQLite's own file layer: closing a descriptor
+// of the file would drop every POSIX lock this process holds on it, those of
+// SQLite's connections to it among them (another Database on the same file,
+// an exclusive one); SQLite's layer keeps such a descriptor open until they
+// are released.
 DatabaseHeader ReadDatabaseHeader(const std::string& path) {
-  unsigned char bytes[kDatabaseHeaderSize];
-  const ReadOnlyFile file(path);
-  if (file.Fd() < 0 || ::pread(file.Fd(), bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return {};
-  return ParseDatabaseHeader(bytes, sizeof bytes);
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (vfs == nullptr) return {};
+  const std::unique_ptr<std::remove_pointer_t<sqlite3_filename>, decltype(&sqlite3_free_filename)> name(
+      sqlite3_create_filename(path.c_str(), "", "", 0, nullptr), &sqlite3_free_filename);
+  if (!name) throw std::bad_alloc();
+  std::vector<std::max_align_t> storage(static_cast<std::size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
+  auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+  int opened = 0;
+  DatabaseHeader header;
+  if (vfs->xOpen(vfs, name.get(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &opened) == SQLITE_OK) {
+    unsigned char bytes[kDatabaseHeaderSize];
+    if (file->pMethods->xRead(file, bytes, sizeof bytes, 0) == SQLITE_OK) header = ParseDatabaseHeader(bytes, sizeof bytes);
+  }
+  if (file->pMethods != nullptr) file->pMethods->xClose(file);
+  return header;
 }
 
 void RefuseForeignLog(const DatabasePath& path) {

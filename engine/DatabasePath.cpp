@@ -21,7 +21,10 @@ std::string Absolute(const std::string& name) {
   if (name.find('\0') != std::string::npos) Throw(kErrInvalidName, name);
   if (name.front() == '/') return name;
   std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
-  if (!current) Throw(dao::errInvalidPath, name + ": the current folder cannot be read: " + Reason(errno));
+  if (!current) {
+    const int error = errno;
+    Throw(dao::errInvalidPath, name + ": the current folder cannot be read (" + Reason(error) + ")");
+  }
   std::string absolute = current.get();
   if (absolute.back() != '/') absolute += '/';
   return absolute + name;

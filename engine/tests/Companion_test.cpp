@@ -144,5 +144,22 @@ TEST_F(CompanionTest, OpenRefusesCompanionsOfAnotherDatabaseAndKeepsItsOwn) {
   }
 }
 
+// Looking at a file's companions never costs the locks this process holds on
+// it: a second open of a file opened exclusively is refused, and another
+// program still cannot write it.
+TEST_F(CompanionTest, LookingAtCompanionsKeepsTheLocksOfOpenDatabases) {
+  MakeThreeRows("Locked.mdb");
+  auto exclusive = OpenDatabase("Locked.mdb", true, false);
+  ASSERT_TRUE(std::filesystem::exists(PathOf("Locked.mdb-wal")));
+  ComPtr<dao::Database> second;
+  EXPECT_EQ(Dao(engine_->OpenDatabase(OwnedBstr(PathOf("Locked.mdb")).get(), omitted_.get(), omitted_.get(),
+                                      omitted_.get(), second.Out())),
+            dao::errFileInUse);
+  EXPECT_NE(Sqlite3(PathOf("Locked.mdb"), "INSERT INTO Table1(TextField) VALUES('intruder');").find("locked"),
+            std::string::npos);
+  ASSERT_EQ(exclusive->Close(), S_OK);
+  EXPECT_EQ(Sqlite3(PathOf("Locked.mdb"), "SELECT count(*) FROM Table1;"), "3\n");
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -49,7 +49,10 @@ void Sqlite3ThenKill(const std::string& path, const std::string& sql) {
   ASSERT_NE(pipe, nullptr) << std::strerror(errno);
   std::fputs((sql + "\n.shell kill -9 $PPID\n").c_str(), pipe);
   const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) << "the tool was not killed: " << status;
+  // The shell reports the kill as status 128 + 9, or passes it on.
+  const bool killed = (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) ||
+                      (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(killed) << "the tool was not killed: " << status;
 }
 
 std::string FileBytes(const std::string& path) {
