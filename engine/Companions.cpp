@@ -84,6 +84,7 @@ DatabaseHeader ReadDatabaseHeader(const std::string& path) {
 
 void RefuseForeignLog(const DatabasePath& path) {
   const std::string log = path.Companion("-wal");
+  // A descriptor of its own: SQLite holds no lock on the log itself.
   const ReadOnlyFile file(log);
   // A log the engine cannot read is one SQLite cannot read either: it says so.
   if (file.Fd() < 0) return;
@@ -93,8 +94,8 @@ void RefuseForeignLog(const DatabasePath& path) {
     case LogOwner::OtherDatabase:
       Throw(dao::errCannotOpenFile, log + " is the write-ahead log of another database" + untouched);
     case LogOwner::OtherPageSize:
-      Throw(dao::errCannotOpenFile, log + " is the write-ahead log of a database of another page size than this " +
-                                        std::to_string(database.pageSize) + "-byte one" + untouched);
+      Throw(dao::errCannotOpenFile, log + " is the write-ahead log of another database: its pages are not of this "
+                                        "file's " + std::to_string(database.pageSize) + " bytes" + untouched);
     case LogOwner::OtherFormat:
       Throw(dao::errCannotOpenFile, log + " is a write-ahead log of a format SQLite cannot read" + untouched);
     case LogOwner::Nobody:
