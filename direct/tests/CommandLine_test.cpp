@@ -18,7 +18,7 @@ struct ParseCase {
   bool noLimit;
 };
 
-TEST(CommandLine, ReadsTheOptions) {
+TEST(RapaloCommandLine, ReadsTheOptions) {
   const std::vector<ParseCase> cases = {
       {{}, false, std::nullopt, false, false},
       {{"--headless"}, true, std::nullopt, false, false},
@@ -43,12 +43,12 @@ TEST(CommandLine, ReadsTheOptions) {
   }
 }
 
-TEST(CommandLine, AHeadlessRunWithoutRecordsUsesTheDefault) {
+TEST(RapaloCommandLine, AHeadlessRunWithoutRecordsUsesTheDefault) {
   std::string error;
   EXPECT_EQ(ParseCommandLine({"--headless"}, &error)->HeadlessRecords(), "10000");
 }
 
-TEST(CommandLine, HelpWinsWhereverItStands) {
+TEST(RapaloCommandLine, HelpWinsWhereverItStands) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"-h"}, {"--headless", "--bogus", "--help"}, {"--records", "--help"}}) {
     std::string error;
@@ -58,7 +58,7 @@ TEST(CommandLine, HelpWinsWhereverItStands) {
   }
 }
 
-TEST(CommandLine, RefusesWhatItCannotUseAndSaysWhy) {
+TEST(RapaloCommandLine, RefusesWhatItCannotUseAndSaysWhy) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--headless", "--records"}, "--records needs the number of records"},
       {{"--records", "--json", "--headless"}, "--records needs the number of records, not the flag --json"},

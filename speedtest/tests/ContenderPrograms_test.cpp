@@ -68,7 +68,9 @@ TEST_F(ContenderPrograms, AnswerTheSameCommandLinesAlikeWithoutOpeningAWindow) {
       {{"--records", "2000", "--no-limit"}, 2, "tempix: --no-limit needs --headless"},
       {{"--headless", "--no-limit", "--records", "2000x"}, 2,
        "tempix: --no-limit needs a whole number of records from 0 to 2147483647, not \"2000x\""},
-      {{"-platform", "offscreen"}, 2, "tempix: unknown argument: -platform"},
+      // Qt's own option is refused too (xcb: a program that handed it to Qt
+      // would fail for want of a display rather than wait in its window).
+      {{"-platform", "xcb"}, 2, "tempix: unknown argument: -platform"},
   };
   for (const Case& C : Cases) {
     const std::string Shown = C.Arguments.front() + " ...";
