@@ -1,7 +1,5 @@
 #include "benchmark/HeadlessRun.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,11 +12,6 @@
 #include "benchmark/Unit1.h"
 
 namespace {
-
-void LoseFocus(QWidget& Widget) {
-  QFocusEvent Event(QEvent::FocusOut, Qt::OtherFocusReason);
-  QCoreApplication::sendEvent(&Widget, &Event);
-}
 
 void WriteJson(std::ostream& Out, int32_t Records, bool NoLimit,
                const std::vector<TResultLine>& Lines) {
@@ -37,7 +30,7 @@ void WriteJson(std::ostream& Out, int32_t Records, bool NoLimit,
 }  // namespace
 
 int RunHeadless(const TCommandLine& Options, std::ostream& Out, std::ostream& Err) {
-  const QString RecordsText = QString::fromStdString(Options.RecordsText);
+  const QString RecordsText = QString::fromStdString(Options.HeadlessRecordsText());
   int32_t Records = 0;
   if (Options.NoLimit) {
     bool IsNumber = false;
@@ -56,8 +49,7 @@ int RunHeadless(const TCommandLine& Options, std::ostream& Out, std::ostream& Er
   if (Options.NoLimit) {
     Completed = Form1.ShowingExceptions([&] { Form1.RunTest(Records); });
   } else {
-    Form1.SpinEdit1->TypeText(RecordsText);
-    LoseFocus(*Form1.SpinEdit1);
+    Form1.TypeRecords(RecordsText);
     Records = Form1.SpinEdit1->Value();
     Completed = Form1.ShowingExceptions([&] { Form1.btnStartClick(Form1.btnStart); });
   }
