@@ -2,7 +2,8 @@
 """Writes the seed inputs of fuzz_recordset (RecordsetFuzz.cpp explains the
 input: 3 bytes a step) into fuzz/corpus/fuzz_recordset/. Each seed fills the
 table and then walks it in one way, so that short runs start from a full
-table and every kind of call."""
+table and every kind of call. The folder also keeps, as found-*, inputs on
+which the fuzzer found a fault (minimized), written by libFuzzer."""
 import os
 
 ADD, EDIT, DELETE, NEXT, PREVIOUS, FIRST, LAST, SEEK, MOVE, GET_BOOKMARK, SET_BOOKMARK, GET_POSITION, SET_POSITION, REPLACE = range(14)
