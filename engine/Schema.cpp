@@ -1,10 +1,15 @@
 #include "engine/Schema.h"
 
+#include <algorithm>
+
 #include "engine/Errors.h"
+#include "engine/Sqlite.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
 namespace {
+
+constexpr const char* kRowidNames[] = {"_rowid_", "rowid", "oid"};
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -60,6 +65,23 @@ int TableSchema::CounterField() const {
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].attributes & dao::dbAutoIncrField) return static_cast<int>(i);
   return -1;
+}
+
+std::string RowidName(const TableSchema& table) {
+  if (!table.hasRowid) return {};
+  for (const char* name : kRowidNames)
+    if (table.FieldIndex(name) < 0) return name;
+  const int key = table.integerKeyField >= 0 ? table.integerKeyField : table.CounterField();
+  return key >= 0 ? QuoteName(table.fields[static_cast<std::size_t>(key)].name) : std::string();
+}
+
+void CheckRowsAddressable(const TableSchema& table) {
+  if (!RowidName(table).empty()) return;
+  int last = -1;
+  for (const char* name : kRowidNames) last = std::max(last, table.FieldIndex(name));
+  if (last < 0) Throw(dao::errNotSupported, "table " + table.name + " has no rowids");
+  Throw(kErrInvalidName, table.fields[static_cast<std::size_t>(last)].name +
+                             " (the rows of a table without a counter need one of _rowid_, rowid and oid free)");
 }
 
 bool IsValidFieldType(std::int16_t type) { return (type >= dao::dbBoolean && type <= dao::dbMemo) || type == dao::dbGUID; }

@@ -44,6 +44,10 @@ struct TableSchema {
   // The engine defined the table (its fields are in the catalog): its SQL
   // holds no constraint but its indexes.
   bool catalogued = false;
+  // A table made elsewhere: whether it has rowids (not WITHOUT ROWID), and
+  // the field that is its INTEGER PRIMARY KEY (the rowid itself), or -1.
+  bool hasRowid = true;
+  int integerKeyField = -1;
 
   // Position of a field by case-insensitive name, or -1.
   int FieldIndex(std::string_view fieldName) const;
@@ -53,6 +57,16 @@ struct TableSchema {
   // Position of the counter field (dbAutoIncrField), or -1.
   int CounterField() const;
 };
+
+// How SQL addresses the table's rows: the first of SQLite's names of the
+// rowid (_rowid_, rowid, oid) that no field takes (a field of that name hides
+// it); else, quoted, the field that is the rowid (the counter, whose
+// INTEGER PRIMARY KEY is the rowid, or integerKeyField); empty when no name
+// is left or the table has no rowid.
+std::string RowidName(const TableSchema& table);
+// Throws 3125, naming the field that takes the last of those names, when no
+// name is left to address the table's rows.
+void CheckRowsAddressable(const TableSchema& table);
 
 // Facts about DAO's field types.
 bool IsValidFieldType(std::int16_t type);

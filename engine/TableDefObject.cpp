@@ -84,6 +84,9 @@ void TableDefObject::AppendField(IDispatch* object) {
   if (InFile()) {
     if (field->Def().attributes & dao::dbAutoIncrField)
       Throw(dao::errNotSupported, "a counter can only be defined with its table");
+    TableSchema grown = Schema();
+    grown.fields.push_back(field->Def());
+    CheckRowsAddressable(grown);
     const int position = static_cast<int>(fields_->Items().size());
     Database().File().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
   }

@@ -179,6 +179,19 @@ ComPtr<dao::TableDef> EngineTest::TableDefOf(dao::Database* db, const std::strin
   return table;
 }
 
+HRESULT EngineTest::AddIndex(dao::TableDef* tdf, const std::string& name, const std::string& fields, bool primary,
+                             bool unique) {
+  ComPtr<dao::Index> index;
+  EXPECT_EQ(tdf->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
+  if (!index) return E_FAIL;
+  EXPECT_EQ(index->put_Fields(OwnedVariant::Text(fields).get()), S_OK);
+  EXPECT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+  EXPECT_EQ(index->put_Unique(unique ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+  ComPtr<dao::Indexes> indexes;
+  EXPECT_EQ(tdf->get_Indexes(indexes.Out()), S_OK);
+  return indexes ? indexes->Append(index.get()) : E_FAIL;
+}
+
 ComPtr<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
   ComPtr<dao::Recordset> rs;
   EXPECT_EQ(db->OpenRecordset(OwnedBstr(name).get(), OwnedVariant::I2(dao::dbOpenTable).get(),

@@ -56,6 +56,10 @@ class EngineTest : public ::testing::Test {
   // The definition of the table called name (null, and the test failed, when
   // there is none).
   ComPtr<dao::TableDef> TableDefOf(dao::Database* db, const std::string& name);
+  // An index on fields ("K;-K2") appended to tdf's Indexes; the answer of
+  // Append.
+  HRESULT AddIndex(dao::TableDef* tdf, const std::string& name, const std::string& fields, bool primary,
+                   bool unique);
   // AddNew, Collect("TextField") = text, Update.
   void AddRow(dao::Recordset* rs, const std::string& text);
   std::string Collect(dao::Recordset* rs, const std::string& field);
