@@ -18,7 +18,7 @@ std::string Reason(int error) { return std::strerror(error); }
 // name made absolute against the current folder.
 std::string Absolute(const std::string& name) {
   if (name.empty()) Throw(dao::errInvalidPath, "no file name");
-  if (name.find('\0') != std::string::npos) Throw(kErrInvalidName, name);
+  if (name.find('\0') != std::string::npos) ThrowInvalidName(name);
   if (name.front() == '/') return name;
   std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
   if (!current) {

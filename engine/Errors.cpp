@@ -69,15 +69,11 @@ const char* BaseText(unsigned number) {
   }
 }
 
-}  // namespace
-
-void Throw(unsigned number, const std::string& detail) { throw DaoException(number, detail); }
-
-std::string DescribeError(unsigned number, const std::string& detail) {
-  // A name or a path may hold control characters (even NUL): they are shown
-  // as \xNN, so that the description is one line of text.
+// A name or a path may hold control characters (even NUL): they are shown
+// as \xNN, so that the description is one line of text.
+std::string Shown(const std::string& text) {
   std::string shown;
-  for (const char c : detail) {
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       char escaped[5];
@@ -87,10 +83,31 @@ std::string DescribeError(unsigned number, const std::string& detail) {
       shown += c;
     }
   }
-  std::string text = BaseText(number);
+  return shown;
+}
+
+}  // namespace
+
+void Throw(unsigned number, const std::string& detail) { throw DaoException(number, detail); }
+
+void ThrowInvalidName(const std::string& name, const std::string& reason) {
+  throw DaoException(kErrInvalidName, reason, name);
+}
+
+std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject) {
+  std::string text;
   // DAO names the refused name at the front of this one.
-  if (number == kErrInvalidName) return "'" + shown + "' " + text;
-  if (!shown.empty()) text += " (" + shown + ")";
+  if (number == kErrInvalidName) {
+    text += '\'';
+    text += Shown(subject);
+    text += "' ";
+  }
+  text += BaseText(number);
+  if (!detail.empty()) {
+    text += " (";
+    text += Shown(detail);
+    text += ')';
+  }
   return text;
 }
 
@@ -99,8 +116,8 @@ ErrorRecord LastError() {
   return lastError;
 }
 
-HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail) {
-  ErrorRecord record{static_cast<long>(number), DescribeError(number, detail), source ? source : "DAO"};
+HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail, const std::string& subject) {
+  ErrorRecord record{static_cast<long>(number), DescribeError(number, detail, subject), source ? source : "DAO"};
   {
     std::lock_guard lock(recordMutex);
     lastError = std::move(record);

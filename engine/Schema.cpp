@@ -25,15 +25,15 @@ void CheckName(std::string_view name) {
   std::size_t characters = 0;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20) Throw(kErrInvalidName, std::string(name));
+    if (byte < 0x20) ThrowInvalidName(std::string(name));
     if ((byte & 0xC0) != 0x80) ++characters;  // not a continuation byte
   }
-  if (characters > kMaxNameLength) Throw(kErrInvalidName, std::string(name));
+  if (characters > kMaxNameLength) ThrowInvalidName(std::string(name));
 }
 
 void CheckTableName(std::string_view name) {
   CheckName(name);
-  if (name.size() >= 7 && SameName(name.substr(0, 7), "sqlite_")) Throw(kErrInvalidName, std::string(name));
+  if (name.size() >= 7 && SameName(name.substr(0, 7), "sqlite_")) ThrowInvalidName(std::string(name));
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -80,8 +80,8 @@ void CheckRowsAddressable(const TableSchema& table) {
   int last = -1;
   for (const char* name : kRowidNames) last = std::max(last, table.FieldIndex(name));
   if (last < 0) Throw(dao::errNotSupported, "table " + table.name + " has no rowids");
-  Throw(kErrInvalidName, table.fields[static_cast<std::size_t>(last)].name +
-                             " (the rows of a table without a counter need one of _rowid_, rowid and oid free)");
+  ThrowInvalidName(table.fields[static_cast<std::size_t>(last)].name,
+                   "the rows of a table without a counter need one of _rowid_, rowid and oid free");
 }
 
 bool IsValidFieldType(std::int16_t type) { return (type >= dao::dbBoolean && type <= dao::dbMemo) || type == dao::dbGUID; }

@@ -131,6 +131,9 @@ TEST_F(RowidNamesTest, AFieldThatWouldTakeTheLastRowidNameOfATableWithoutCounter
   };
   EXPECT_EQ(Dao(define("NoCounter", false)), kInvalidName);
   EXPECT_EQ(LastErrorNumber(), static_cast<long>(kInvalidName));
+  // The name comes first, as DAO gives it; the reason follows the text.
+  EXPECT_EQ(LastErrorDescription().rfind("'oid' is not a valid name.", 0), 0u) << LastErrorDescription();
+  EXPECT_NE(LastErrorDescription().find("(the rows of a table without a counter"), std::string::npos);
   ASSERT_EQ(define("Counted", true), S_OK);  // the counter is the rowid
 
   // A table in the file: two names taken, the third refused, the table kept.
