@@ -13,24 +13,9 @@
 #include "direct/GlobalEngine.h"
 #include "direct/Headless.h"
 #include "direct/RunClock.h"
-#include "platform/ole/OleInit.h"
+#include "platform/ole/OleSession.h"
 
 namespace {
-
-// OLE for the program's thread, from start to end.
-class OleSession {
- public:
-  OleSession() : hr_(OleInitialize(nullptr)) {}
-  OleSession(const OleSession&) = delete;
-  OleSession& operator=(const OleSession&) = delete;
-  ~OleSession() {
-    if (SUCCEEDED(hr_)) OleUninitialize();
-  }
-  HRESULT Result() const { return hr_; }
-
- private:
-  HRESULT hr_;
-};
 
 int RunWindow(int argc, char** argv, rapalo::GlobalEngine& engine) {
   QApplication app(argc, argv);
@@ -50,8 +35,9 @@ int RunWindow(int argc, char** argv, rapalo::GlobalEngine& engine) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
+  // OLE for the program's thread, from start to end.
   const OleSession ole;
-  if (FAILED(ole.Result())) {
+  if (!ole.Started()) {
     std::cerr << "rapalo: OLE could not be initialised\n";
     return 1;
   }

@@ -17,8 +17,10 @@
 #include "platform/dao/DaoErrors.h"
 #include "platform/dao/DaoIds.h"
 #include "platform/dao/DaoInterfaces.h"
-#include "platform/ole/Bstr.h"
-#include "platform/ole/OleInit.h"
+#include "platform/ole/ComPtr.h"
+#include "platform/ole/OleSession.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/TextConversion.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
@@ -39,104 +41,63 @@ void Ok(HRESULT hr, const char* what) { Require(SUCCEEDED(hr), what, hr); }
 // A failure must be DAO's error.
 void DaoFailure(HRESULT hr, const char* what) { Require(FAILED(hr) && dao::DaoErrorNumber(hr) != 0, what, hr); }
 
-template <class I>
-struct Ref {
-  I* p = nullptr;
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  I** Out() { return &p; }
-  I* operator->() const { return p; }
-};
+// The arguments the fuzzer passes: a name, a number, an omitted argument.
+OwnedVariant Text(const char* text) { return OwnedVariant::Text(text); }
+OwnedVariant Long(LONG n) { return OwnedVariant::I4(n); }
+OwnedVariant None() { return OwnedVariant::Omitted(); }
 
-struct Arg {
-  VARIANT v;
-  explicit Arg(const char* text) {
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = BstrFromUtf8(text);
-  }
-  explicit Arg(LONG n) {
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = n;
-  }
-  Arg() {
-    VariantInit(&v);
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
-  }
-  Arg(const Arg&) = delete;
-  Arg& operator=(const Arg&) = delete;
-  ~Arg() { VariantClear(&v); }
-};
-
+// OLE and the engine, started on first use and kept for the process.
 dao::DBEngine* Engine() {
+  static const OleSession ole;
   static dao::DBEngine* engine = [] {
-    OleInitialize(nullptr);
-    IClassFactory* factory = nullptr;
-    Ok(DllGetClassObject(dao::CLSID_DBEngine, IID_IClassFactory, reinterpret_cast<void**>(&factory)), "factory");
+    Ok(ole.Result(), "OleInitialize");
     void* made = nullptr;
+    Ok(DllGetClassObject(dao::CLSID_DBEngine, IID_IClassFactory, &made), "factory");
+    const ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(made));
+    made = nullptr;
     Ok(factory->CreateInstance(nullptr, dao::InterfaceId<dao::DBEngine>::value, &made), "engine");
-    factory->Release();
     return static_cast<dao::DBEngine*>(made);
   }();
   return engine;
 }
 
 void AddField(dao::TableDef* table, const char* name) {
-  Ref<dao::Field> field;
-  Arg n(name), type(static_cast<LONG>(dao::dbLong)), size;
-  Ok(table->CreateField(n.v, type.v, size.v, field.Out()), "CreateField");
-  Ref<dao::Fields> fields;
+  ComPtr<dao::Field> field;
+  Ok(table->CreateField(Text(name).get(), Long(dao::dbLong).get(), None().get(), field.Out()), "CreateField");
+  ComPtr<dao::Fields> fields;
   Ok(table->get_Fields(fields.Out()), "Fields");
-  Ok(fields->Append(field.p), "Fields.Append");
+  Ok(fields->Append(field.get()), "Fields.Append");
 }
 
 void DefineTable(dao::Database* db) {
-  Ref<dao::TableDef> table;
-  Arg name("T"), none;
-  Ok(db->CreateTableDef(name.v, none.v, none.v, none.v, table.Out()), "CreateTableDef");
-  AddField(table.p, "K");
-  AddField(table.p, "V");
-  Ref<dao::Index> index;
-  Arg indexName("PrimaryKey"), keyField("K");
-  Ok(table->CreateIndex(indexName.v, index.Out()), "CreateIndex");
-  Ok(index->put_Fields(keyField.v), "Index.Fields");
+  ComPtr<dao::TableDef> table;
+  Ok(db->CreateTableDef(Text("T").get(), None().get(), None().get(), None().get(), table.Out()), "CreateTableDef");
+  AddField(table.get(), "K");
+  AddField(table.get(), "V");
+  ComPtr<dao::Index> index;
+  Ok(table->CreateIndex(Text("PrimaryKey").get(), index.Out()), "CreateIndex");
+  Ok(index->put_Fields(Text("K").get()), "Index.Fields");
   Ok(index->put_Primary(VARIANT_TRUE), "Index.Primary");
   Ok(index->put_Unique(VARIANT_TRUE), "Index.Unique");
-  Ref<dao::Indexes> indexes;
+  ComPtr<dao::Indexes> indexes;
   Ok(table->get_Indexes(indexes.Out()), "Indexes");
-  Ok(indexes->Append(index.p), "Indexes.Append");
-  Ref<dao::TableDefs> tables;
+  Ok(indexes->Append(index.get()), "Indexes.Append");
+  ComPtr<dao::TableDefs> tables;
   Ok(db->get_TableDefs(tables.Out()), "TableDefs");
-  Ok(tables->Append(table.p), "TableDefs.Append");
+  Ok(tables->Append(table.get()), "TableDefs.Append");
 }
 
-void OpenTable(dao::Database* db, Ref<dao::Recordset>& rs) {
-  BSTR name = BstrFromUtf8("T");
-  Arg type(static_cast<LONG>(dao::dbOpenTable)), none;
-  const HRESULT hr = db->OpenRecordset(name, type.v, none.v, rs.Out());
-  SysFreeString(name);
-  Ok(hr, "OpenRecordset");
-  BSTR index = BstrFromUtf8("PrimaryKey");
-  Ok(rs->put_Index(index), "Recordset.Index");
-  SysFreeString(index);
+void OpenTable(dao::Database* db, ComPtr<dao::Recordset>& rs) {
+  Ok(db->OpenRecordset(OwnedBstr("T").get(), Long(dao::dbOpenTable).get(), None().get(), rs.Out()),
+     "OpenRecordset");
+  Ok(rs->put_Index(OwnedBstr("PrimaryKey").get()), "Recordset.Index");
 }
 
 LONG ReadLong(dao::Recordset* rs, const char* field) {
-  Arg name(field);
-  VARIANT value;
-  VariantInit(&value);
-  Ok(rs->get_Collect(name.v, &value), "Collect");
-  const bool isLong = value.vt == VT_I4;
-  const LONG number = value.lVal;
-  VariantClear(&value);
-  Require(isLong, "a long field reads as VT_I4");
-  return number;
+  OwnedVariant value;
+  Ok(rs->get_Collect(Text(field).get(), value.Out()), "Collect");
+  Require(value.get().vt == VT_I4, "a long field reads as VT_I4");
+  return value.get().lVal;
 }
 
 void ExpectAgree(dao::Recordset* rs, const RecordsetModel& model) {
@@ -162,15 +123,15 @@ void ExpectAgree(dao::Recordset* rs, const RecordsetModel& model) {
 
 // Every row of the table, walked in a recordset of its own.
 void ExpectSameRows(dao::Database* db, const RecordsetModel& model) {
-  Ref<dao::Recordset> walk;
+  ComPtr<dao::Recordset> walk;
   OpenTable(db, walk);
   auto expected = model.Rows().begin();
   VARIANT_BOOL eof = VARIANT_FALSE;
   Ok(walk->get_EOF(&eof), "EOF");
   while (eof == VARIANT_FALSE) {
     Require(expected != model.Rows().end(), "the table holds a row the model does not");
-    Require(ReadLong(walk.p, "K") == expected->first, "a key differs from the model");
-    Require(ReadLong(walk.p, "V") == expected->second, "a value differs from the model");
+    Require(ReadLong(walk.get(), "K") == expected->first, "a key differs from the model");
+    Require(ReadLong(walk.get(), "V") == expected->second, "a value differs from the model");
     ++expected;
     Ok(walk->MoveNext(), "MoveNext");
     Ok(walk->get_EOF(&eof), "EOF");
@@ -186,9 +147,8 @@ void Step(dao::Recordset* rs, RecordsetModel& model, std::uint8_t op, std::int32
   switch (op % 8) {
     case 0: {
       Ok(rs->AddNew(), "AddNew");
-      Arg k("K"), v("V"), kv(key), vv(value);
-      Ok(rs->put_Collect(k.v, kv.v), "Collect K =");
-      Ok(rs->put_Collect(v.v, vv.v), "Collect V =");
+      Ok(rs->put_Collect(Text("K").get(), Long(key).get()), "Collect K =");
+      Ok(rs->put_Collect(Text("V").get(), Long(value).get()), "Collect V =");
       const HRESULT hr = rs->Update();
       if (model.Add(key, value)) {
         Ok(hr, "Update of a new key");
@@ -206,8 +166,7 @@ void Step(dao::Recordset* rs, RecordsetModel& model, std::uint8_t op, std::int32
         break;
       }
       Ok(hr, "Edit");
-      Arg v("V"), vv(value);
-      Ok(rs->put_Collect(v.v, vv.v), "Collect V =");
+      Ok(rs->put_Collect(Text("V").get(), Long(value).get()), "Collect V =");
       Ok(rs->Update(), "Update of an edit");
       model.Edit(value);
       break;
@@ -253,11 +212,10 @@ void Step(dao::Recordset* rs, RecordsetModel& model, std::uint8_t op, std::int32
       break;
     }
     case 7: {
-      BSTR equal = BstrFromUtf8("=");
-      Arg k(key), none;
-      const HRESULT hr = rs->Seek(equal, k.v, none.v, none.v, none.v, none.v, none.v, none.v, none.v, none.v, none.v,
-                                  none.v, none.v, none.v);
-      SysFreeString(equal);
+      const OwnedVariant k = Long(key), none = None();
+      const HRESULT hr = rs->Seek(OwnedBstr("=").get(), k.get(), none.get(), none.get(), none.get(), none.get(),
+                                  none.get(), none.get(), none.get(), none.get(), none.get(), none.get(), none.get(),
+                                  none.get());
       Ok(hr, "Seek");
       VARIANT_BOOL noMatch = VARIANT_FALSE;
       Ok(rs->get_NoMatch(&noMatch), "NoMatch");
@@ -284,32 +242,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = folder + "/run" + std::to_string(run++) + ".mdb";
   if (size > 3 * 96) size = 3 * 96;
   {
-    Ref<dao::Workspaces> workspaces;
+    ComPtr<dao::Workspaces> workspaces;
     Ok(Engine()->get_Workspaces(workspaces.Out()), "Workspaces");
-    Ref<dao::Workspace> workspace;
-    Arg zero(LONG{0});
-    Ok(workspaces->get_Item(zero.v, workspace.Out()), "Workspaces(0)");
-    Ref<dao::Database> db;
-    BSTR name = BstrFromUtf8(file);
-    BSTR locale = BstrFromUtf8(dao::dbLangGeneral);
-    Arg none;
-    const HRESULT created = workspace->CreateDatabase(name, locale, none.v, db.Out());
-    SysFreeString(name);
-    SysFreeString(locale);
-    Ok(created, "CreateDatabase");
-    DefineTable(db.p);
+    ComPtr<dao::Workspace> workspace;
+    Ok(workspaces->get_Item(Long(0).get(), workspace.Out()), "Workspaces(0)");
+    ComPtr<dao::Database> db;
+    Ok(workspace->CreateDatabase(OwnedBstr(file).get(), OwnedBstr(dao::dbLangGeneral).get(), None().get(), db.Out()),
+       "CreateDatabase");
+    DefineTable(db.get());
     {
-      Ref<dao::Recordset> rs;
-      OpenTable(db.p, rs);
+      ComPtr<dao::Recordset> rs;
+      OpenTable(db.get(), rs);
       RecordsetModel model;
       model.Opened();
-      ExpectAgree(rs.p, model);
+      ExpectAgree(rs.get(), model);
       for (std::size_t i = 0; i + 3 <= size; i += 3) {
-        Step(rs.p, model, data[i], data[i + 1] % 32, static_cast<std::int8_t>(data[i + 2]));
-        ExpectAgree(rs.p, model);
+        Step(rs.get(), model, data[i], data[i + 1] % 32, static_cast<std::int8_t>(data[i + 2]));
+        ExpectAgree(rs.get(), model);
       }
       Ok(rs->Close(), "Close");
-      ExpectSameRows(db.p, model);
+      ExpectSameRows(db.get(), model);
     }
     Ok(db->Close(), "Database.Close");
   }

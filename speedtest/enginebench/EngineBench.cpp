@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ole/OleSession.h"
 #include "speedtest/enginebench/DaoRun.h"
 #include "speedtest/reference/SqliteReference.h"
-#include "platform/ole/OleInit.h"
 
 namespace {
 
@@ -109,7 +109,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  OleInitialize(nullptr);
+  const OleSession ole;
+  if (!ole.Started()) {
+    std::fprintf(stderr, "engine_bench: OLE could not be started (0x%08X)\n", static_cast<unsigned>(ole.Result()));
+    return 1;
+  }
   int status = 0;
   try {
     std::printf("%9s  %-9s %34s | %36s |\n", "rows", "stage", "engine (DAO interfaces)", "SQLite C API");
@@ -149,6 +153,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engine_bench: %s\n", e.what());
     status = 1;
   }
-  OleUninitialize();
   return status;
 }
