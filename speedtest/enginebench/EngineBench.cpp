@@ -53,11 +53,11 @@ class TempFolder {
   fs::path path_;
 };
 
-bench::StageTimes RunReference(const std::string& path, std::int64_t rows) {
-  bench::StageTimes times;
+enginebench::StageTimes RunReference(const std::string& path, std::int64_t rows) {
+  enginebench::StageTimes times;
   reference::SqliteReference db(path);
   auto start = Clock::now();
-  db.Fill(rows, bench::RowText);
+  db.Fill(rows, enginebench::RowText);
   times.fill = Since(start);
   start = Clock::now();
   times.forwardRows = db.WalkForward();
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
             continue;
           }
           TempFolder folder;
-          const bench::StageTimes t = which == 0 ? bench::RunThroughDao(folder.File("Rapalo.mdb"), rows)
+          const enginebench::StageTimes t = which == 0 ? enginebench::RunThroughDao(folder.File("Rapalo.mdb"), rows)
                                                  : RunReference(folder.File("Reference.db"), rows);
           if (t.forwardRows != rows || t.backwardRows != rows)
             throw std::runtime_error("a walk did not see every row");
