@@ -26,14 +26,16 @@ function(add_header_check target)
   project_target(${target})
 endfunction()
 
-# add_sqlite_header_test(<test> FOLDERS <folder>... [EXCLUDE <regex>]): a
-# test that fails when a header under those folders (but not one whose path
-# matches EXCLUDE) reaches <sqlite3.h> through the project's own includes,
-# naming the chain of includes that does.
-function(add_sqlite_header_test test)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "FOLDERS" ${ARGN})
+# add_header_include_test(<test> FOLDERS <folder>... SQLITE_FREE <folder>...
+#                          [EXCLUDE <regex>]): a test that reads the project's
+# includes (cmake/HeaderIncludes.cmake) and fails when headers under FOLDERS
+# include each other in a cycle, or when a header under SQLITE_FREE (but not
+# one whose path matches EXCLUDE) reaches <sqlite3.h>, naming what does.
+function(add_header_include_test test)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "FOLDERS;SQLITE_FREE" ${ARGN})
   string(REPLACE ";" "," folders "${ARG_FOLDERS}")
+  string(REPLACE ";" "," sqlite_free "${ARG_SQLITE_FREE}")
   add_test(NAME ${test}
-    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folders} -DEXCLUDE=${ARG_EXCLUDE}
-            -P ${PROJECT_SOURCE_DIR}/cmake/NoSqliteInHeaders.cmake)
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folders} -DSQLITE_FREE=${sqlite_free}
+            -DEXCLUDE=${ARG_EXCLUDE} -P ${PROJECT_SOURCE_DIR}/cmake/HeaderIncludes.cmake)
 endfunction()
