@@ -1,19 +1,19 @@
-// OLE start-up and shutdown for the program's thread.
+// OLE start-up and shutdown for the program's thread, on the platform's
+// OleSession.
 #pragma once
 
-// OleInitialize for this thread; a failure raises EComException. S_FALSE (the
-// thread was initialised already) counts as success and still needs its
-// OleShutdown.
-void OleStartup();
-// OleUninitialize once, balancing one OleStartup.
-void OleShutdown();
+#include "platform/ole/OleSession.h"
 
-// OleStartup on construction, OleShutdown on destruction. When the start-up
-// raises, no session results and nothing needs balancing.
+// OLE started for this thread on construction (OleInitialize), balanced on
+// destruction (OleUninitialize). A failed start-up raises EComException;
+// then no session results and nothing needs balancing. S_FALSE (the thread
+// was started already) counts as success and is balanced like S_OK.
 class TOleSession final {
  public:
-  TOleSession() { OleStartup(); }
-  ~TOleSession() { OleShutdown(); }
+  TOleSession();
   TOleSession(const TOleSession&) = delete;
   TOleSession& operator=(const TOleSession&) = delete;
+
+ private:
+  OleSession FSession;
 };

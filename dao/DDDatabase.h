@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "com/Variant.h"
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 class TDDRelation;
@@ -43,9 +45,3 @@ class TDDDatabase final : public TDDShell<dao::Database, TDDDatabaseKind> {
  private:
   std::unique_ptr<TDDTableDefs> FTableDefs;
 };
-
-// The classes that the members above return.
-#include "dao/DDProperty.h"
-#include "dao/DDQueryDef.h"
-#include "dao/DDRecordset.h"
-#include "dao/DDTableDef.h"

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "com/InterfaceWrapper.h"
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDDatabase;
 class TDDUser;
@@ -70,7 +72,3 @@ class TDDWorkspace final : public TDDShell<dao::Workspace, TDDWorkspaceKind> {
   std::unique_ptr<TDDUser> CreateUser(std::string_view Name, std::string_view PID, std::string_view Password);
   std::unique_ptr<TDDGroup> CreateGroup(std::string_view Name, std::string_view PID);
 };
-
-// The classes that the members above return.
-#include "dao/DDDatabase.h"
-#include "dao/DDUser.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 struct TDDPropertyKind {
   static constexpr const char* Message = "Invalid Dao Property Interface.";

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 
@@ -36,7 +37,3 @@ class TDDRelation final : public TDDShell<dao::Relation, TDDRelationKind> {
 
   std::unique_ptr<TDDField> CreateField(std::string_view Name, int32_t Type, int32_t Size);
 };
-
-// The classes that the members above return.
-#include "dao/DDRecordset.h"
-#include "dao/DDTableDef.h"

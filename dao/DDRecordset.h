@@ -17,6 +17,7 @@
 #include <cstdio>
 #undef EOF
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +25,11 @@
 #include <variant>
 #include <vector>
 
+#include "com/Exceptions.h"
+#include "com/Marshal.h"
+#include "com/Variant.h"
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDQueryDef;
 
@@ -104,7 +109,3 @@ class TDDRecordset final : public TDDShell<dao::Recordset, TDDRecordsetKind> {
 
   std::unique_ptr<TDDFields> FFields;
 };
-
-// The classes that the members above return or hand out.
-#include "dao/DDQueryDef.h"
-#include "dao/DDTableDef.h"

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "com/Variant.h"
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 class TDDIndex;
@@ -68,7 +70,3 @@ class TDDIndex final : public TDDShell<dao::Index, TDDIndexKind> {
   std::unique_ptr<TDDField> CreateField(std::string_view Name, int32_t Type, int32_t Size);
   std::unique_ptr<TDDProperty> CreateProperty(std::string_view Name, int32_t Type, const Variant& Value, bool DDL);
 };
-
-// The classes that the members above return.
-#include "dao/DDProperty.h"
-#include "dao/DDRecordset.h"

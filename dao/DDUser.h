@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dao/DDObject.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDGroup;
 

@@ -19,24 +19,9 @@
 #include "direct/GlobalEngine.h"
 #include "direct/Headless.h"
 #include "direct/RunClock.h"
-#include "platform/ole/OleInit.h"
+#include "platform/ole/OleSession.h"
 
 namespace {
-
-// OLE for the program's thread, from start to end.
-class OleSession {
- public:
-  OleSession() : hr_(OleInitialize(nullptr)) {}
-  OleSession(const OleSession&) = delete;
-  OleSession& operator=(const OleSession&) = delete;
-  ~OleSession() {
-    if (SUCCEEDED(hr_)) OleUninitialize();
-  }
-  HRESULT Result() const { return hr_; }
-
- private:
-  HRESULT hr_;
-};
 
 int RunWindow(int argc, char** argv, const rapalo::CommandLine& line, rapalo::GlobalEngine& engine) {
   QApplication app(argc, argv);
@@ -67,8 +52,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // OLE for the program's thread, from start to end.
   const OleSession ole;
-  if (FAILED(ole.Result())) {
+  if (!ole.Started()) {
     std::cerr << "rapalo: OLE could not be initialised\n";
     return 1;
   }

@@ -35,6 +35,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/FieldValue.h"
+#include "engine/ImplicitCommit.h"
 #include "engine/InsertBatch.h"
 #include "engine/Sqlite.h"
 
@@ -42,7 +43,7 @@ namespace engine {
 
 class DatabaseFile {
  public:
-  static constexpr int kImplicitCommitRows = 10000;
+  static constexpr int kImplicitCommitRows = engine::kImplicitCommitRows;
   static constexpr int kMaxDepth = 5;
 
   enum class OpenMode { Create, Open };

@@ -32,9 +32,10 @@
 #include "platform/dao/DaoErrors.h"
 #include "platform/dao/DaoIds.h"
 #include "platform/dao/DaoInterfaces.h"
-#include "platform/ole/Bstr.h"
-#include "platform/ole/OleInit.h"
-#include "platform/ole/TextConversion.h"
+#include "platform/ole/ComPtr.h"
+#include "platform/ole/OleSession.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 
@@ -67,104 +68,63 @@ void Ok(HRESULT hr, const char* what) { Require(SUCCEEDED(hr), what, hr); }
 // A failure must be DAO's error.
 void DaoFailure(HRESULT hr, const char* what) { Require(FAILED(hr) && dao::DaoErrorNumber(hr) != 0, what, hr); }
 
-template <class I>
-struct Ref {
-  I* p = nullptr;
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  I** Out() { return &p; }
-  I* operator->() const { return p; }
-};
+// The arguments the fuzzer passes: a name, a number, an omitted argument.
+OwnedVariant Text(const char* text) { return OwnedVariant::Text(text); }
+OwnedVariant Long(LONG n) { return OwnedVariant::I4(n); }
+OwnedVariant None() { return OwnedVariant::Omitted(); }
 
-struct Arg {
-  VARIANT v;
-  explicit Arg(const char* text) {
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = BstrFromUtf8(text);
-  }
-  explicit Arg(LONG n) {
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = n;
-  }
-  Arg() {
-    VariantInit(&v);
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
-  }
-  Arg(const Arg&) = delete;
-  Arg& operator=(const Arg&) = delete;
-  ~Arg() { VariantClear(&v); }
-};
-
+// OLE and the engine, started on first use and kept for the process.
 dao::DBEngine* Engine() {
+  static const OleSession ole;
   static dao::DBEngine* engine = [] {
-    OleInitialize(nullptr);
-    IClassFactory* factory = nullptr;
-    Ok(DllGetClassObject(dao::CLSID_DBEngine, IID_IClassFactory, reinterpret_cast<void**>(&factory)), "factory");
+    Ok(ole.Result(), "OleInitialize");
     void* made = nullptr;
+    Ok(DllGetClassObject(dao::CLSID_DBEngine, IID_IClassFactory, &made), "factory");
+    const ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(made));
+    made = nullptr;
     Ok(factory->CreateInstance(nullptr, dao::InterfaceId<dao::DBEngine>::value, &made), "engine");
-    factory->Release();
     return static_cast<dao::DBEngine*>(made);
   }();
   return engine;
 }
 
 void AddField(dao::TableDef* table, const char* name) {
-  Ref<dao::Field> field;
-  Arg n(name), type(static_cast<LONG>(dao::dbLong)), size;
-  Ok(table->CreateField(n.v, type.v, size.v, field.Out()), "CreateField");
-  Ref<dao::Fields> fields;
+  ComPtr<dao::Field> field;
+  Ok(table->CreateField(Text(name).get(), Long(dao::dbLong).get(), None().get(), field.Out()), "CreateField");
+  ComPtr<dao::Fields> fields;
   Ok(table->get_Fields(fields.Out()), "Fields");
-  Ok(fields->Append(field.p), "Fields.Append");
+  Ok(fields->Append(field.get()), "Fields.Append");
 }
 
 void DefineTable(dao::Database* db) {
-  Ref<dao::TableDef> table;
-  Arg name("T"), none;
-  Ok(db->CreateTableDef(name.v, none.v, none.v, none.v, table.Out()), "CreateTableDef");
-  AddField(table.p, "K");
-  AddField(table.p, "V");
-  Ref<dao::Index> index;
-  Arg indexName("PrimaryKey"), keyField("K");
-  Ok(table->CreateIndex(indexName.v, index.Out()), "CreateIndex");
-  Ok(index->put_Fields(keyField.v), "Index.Fields");
+  ComPtr<dao::TableDef> table;
+  Ok(db->CreateTableDef(Text("T").get(), None().get(), None().get(), None().get(), table.Out()), "CreateTableDef");
+  AddField(table.get(), "K");
+  AddField(table.get(), "V");
+  ComPtr<dao::Index> index;
+  Ok(table->CreateIndex(Text("PrimaryKey").get(), index.Out()), "CreateIndex");
+  Ok(index->put_Fields(Text("K").get()), "Index.Fields");
   Ok(index->put_Primary(VARIANT_TRUE), "Index.Primary");
   Ok(index->put_Unique(VARIANT_TRUE), "Index.Unique");
-  Ref<dao::Indexes> indexes;
+  ComPtr<dao::Indexes> indexes;
   Ok(table->get_Indexes(indexes.Out()), "Indexes");
-  Ok(indexes->Append(index.p), "Indexes.Append");
-  Ref<dao::TableDefs> tables;
+  Ok(indexes->Append(index.get()), "Indexes.Append");
+  ComPtr<dao::TableDefs> tables;
   Ok(db->get_TableDefs(tables.Out()), "TableDefs");
-  Ok(tables->Append(table.p), "TableDefs.Append");
+  Ok(tables->Append(table.get()), "TableDefs.Append");
 }
 
-void OpenTable(dao::Database* db, Ref<dao::Recordset>& rs) {
-  BSTR name = BstrFromUtf8("T");
-  Arg type(static_cast<LONG>(dao::dbOpenTable)), none;
-  const HRESULT hr = db->OpenRecordset(name, type.v, none.v, rs.Out());
-  SysFreeString(name);
-  Ok(hr, "OpenRecordset");
-  BSTR index = BstrFromUtf8("PrimaryKey");
-  Ok(rs->put_Index(index), "Recordset.Index");
-  SysFreeString(index);
+void OpenTable(dao::Database* db, ComPtr<dao::Recordset>& rs) {
+  Ok(db->OpenRecordset(OwnedBstr("T").get(), Long(dao::dbOpenTable).get(), None().get(), rs.Out()),
+     "OpenRecordset");
+  Ok(rs->put_Index(OwnedBstr("PrimaryKey").get()), "Recordset.Index");
 }
 
 LONG ReadLong(dao::Recordset* rs, const char* field) {
-  Arg name(field);
-  VARIANT value;
-  VariantInit(&value);
-  Ok(rs->get_Collect(name.v, &value), "Collect");
-  const bool isLong = value.vt == VT_I4;
-  const LONG number = value.lVal;
-  VariantClear(&value);
-  Require(isLong, "a long field reads as VT_I4");
-  return number;
+  OwnedVariant value;
+  Ok(rs->get_Collect(Text(field).get(), value.Out()), "Collect");
+  Require(value.get().vt == VT_I4, "a long field reads as VT_I4");
+  return value.get().lVal;
 }
 
 void ExpectAgree(dao::Recordset* rs, const RecordsetModel& model, const TableModel& table) {
@@ -189,15 +149,15 @@ void ExpectAgree(dao::Recordset* rs, const RecordsetModel& model, const TableMod
 
 // Every row of the table, walked in a recordset of its own.
 void ExpectSameRows(dao::Database* db, const TableModel& table) {
-  Ref<dao::Recordset> walk;
+  ComPtr<dao::Recordset> walk;
   OpenTable(db, walk);
   auto expected = table.Rows().begin();
   VARIANT_BOOL eof = VARIANT_FALSE;
   Ok(walk->get_EOF(&eof), "EOF");
   while (eof == VARIANT_FALSE) {
     Require(expected != table.Rows().end(), "the table holds a row the model does not");
-    Require(ReadLong(walk.p, "K") == expected->first, "a key differs from the model");
-    Require(ReadLong(walk.p, "V") == expected->second.value, "a value differs from the model");
+    Require(ReadLong(walk.get(), "K") == expected->first, "a key differs from the model");
+    Require(ReadLong(walk.get(), "V") == expected->second.value, "a value differs from the model");
     ++expected;
     Ok(walk->MoveNext(), "MoveNext");
     Ok(walk->get_EOF(&eof), "EOF");
@@ -214,7 +174,7 @@ struct Recordset {
   ~Recordset() {
     if (bookmark) SafeArrayDestroy(bookmark);
   }
-  Ref<dao::Recordset> rs;
+  ComPtr<dao::Recordset> rs;
   RecordsetModel model;
   SAFEARRAY* bookmark = nullptr;
 };
@@ -222,9 +182,8 @@ struct Recordset {
 // AddNew, K and V, Update (CancelUpdate when the key is taken).
 void AddRow(dao::Recordset* rs, RecordsetModel& model, std::int32_t key, std::int32_t value) {
   Ok(rs->AddNew(), "AddNew");
-  Arg k("K"), v("V"), kv(static_cast<LONG>(key)), vv(static_cast<LONG>(value));
-  Ok(rs->put_Collect(k.v, kv.v), "Collect K =");
-  Ok(rs->put_Collect(v.v, vv.v), "Collect V =");
+  Ok(rs->put_Collect(Text("K").get(), Long(key).get()), "Collect K =");
+  Ok(rs->put_Collect(Text("V").get(), Long(value).get()), "Collect V =");
   const HRESULT hr = rs->Update();
   if (model.Add(key, value)) {
     Ok(hr, "Update of a new key");
@@ -252,7 +211,7 @@ bool DeleteRow(dao::Recordset* rs, RecordsetModel& model) {
 void Step(Recordset& recordset, const TableModel& table, std::uint8_t op, std::uint8_t keyByte,
           std::uint8_t valueByte) {
   using Place = RecordsetModel::Place;
-  dao::Recordset* rs = recordset.rs.p;
+  dao::Recordset* rs = recordset.rs.get();
   RecordsetModel& model = recordset.model;
   const bool lost = model.Where() == Place::Unknown;
   const bool vanished = model.OnVanishedRow();
@@ -270,8 +229,7 @@ void Step(Recordset& recordset, const TableModel& table, std::uint8_t op, std::u
         break;
       }
       Ok(hr, "Edit");
-      Arg v("V"), vv(value);
-      Ok(rs->put_Collect(v.v, vv.v), "Collect V =");
+      Ok(rs->put_Collect(Text("V").get(), Long(value).get()), "Collect V =");
       Ok(rs->Update(), "Update of an edit");
       model.Edit(value);
       break;
@@ -317,11 +275,11 @@ void Step(Recordset& recordset, const TableModel& table, std::uint8_t op, std::u
     case 7: {
       static const char* const kComparisons[] = {"=", ">=", ">", "<=", "<"};
       const auto comparison = static_cast<RecordsetModel::Comparison>(valueByte % 5);
-      BSTR text = BstrFromUtf8(kComparisons[valueByte % 5]);
-      Arg k(static_cast<LONG>(key)), none;
-      const HRESULT hr = rs->Seek(text, k.v, none.v, none.v, none.v, none.v, none.v, none.v, none.v, none.v, none.v,
-                                  none.v, none.v, none.v);
-      SysFreeString(text);
+      const OwnedVariant k = Long(key), none = None();
+      const HRESULT hr =
+          rs->Seek(OwnedBstr(kComparisons[valueByte % 5]).get(), k.get(), none.get(), none.get(), none.get(),
+                   none.get(), none.get(), none.get(), none.get(), none.get(), none.get(), none.get(), none.get(),
+                   none.get());
       Ok(hr, "Seek");
       VARIANT_BOOL noMatch = VARIANT_FALSE;
       Ok(rs->get_NoMatch(&noMatch), "NoMatch");
@@ -331,8 +289,7 @@ void Step(Recordset& recordset, const TableModel& table, std::uint8_t op, std::u
     case 8: {
       const int rows = static_cast<std::int8_t>(valueByte) % 4;
       if (lost || (rows == 0 && vanished)) return;
-      Arg none;
-      const HRESULT hr = rs->Move(rows, none.v);
+      const HRESULT hr = rs->Move(rows, None().get());
       if (model.Move(rows)) {
         Ok(hr, "Move");
       } else {
@@ -416,18 +373,13 @@ const std::filesystem::path& Folder() {
 // afresh for each input and deleted after it.
 dao::Database* Database() {
   static dao::Database* db = [] {
-    Ref<dao::Workspaces> workspaces;
+    ComPtr<dao::Workspaces> workspaces;
     Ok(Engine()->get_Workspaces(workspaces.Out()), "Workspaces");
-    Ref<dao::Workspace> workspace;
-    Arg zero(LONG{0});
-    Ok(workspaces->get_Item(zero.v, workspace.Out()), "Workspaces(0)");
+    ComPtr<dao::Workspace> workspace;
+    Ok(workspaces->get_Item(Long(0).get(), workspace.Out()), "Workspaces(0)");
     dao::Database* made = nullptr;
-    BSTR name = BstrFromUtf8((Folder() / "fuzz.mdb").string());
-    BSTR locale = BstrFromUtf8(dao::dbLangGeneral);
-    Arg none;
-    const HRESULT created = workspace->CreateDatabase(name, locale, none.v, &made);
-    SysFreeString(name);
-    SysFreeString(locale);
+    const HRESULT created = workspace->CreateDatabase(OwnedBstr((Folder() / "fuzz.mdb").string()).get(),
+                                                      OwnedBstr(dao::dbLangGeneral).get(), None().get(), &made);
     Ok(created, "CreateDatabase");
     return made;
   }();
@@ -445,18 +397,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Recordset recordsets[2] = {Recordset(table), Recordset(table)};
     for (Recordset& recordset : recordsets) {
       OpenTable(db, recordset.rs);
-      ExpectAgree(recordset.rs.p, recordset.model, table);
+      ExpectAgree(recordset.rs.get(), recordset.model, table);
     }
     for (std::size_t i = 0; i + 3 <= size; i += 3) {
       Step(recordsets[data[i] >= 0xC0 ? 1 : 0], table, data[i], data[i + 1], data[i + 2]);
-      for (Recordset& recordset : recordsets) ExpectAgree(recordset.rs.p, recordset.model, table);
+      for (Recordset& recordset : recordsets) ExpectAgree(recordset.rs.get(), recordset.model, table);
     }
     for (Recordset& recordset : recordsets) Ok(recordset.rs->Close(), "Close");
   }
   ExpectSameRows(db, table);
-  Ref<dao::TableDefs> tables;
+  ComPtr<dao::TableDefs> tables;
   Ok(db->get_TableDefs(tables.Out()), "TableDefs");
-  Arg name("T");
-  Ok(tables->Delete(name.v.bstrVal), "TableDefs.Delete");
+  Ok(tables->Delete(OwnedBstr("T").get()), "TableDefs.Delete");
   return 0;
 }

@@ -63,12 +63,9 @@ std::string FileBytes(const std::string& path) {
 
 std::string AsText(const VARIANT& value) {
   if (value.vt == VT_NULL) return "";
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return "<unconvertible>";
-  std::string result = Utf8FromBstr(text.bstrVal);
-  VariantClear(&text);
-  return result;
+  OwnedVariant text;
+  if (FAILED(VariantChangeType(text.Out(), &value, 0, VT_BSTR))) return "<unconvertible>";
+  return Utf8FromBstr(text.get().bstrVal);
 }
 
 long EngineLiveObjects() {
@@ -81,7 +78,7 @@ long EngineLiveObjects() {
 }
 
 void EngineTest::SetUp() {
-  OleInitialize(nullptr);
+  ASSERT_TRUE(ole_.Started());
   std::string pattern = (std::filesystem::temp_directory_path() / "engine_tests.XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder_ = pattern;
@@ -99,7 +96,6 @@ void EngineTest::TearDown() {
   EXPECT_EQ(OleLiveSafeArrayCount(), arrays_);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
-  OleUninitialize();
 }
 
 ComPtr<dao::Workspace> EngineTest::DefaultWorkspace() {

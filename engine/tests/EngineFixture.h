@@ -12,6 +12,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/ole/ComPtr.h"
 #include "platform/ole/Ole.h"
+#include "platform/ole/OleSession.h"
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 
@@ -68,6 +69,8 @@ class EngineTest : public ::testing::Test {
   long LastErrorNumber();
   std::string LastErrorDescription();
 
+  // OLE for the test's thread: started before and ended after all below.
+  const OleSession ole_;
   ComPtr<dao::DBEngine> engine_;
   std::filesystem::path folder_;
   // An optional argument left out.

@@ -3,8 +3,9 @@
 // DAO's error, no later and never silently; what was committed before stays;
 // the file stays sound and opens afterwards.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <grp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,15 +13,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dao/DaoErrors.h"
+#include "platform/ole/OwnedVariant.h"
 #include "reliability/support/DaoCall.h"
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EngineBounds.h"
@@ -28,7 +36,6 @@
 #include "reliability/support/FileAudit.h"
 #include "reliability/support/LiveCounts.h"
 #include "platform/ole/OwnedBstr.h"
-#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/TextConversion.h"
 #include "reliability/support/TempFolder.h"
 
@@ -40,6 +47,23 @@ std::string Hex(HRESULT hr) {
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
   return text;
 }
+
+// The HRESULT that one word of a child's answers gives in Hex's form. A word
+// that is no such number fails the test with the whole answer, which then
+// tells what the child met instead.
+std::optional<HRESULT> HexWord(const std::string& word, const std::string& answers) {
+  const char* const end = word.data() + word.size();
+  const char* const begin = word.rfind("0x", 0) == 0 ? word.data() + 2 : word.data();
+  std::uint32_t value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value, 16);
+  if (begin == end || error != std::errc() || stop != end) {
+    ADD_FAILURE() << "'" << word << "' is not an HRESULT; the child answered: " << answers;
+    return std::nullopt;
+  }
+  return static_cast<HRESULT>(value);
+}
+
+bool IsSkip(const std::string& answers) { return answers.rfind("skip", 0) == 0; }
 
 // Limits the size of every file this process writes, for as long as it
 // lives; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
@@ -195,12 +219,22 @@ std::string RunInChild(const std::function<std::string()>& body) {
   return text;
 }
 
-// body in a child that may not write what its owner may not: as root, it
-// becomes "nobody" first.
-std::string RunUnprivileged(const std::function<std::string()>& body) {
+// body in a child that may not write what its owner may not. Run as root,
+// the child becomes "nobody" (no groups of root's kept), but only after it
+// has started OLE and created DAO's engine: those read the class registry and
+// load the engine from the build tree, which may sit where nobody cannot go
+// (a checkout under /root or a folder made by mktemp -d). What body touches
+// afterwards, under folder, it touches as nobody. The answer is "skip: ..."
+// with the reason when the child cannot drop root or cannot reach folder.
+std::string RunUnprivileged(const std::string& folder, const std::function<std::string(const DaoSession&)>& body) {
   return RunInChild([&]() -> std::string {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return "cannot drop root";
-    return body();
+    const DaoSession session;
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      return std::string("skip: cannot become nobody: ") + std::strerror(errno);
+    if (access(folder.c_str(), X_OK) != 0)
+      return "skip: " + folder + " cannot be reached as user " + std::to_string(geteuid()) + ": " +
+             std::strerror(errno) + " (TMPDIR sits in a folder closed to others?)";
+    return body(session);
   });
 }
 
@@ -249,13 +283,15 @@ std::string FillFullTmpfs(const TempFolder& folder) {
 TEST(FileSystemFault, FullTmpfsFailsTheCallThatCannotWrite) {
   const TempFolder folder("tmpfs");
   const std::string answers = FillFullTmpfs(folder);
-  if (answers.rfind("skip", 0) == 0) GTEST_SKIP() << answers;
+  if (IsSkip(answers)) GTEST_SKIP() << answers;
   std::istringstream words(answers);
   std::string word, failure, engineVerdict, integrity;
   std::int64_t written = -1, rows = -1, sqliteRows = -1;
   words >> word >> failure >> word >> written >> word >> engineVerdict >> word >> rows >> word >> integrity >> word >>
       sqliteRows;
-  EXPECT_NE(dao::DaoErrorNumber(static_cast<HRESULT>(std::stoul(failure, nullptr, 16))), 0u) << answers;
+  const std::optional<HRESULT> failed = HexWord(failure, answers);
+  if (!failed) return;
+  EXPECT_NE(dao::DaoErrorNumber(*failed), 0u) << answers;
   EXPECT_EQ(engineVerdict, "sound") << answers;
   EXPECT_EQ(integrity, "ok") << answers;
   EXPECT_EQ(rows, sqliteRows) << answers;
@@ -267,15 +303,14 @@ TEST(FileSystemFault, FullTmpfsFailsTheCallThatCannotWrite) {
 TEST(FileSystemFault, FullDiskGivesNotEnoughSpaceOnDisk) {
   const TempFolder folder("tmpfs");
   const std::string answers = FillFullTmpfs(folder);
-  if (answers.rfind("skip", 0) == 0) GTEST_SKIP() << answers;
+  if (IsSkip(answers)) GTEST_SKIP() << answers;
   EXPECT_EQ(answers.substr(0, 18), "failure 0x800A0BD2") << answers;
 }
 
-// Opens the database, reads it, then tries to add a row: the answers of
-// each step, one word each.
-std::string OpenReadWrite(const std::string& path, bool readOnlyOpen) {
+// Opens the database in session, reads it, then tries to add a row: the
+// answers of each step, one word each.
+std::string OpenReadWrite(const DaoSession& session, const std::string& path, bool readOnlyOpen) {
   std::ostringstream out;
-  const DaoSession session;
   ComPtr<dao::Database> database;
   const HRESULT opened = session.TryOpenDatabase(path, readOnlyOpen, database);
   out << "open " << Hex(opened);
@@ -314,10 +349,11 @@ void ExpectRefusedAtFirstWrite(const std::string& answers, bool openMayRefuse = 
       words >> value;
       continue;
     }
-    const HRESULT hr = static_cast<HRESULT>(std::stoul(value, nullptr, 16));
-    if (FAILED(hr) && failedStep.empty()) {
+    const std::optional<HRESULT> hr = HexWord(value, answers);
+    if (!hr) return;
+    if (FAILED(*hr) && failedStep.empty()) {
       failedStep = step;
-      failedNumber = dao::DaoErrorNumber(hr);
+      failedNumber = dao::DaoErrorNumber(*hr);
     }
   }
   EXPECT_TRUE(failedStep == "addnew" || failedStep == "update" || (openMayRefuse && failedStep == "open"))
@@ -329,7 +365,7 @@ TEST(FileSystemFault, ReadOnlyOpenRefusesTheFirstWrite) {
   const TempFolder folder("readonly");
   const std::string path = folder.File("Locked.mdb");
   MakeThreeRows(path);
-  const std::string answers = OpenReadWrite(path, true);
+  const std::string answers = OpenReadWrite(DaoSession(), path, true);
   ExpectRefusedAtFirstWrite(answers);
   EXPECT_NE(answers.find("addnew 0x800A0BD3"), std::string::npos) << "AddNew gives 3027: " << answers;
   ExpectSoundWithRows(path, 3);
@@ -351,8 +387,10 @@ void ForEachProtection(const std::function<void(const std::string& answers)>& ex
     MakeThreeRows(path);
     ASSERT_EQ(chmod(path.c_str(), p.file), 0);
     ASSERT_EQ(chmod(folder.Path().c_str(), p.folder), 0);
-    const std::string answers = RunUnprivileged([&] { return OpenReadWrite(path, false); });
+    const std::string answers =
+        RunUnprivileged(folder.Path(), [&](const DaoSession& session) { return OpenReadWrite(session, path, false); });
     SCOPED_TRACE(p.label);
+    if (IsSkip(answers)) GTEST_SKIP() << answers;
     expectAnswers(answers);
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
