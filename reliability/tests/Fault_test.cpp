@@ -27,16 +27,17 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoErrors.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
+#include "platform/ole/TextConversion.h"
 #include "reliability/support/DaoCall.h"
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EngineBounds.h"
 #include "reliability/support/EntryTable.h"
 #include "reliability/support/FileAudit.h"
 #include "reliability/support/LiveCounts.h"
-#include "platform/ole/OwnedBstr.h"
-#include "platform/ole/TextConversion.h"
 #include "reliability/support/TempFolder.h"
 
 namespace reliability {
@@ -412,21 +413,19 @@ TEST(FileSystemFault, ReadOnlyFileOrFolderOpensAndRefusesTheFirstWrite) {
 TEST(FileSystemFault, CreateInAReadOnlyFolderSaysWhy) {
   const TempFolder folder("readonly");
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
-  const std::string answers = RunUnprivileged([&]() -> std::string {
-    const DaoSession session;
+  const std::string answers = RunUnprivileged(folder.Path(), [&](const DaoSession& session) -> std::string {
     ComPtr<dao::Database> database;
     const HRESULT hr = session.TryCreateDatabase(folder.File("New.mdb"), database);
     ComPtr<dao::Errors> errors;
     ComPtr<dao::Error> error;
-    BSTR description = nullptr;
+    OwnedBstr description;
     if (FAILED(session.Engine().get_Errors(errors.Out())) ||
         FAILED(errors->get_Item(OwnedVariant::I2(0).get(), error.Out())) ||
-        FAILED(error->get_Description(&description)))
+        FAILED(error->get_Description(description.Out())))
       return Hex(hr) + " without a description";
-    const std::string text = Hex(hr) + " " + Utf8FromBstr(description);
-    SysFreeString(description);
-    return text;
+    return Hex(hr) + " " + description.Text();
   });
+  if (IsSkip(answers)) GTEST_SKIP() << answers;
   EXPECT_EQ(answers.substr(0, 10), Hex(dao::DaoHResult(dao::errCannotOpenFile))) << answers;
   EXPECT_NE(answers.find("Permission denied"), std::string::npos) << answers;
   EXPECT_NE(answers.find("New.mdb"), std::string::npos) << answers;
