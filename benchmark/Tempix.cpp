@@ -6,6 +6,7 @@
 // speed test once without a window instead.
 #include <QApplication>
 #include <QtGlobal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -25,6 +26,15 @@ void KeepSeriousQtMessages(QtMsgType Type, const QMessageLogContext& /*Context*/
     std::cerr << Message.toStdString() << '\n';
 }
 
+// Whether Qt has somewhere to show a window: it aborts when it finds none.
+bool HasDisplay() {
+  for (const char* Name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* Value = std::getenv(Name);
+    if (Value != nullptr && *Value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -38,6 +48,10 @@ int main(int argc, char* argv[]) {
   if (Options.Help) {
     std::cout << CommandLineHelp << std::flush;
     return 0;
+  }
+  if (!Options.Headless && !HasDisplay()) {
+    std::cerr << "tempix: no display to show the window on (DISPLAY is not set); --headless runs without one\n";
+    return 1;
   }
   if (Options.Headless) {
     qputenv("QT_QPA_PLATFORM", "offscreen");  // no display needed

@@ -7,6 +7,7 @@
 // The command line is read first (see CommandLine.h): arguments that cannot
 // be used end the program with its usage and status 2 before OLE, Qt or a
 // window is started.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ int RunWindow(int argc, char** argv, const rapalo::CommandLine& line, rapalo::Gl
   return app.exec();
 }
 
+// Whether Qt has somewhere to show a window: it aborts when it finds none.
+bool HasDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +60,11 @@ int main(int argc, char** argv) {
   if (line->help) {
     std::cout << rapalo::kHelp << std::flush;
     return 0;
+  }
+
+  if (!line->headless && !HasDisplay()) {
+    std::cerr << "rapalo: no display to show the window on (DISPLAY is not set); --headless runs without one\n";
+    return 1;
   }
 
   // OLE for the program's thread, from start to end.

@@ -86,6 +86,21 @@ TEST_F(ContenderPrograms, AnswerTheSameCommandLinesAlikeWithoutOpeningAWindow) {
   }
 }
 
+// A window needs a display: without one, both say so and end, where Qt
+// would abort.
+TEST_F(ContenderPrograms, WithoutADisplayTheWindowIsRefusedWithAReason) {
+  for (const std::vector<std::string>& Arguments : {std::vector<std::string>{}, {"--records", "2000"}}) {
+    const FinishedRun T = RunIn(Tempix, Arguments);
+    const FinishedRun R = RunIn(Rapalo, Arguments);
+    EXPECT_EQ(T.Result.Status(), "exit status 1") << T.Result.Errors;
+    EXPECT_EQ(R.Result.Status(), "exit status 1") << R.Result.Errors;
+    EXPECT_EQ(T.Result.Errors,
+              "tempix: no display to show the window on (DISPLAY is not set); --headless runs without one\n");
+    EXPECT_EQ(Replaced(T.Result.Errors, "tempix", "rapalo"), R.Result.Errors);
+    EXPECT_TRUE(T.FilesLeft.empty() && R.FilesLeft.empty());
+  }
+}
+
 // The figure that a result line shows after its last blank, e.g. 12 or .5.
 double ShownSeconds(const std::string& Text) {
   return std::strtod(Text.substr(Text.find_last_of(' ') + 1).c_str(), nullptr);
