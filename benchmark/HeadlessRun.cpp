@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -13,13 +14,17 @@
 
 namespace {
 
+// The steady clock's readings are large numbers whose difference carries
+// rounding noise in its last digits; the report keeps nanoseconds.
+double ToNanosecond(double Milliseconds) { return std::round(Milliseconds * 1e6) / 1e6; }
+
 void WriteJson(std::ostream& Out, int32_t Records, bool NoLimit,
                const std::vector<TResultLine>& Lines) {
   QJsonArray Stages;
   for (const TResultLine& Line : Lines) {
     Stages.append(QJsonObject{{QStringLiteral("text"), QString::fromStdString(Line.Text)},
                               {QStringLiteral("seconds"), Line.Seconds},
-                              {QStringLiteral("milliseconds"), Line.Milliseconds}});
+                              {QStringLiteral("milliseconds"), ToNanosecond(Line.Milliseconds)}});
   }
   const QJsonObject Report{{QStringLiteral("records"), Records},
                            {QStringLiteral("noLimit"), NoLimit},
