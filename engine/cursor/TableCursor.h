@@ -40,6 +40,13 @@
 // value is first read: a cursor that only moves leaves its rows undecoded.
 // From the first value on, its walks select every field.
 //
+// Reads: the cursor is one of its connection's readers (OpenRead). The
+// connection may reset its statement between two moves (before a write, at
+// a commit, when its snapshot grew old); the next move then re-positions by
+// the saved key, and a value is fetched by rowid, as after a change. Every
+// move that starts a statement tells the connection (BeginRead); a step of
+// a statement already walking asks whether its snapshot is still fresh.
+//
 // Errors: every failure throws DaoException; the cursor stays usable.
 #pragma once
 
@@ -57,7 +64,7 @@
 
 namespace engine {
 
-class TableCursor {
+class TableCursor final : public OpenRead {
  public:
   enum class SeekOp { Equal, GreaterEqual, Greater, LessEqual, Less };
 
@@ -71,8 +78,12 @@ class TableCursor {
 
   bool First() { return FromEnd(Direction::Forward); }
   bool Last() { return FromEnd(Direction::Backward); }
-  bool Next() { return Streaming(Direction::Forward) ? StepActive() : ByKey(Direction::Forward); }
-  bool Previous() { return Streaming(Direction::Backward) ? StepActive() : ByKey(Direction::Backward); }
+  bool Next() {
+    return Streaming(Direction::Forward) && file_.ReadStillFresh() ? StepActive() : ByKey(Direction::Forward);
+  }
+  bool Previous() {
+    return Streaming(Direction::Backward) && file_.ReadStillFresh() ? StepActive() : ByKey(Direction::Backward);
+  }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
   // Forgets the position.
@@ -101,6 +112,8 @@ class TableCursor {
 
   // Releases every statement (before the connection closes).
   void Finalize();
+  // The connection gives up its read snapshot.
+  void ReleaseRead() override { ResetStatements(); }
 
  private:
   enum class Direction { None, Forward, Backward };

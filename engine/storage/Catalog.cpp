@@ -26,6 +26,15 @@ std::int16_t TypeFromDeclared(std::string declared) {
 
 }  // namespace
 
+std::string CreateTableSql(const TableSchema& table) {
+  std::string sql = "CREATE TABLE " + QuoteName(table.name) + "(";
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    if (i) sql += ", ";
+    sql += QuoteName(table.fields[i].name) + " " + SqlTypeOf(table.fields[i]);
+  }
+  return sql + ")";
+}
+
 bool Catalog::Exists() const {
   Statement query(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='MSysDaoFields'");
   return query.Step();
@@ -206,13 +215,7 @@ void Catalog::ClearName(std::string_view name) {
 void Catalog::CreateTable(const TableSchema& table) {
   CheckRowsAddressable(table);
   ClearName(table.name);
-  std::string sql = "CREATE TABLE " + QuoteName(table.name) + "(";
-  for (std::size_t i = 0; i < table.fields.size(); ++i) {
-    if (i) sql += ", ";
-    sql += QuoteName(table.fields[i].name) + " " + SqlTypeOf(table.fields[i]);
-  }
-  sql += ")";
-  Exec(db_, sql);
+  Exec(db_, CreateTableSql(table));
   for (std::size_t i = 0; i < table.fields.size(); ++i) InsertFieldRow(table.name, table.fields[i], static_cast<int>(i));
   for (const auto& index : table.indexes) AddIndex(table.name, index);
 }
@@ -242,9 +245,12 @@ void Catalog::InsertFieldRow(std::string_view table, const FieldDef& field, int 
   insert.Run();
 }
 
-void Catalog::AddField(std::string_view table, const FieldDef& field, int position) {
+void Catalog::AddField(std::string_view table, const FieldDef& field) {
   Exec(db_, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + QuoteName(field.name) + " " + SqlTypeOf(field));
-  InsertFieldRow(table, field, position);
+  Statement last(db_, "SELECT coalesce(max(Position) + 1, 0) FROM MSysDaoFields WHERE TableName=?1");
+  last.Bind(1, table);
+  last.Step();
+  InsertFieldRow(table, field, static_cast<int>(last.Int64(0)));
 }
 
 void Catalog::UpdateField(std::string_view table, const FieldDef& field) {

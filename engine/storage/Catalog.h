@@ -32,6 +32,10 @@
 
 namespace engine {
 
+// The CREATE TABLE statement the engine writes for table (and which
+// SQLite keeps as the table's SQL, fields appended later added at its end).
+std::string CreateTableSql(const TableSchema& table);
+
 class Catalog {
  public:
   static constexpr const char* kPrefix = "MSysDao";
@@ -48,7 +52,8 @@ class Catalog {
 
   void CreateTable(const TableSchema& table);
   void DropTable(std::string_view name);
-  void AddField(std::string_view table, const FieldDef& field, int position);
+  // Appends the field after the table's last one in the file.
+  void AddField(std::string_view table, const FieldDef& field);
   void UpdateField(std::string_view table, const FieldDef& field);
   void AddIndex(std::string_view table, const IndexDef& index);
   void DropIndex(std::string_view table, std::string_view index);
