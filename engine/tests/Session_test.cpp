@@ -26,30 +26,42 @@ class SessionTest : public EngineTest {
 };
 
 // Before, a recordset positioned on a row kept its connection on an old
-// snapshot: another Database's committed rows stayed hidden, and its own
-// Update failed at once with 3260.
+// snapshot: another session's committed rows stayed hidden from every
+// statement of that connection, and its own Update failed at once with
+// 3260.
 TEST_F(SessionTest, APositionedRecordsetSeesAnotherSessionsCommitsAndStillWrites) {
   auto mine = OpenDatabase("Shared.mdb");
   auto rs = OpenTable(mine.get(), "Table1");
-  ASSERT_EQ(Collect(rs.get(), "TextField"), "one");  // positioned, a value read
-
   auto other = NewWorkspace("Other");
   auto theirs = OpenDatabaseIn(other.get(), "Shared.mdb");
-  {
+  auto commitTheirs = [&](const std::string& text) {
     auto writer = OpenTable(theirs.get(), "Table1");
-    AddRow(writer.get(), "theirs");
+    AddRow(writer.get(), text);
     ASSERT_EQ(writer->Close(), S_OK);  // commits
-  }
-  EXPECT_EQ(CountFromOutside(), "4\n");
-  EXPECT_TRUE(Eventually([&] { return Sees(rs.get(), "theirs"); }));
-  ASSERT_EQ(rs->MoveFirst(), S_OK);
-  ASSERT_EQ(Collect(rs.get(), "TextField"), "one");
+  };
+
+  ASSERT_EQ(Collect(rs.get(), "TextField"), "one");  // positioned, a value read
+  commitTheirs("theirs 1");
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text("mine").get()), S_OK);
   EXPECT_EQ(rs->Update(), S_OK) << LastErrorDescription();
+
+  // Positioned again, the recordset stays where it is while another
+  // session commits; its connection sees the row all the same.
+  ASSERT_EQ(rs->MoveFirst(), S_OK);
+  ASSERT_EQ(Collect(rs.get(), "TextField"), "one");
+  commitTheirs("theirs 2");
+  auto second = OpenTable(mine.get(), "Table1");
+  EXPECT_TRUE(Eventually([&] { return Sees(second.get(), "theirs 2"); }));
+  LONG count = 0;
+  ASSERT_EQ(rs->get_RecordCount(&count), S_OK);
+  EXPECT_EQ(count, 6);
+  ASSERT_EQ(Collect(rs.get(), "TextField"), "one");
+  ASSERT_EQ(rs->MoveLast(), S_OK);  // the rows appear on a later move
+  EXPECT_EQ(Collect(rs.get(), "TextField"), "theirs 2");
   ASSERT_EQ(rs->Close(), S_OK);
   ASSERT_EQ(other->Close(), S_OK);
-  EXPECT_EQ(CountFromOutside(), "5\n");
+  EXPECT_EQ(CountFromOutside(), "6\n");
 }
 
 // Before, rows added outside BeginTrans through one Database were invisible
