@@ -19,10 +19,11 @@
 
 #include <memory>
 
+#include "com/Export.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Unknown.h"
 
-class TInterfaceWrapper final {
+class COM_API TInterfaceWrapper final {
  public:
   TInterfaceWrapper(IUnknown* Intf, bool Owns);
   ~TInterfaceWrapper();

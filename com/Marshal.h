@@ -15,44 +15,45 @@
 #include <string>
 #include <string_view>
 
+#include "com/Export.h"
 #include "com/Variant.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Variant.h"
 
 // A new BSTR holding Text in UTF-16, owned by the caller. Empty text gives a
 // valid empty BSTR, never null.
-BSTR TextToBstr(std::string_view Text);
+COM_API BSTR TextToBstr(std::string_view Text);
 
 // The program text of a BSTR (all of its characters); null gives "".
-std::string BstrToText(BSTR Value);
+COM_API std::string BstrToText(BSTR Value);
 
 // VT_BSTR holding TextToBstr(Text); the BSTR is owned by the caller.
-VARIANT TextToComVariant(std::string_view Text);
+COM_API VARIANT TextToComVariant(std::string_view Text);
 
 // Program text (varString) -> VT_BSTR with a new BSTR owned by the caller.
 // Anything else -> the same 16 bytes, borrowed from Value, which must stay
 // unchanged until the COM call has returned.
-VARIANT ToComVariant(const Variant& Value);
+COM_API VARIANT ToComVariant(const Variant& Value);
 
 // VT_BSTR -> Dest holds program text converted from all of the BSTR's
 // characters, and the BSTR is freed. Anything else -> Dest takes over the 16
 // bytes and what they refer to. Either way Dest's previous content is
 // released first and Source is left VT_EMPTY.
-void FromComVariant(VARIANT& Source, Variant& Dest);
+COM_API void FromComVariant(VARIANT& Source, Variant& Dest);
 
 // -1 (VARIANT_TRUE) for true, 0 (VARIANT_FALSE) for false.
-int32_t ToVariantBool(bool B);
+COM_API int32_t ToVariantBool(bool B);
 // True exactly when the low byte is 0xFF: -1 reads true, 1 reads false.
-bool FromVariantBool(VARIANT_BOOL V);
+COM_API bool FromVariantBool(VARIANT_BOOL V);
 
 // Releases V's content, then VT_ERROR holding DISP_E_PARAMNOTFOUND: the form
 // of an omitted optional argument.
-void SetOmitted(Variant& V);
-void SetOmitted(VARIANT& V);
+COM_API void SetOmitted(Variant& V);
+COM_API void SetOmitted(VARIANT& V);
 
 // Owns one BSTR: made from program text for an in-argument, or received
 // through Out() from a COM getter. Freed once, when the owner ends.
-class ComBstr final {
+class COM_API ComBstr final {
  public:
   ComBstr() noexcept = default;
   explicit ComBstr(std::string_view Text) : FValue(TextToBstr(Text)) {}
@@ -73,7 +74,7 @@ class ComBstr final {
 // One VARIANT argument for a COM call. It frees its BSTR if it made one;
 // a borrowed VARIANT (the non-text case of a Variant) is never cleared.
 // Only text allocates.
-class ComArg final {
+class COM_API ComArg final {
  public:
   explicit ComArg(std::string_view Text) : FValue(TextToComVariant(Text)), FOwnsBstr(true) {}
   explicit ComArg(const char* Text) : ComArg(std::string_view(Text == nullptr ? "" : Text)) {}
@@ -105,7 +106,7 @@ class ComArg final {
 
 // Owns a VARIANT that a COM getter fills through Out(); cleared once
 // (VariantClear) when the owner ends unless handed on with MoveTo.
-class ComVariant final {
+class COM_API ComVariant final {
  public:
   ComVariant() noexcept;
   ~ComVariant();

@@ -1,12 +1,14 @@
 // OLE start-up and shutdown for the program's thread.
 #pragma once
 
+#include "com/Export.h"
+
 // OleInitialize for this thread; a failure raises EComException. S_FALSE (the
 // thread was initialised already) counts as success and still needs its
 // OleShutdown.
-void OleStartup();
+COM_API void OleStartup();
 // OleUninitialize once, balancing one OleStartup.
-void OleShutdown();
+COM_API void OleShutdown();
 
 // OleStartup on construction, OleShutdown on destruction. When the start-up
 // raises, no session results and nothing needs balancing.

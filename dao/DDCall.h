@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "com/Exceptions.h"
+#include "dao/Export.h"
 #include "com/InterfaceWrapper.h"
 #include "platform/ole/Unknown.h"
 
@@ -24,7 +25,7 @@ namespace ddcall {
 // The interface that a wrapper's handle holds, typed for the wrapper. Any
 // failure on the way, a missing handle as well as the handle's own
 // "Unassigned Interface Handle.", becomes EInvalidInterface with Message.
-IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message);
+DAO_API IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message);
 
 template <class Intf>
 Intf* TypedInterfaceOf(const TInterfaceWrapper* Handle, const char* Message) {

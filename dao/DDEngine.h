@@ -8,19 +8,20 @@
 #include <string_view>
 
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 
 class TDDDatabase;
 class TDDUser;
 class TDDGroup;
 
-struct TDDdbEngineKind {
+struct DAO_API TDDdbEngineKind {
   static constexpr const char* Message = "Invalid Dao Engine Interface.";
 };
-struct TDDWorkspaceKind {
+struct DAO_API TDDWorkspaceKind {
   static constexpr const char* Message = "Invalid Dao Workspace Interface.";
 };
 
-class TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
+class DAO_API TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
  public:
   // Creates DAO's engine object from its class; EComException when the
   // class is not registered or refuses the interface.
@@ -53,7 +54,7 @@ class TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
   std::unique_ptr<TDDWorkspaces> FWorkspaces;
 };
 
-class TDDWorkspace final : public TDDShell<dao::Workspace, TDDWorkspaceKind> {
+class DAO_API TDDWorkspace final : public TDDShell<dao::Workspace, TDDWorkspaceKind> {
  public:
   using TDDShell::TDDShell;
 

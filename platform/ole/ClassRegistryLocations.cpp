@@ -15,6 +15,11 @@
 #ifndef OLE_BUILD_LIBRARY_FOLDER
 #error "OLE_BUILD_LIBRARY_FOLDER must name the folder where the build puts the runtime"
 #endif
+// An installed runtime's registries: this relative path below the user's
+// data folder and below the runtime's own folder.
+#ifndef OLE_CLASS_REGISTRY_NAME
+#error "OLE_CLASS_REGISTRY_NAME must name the installed registries' path, e.g. tempix/ole-classes.reg"
+#endif
 
 namespace ole_internal {
 
@@ -22,8 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The same relative name under the user's data folder and beside the runtime.
-constexpr const char* kRegistryName = "tempix/ole-classes.reg";
+constexpr const char* kRegistryName = OLE_CLASS_REGISTRY_NAME;
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);

@@ -16,8 +16,9 @@ struct ClassRegistries {
 // Reads the environment on every call; the runtime's own location once.
 ClassRegistries CurrentClassRegistries();
 
-// $XDG_DATA_HOME/tempix/ole-classes.reg, or $HOME/.local/share/... when
-// XDG_DATA_HOME is unset or not absolute; "" when neither gives a folder.
+// $XDG_DATA_HOME/tempix/ole-classes.reg (the build's OLE_CLASS_REGISTRY_NAME
+// below it), or the same below $HOME/.local/share when XDG_DATA_HOME is unset
+// or not absolute; "" when neither gives a folder.
 std::string UserClassRegistry();
 
 }  // namespace ole_internal
