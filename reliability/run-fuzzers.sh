@@ -3,7 +3,8 @@
 # fuzz/ with clang and runs each for SECONDS (default 10), one after the
 # other, each from the corpus it kept before (BUILD_DIR/corpus/<target>).
 # Prints the executions per target; fails when a target finds a fault (its
-# reproducer is left in BUILD_DIR/crashes/).
+# reproducer is left in BUILD_DIR/crashes/). SECONDS 0 builds and runs
+# nothing.
 set -euo pipefail
 seconds=${1:-10}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,6 +12,7 @@ build=${2:-$root/build-fuzz}
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 ninja -C "$build" -j "${FUZZ_JOBS:-2}" >/dev/null
+[[ $seconds == 0 ]] && exit 0
 
 status=0
 mkdir -p "$build/crashes"
