@@ -20,13 +20,14 @@ trap 'rm -rf "$work"' EXIT
 
 mapfile -t listed < <(bash "$root/scripts/deps.sh" --list)
 
-# Every installed package: name, status, Essential, Depends, Pre-Depends, Provides.
-dpkg-query -W -f='${Package}\t${db:Status-Status}\t${Essential}\t${Depends}\t${Pre-Depends}\t${Provides}\n' \
-  >"$work/installed"
+# Every package whose files are on the machine: name, status, Essential,
+# Depends, Pre-Depends, Provides. Besides "installed", a package may be
+# half-configured or wait for a trigger while apt works at the same time.
+dpkg-query -W -f='${Package}\t${db:Status-Status}\t${Essential}\t${Depends}\t${Pre-Depends}\t${Provides}\n' |
+  awk -F'\t' '$2 != "not-installed" && $2 != "config-files"' >"$work/installed"
 not_installed=()
 for p in "${listed[@]}"; do
-  awk -F'\t' -v p="$p" '$1 == p && $2 == "installed" { found = 1 } END { exit !found }' "$work/installed" \
-    || not_installed+=("$p")
+  awk -F'\t' -v p="$p" '$1 == p { found = 1 } END { exit !found }' "$work/installed" || not_installed+=("$p")
 done
 if [[ ${#not_installed[@]} -gt 0 ]]; then
   echo "check-deps: listed in scripts/deps.sh but not installed: ${not_installed[*]} (run scripts/deps.sh)" >&2
@@ -54,7 +55,6 @@ awk -F'\t' '
     close(cmd)
   }
   FILENAME == ARGV[1] {
-    if ($2 != "installed") next
     depends[$1] = $4 ", " $5
     if ($3 == "yes") queue[++tail] = $1
     n = split($6, provided, ",")
