@@ -83,7 +83,7 @@ awk -F'\t' '
 for input in "$@"; do
   if [[ -f $input ]]; then
     label="$(basename "$input" .reads)"
-    awk -F'\t' -v label="$label" '{ print $1 "\t" $2 " (" label ")" }' "$input"
+    awk -F'\t' -v label="$label" '{ print $1 "\t" $2 " in step \"" label "\"" }' "$input"
   elif [[ -d $input ]]; then
     while IFS= read -r -d '' file; do
       [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == '177ELF' ]] || continue
