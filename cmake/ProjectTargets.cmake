@@ -30,6 +30,9 @@ function(project_target target)
     # functions are not meant to be replaced by another library's.
     target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   endif()
+  # Every symbol bound when the program starts, so that the first call of a
+  # library function costs no lookup in the middle of a run.
+  target_link_options(${target} PRIVATE LINKER:-z,now)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

@@ -55,7 +55,6 @@ void FromComVariant(VARIANT& Source, Variant& Dest) {
 
 int32_t ToVariantBool(bool B) { return B ? VARIANT_TRUE : VARIANT_FALSE; }
 
-bool FromVariantBool(VARIANT_BOOL V) { return (static_cast<uint16_t>(V) & 0xFFu) == 0xFFu; }
 
 void SetOmitted(Variant& V) {
   V.Clear();

@@ -44,7 +44,7 @@ COM_API void FromComVariant(VARIANT& Source, Variant& Dest);
 // -1 (VARIANT_TRUE) for true, 0 (VARIANT_FALSE) for false.
 COM_API int32_t ToVariantBool(bool B);
 // True exactly when the low byte is 0xFF: -1 reads true, 1 reads false.
-COM_API bool FromVariantBool(VARIANT_BOOL V);
+inline bool FromVariantBool(VARIANT_BOOL V) { return (static_cast<uint16_t>(V) & 0xFFu) == 0xFFu; }
 
 // Releases V's content, then VT_ERROR holding DISP_E_PARAMNOTFOUND: the form
 // of an omitted optional argument.
