@@ -1,12 +1,11 @@
 #include "benchmark/HeadlessRun.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -15,10 +14,9 @@
 
 namespace {
 
-void LoseFocus(QWidget& Widget) {
-  QFocusEvent Event(QEvent::FocusOut, Qt::OtherFocusReason);
-  QCoreApplication::sendEvent(&Widget, &Event);
-}
+// The steady clock's readings are large numbers whose difference carries
+// rounding noise in its last digits; the report keeps nanoseconds.
+double ToNanosecond(double Milliseconds) { return std::round(Milliseconds * 1e6) / 1e6; }
 
 void WriteJson(std::ostream& Out, int32_t Records, bool NoLimit,
                const std::vector<TResultLine>& Lines) {
@@ -26,7 +24,7 @@ void WriteJson(std::ostream& Out, int32_t Records, bool NoLimit,
   for (const TResultLine& Line : Lines) {
     Stages.append(QJsonObject{{QStringLiteral("text"), QString::fromStdString(Line.Text)},
                               {QStringLiteral("seconds"), Line.Seconds},
-                              {QStringLiteral("milliseconds"), Line.Milliseconds}});
+                              {QStringLiteral("milliseconds"), ToNanosecond(Line.Milliseconds)}});
   }
   const QJsonObject Report{{QStringLiteral("records"), Records},
                            {QStringLiteral("noLimit"), NoLimit},
@@ -37,7 +35,7 @@ void WriteJson(std::ostream& Out, int32_t Records, bool NoLimit,
 }  // namespace
 
 int RunHeadless(const TCommandLine& Options, std::ostream& Out, std::ostream& Err) {
-  const QString RecordsText = QString::fromStdString(Options.RecordsText);
+  const QString RecordsText = QString::fromStdString(Options.HeadlessRecordsText());
   int32_t Records = 0;
   if (Options.NoLimit) {
     bool IsNumber = false;
@@ -56,8 +54,7 @@ int RunHeadless(const TCommandLine& Options, std::ostream& Out, std::ostream& Er
   if (Options.NoLimit) {
     Completed = Form1.ShowingExceptions([&] { Form1.RunTest(Records); });
   } else {
-    Form1.SpinEdit1->TypeText(RecordsText);
-    LoseFocus(*Form1.SpinEdit1);
+    Form1.TypeRecords(RecordsText);
     Records = Form1.SpinEdit1->Value();
     Completed = Form1.ShowingExceptions([&] { Form1.btnStartClick(Form1.btnStart); });
   }

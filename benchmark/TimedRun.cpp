@@ -6,7 +6,7 @@
 #include "dao/DDRecordset.h"
 #include "dao/DDTableDef.h"
 
-namespace speed_test {
+namespace timed_run {
 
 void AddResultLine(const TResultSink& AddLine, TStageClock& Clock, std::string_view Caption,
                    const TClockReading& Start) {
@@ -19,7 +19,7 @@ void AddResultLine(const TResultSink& AddLine, TStageClock& Clock, std::string_v
   AddLine(Line);
 }
 
-}  // namespace speed_test
+}  // namespace timed_run
 
 void RunSpeedTest(int32_t Records, const TResultSink& AddLine, TStageClock& Clock) {
   RunSpeedTestWith<TDDdbEngine>(Records, AddLine, Clock);

@@ -38,7 +38,7 @@ using TResultSink = std::function<void(const TResultLine&)>;
 // The run over the real wrapper classes and DAO engine.
 void RunSpeedTest(int32_t Records, const TResultSink& AddLine, TStageClock& Clock);
 
-namespace speed_test {
+namespace timed_run {
 
 inline constexpr std::string_view DatabaseName = "Tempix.MDB";
 inline constexpr std::string_view TableName = "Table1";
@@ -116,11 +116,11 @@ void WalkBackward(TDatabase& Database) {
   Recordset->Close();
 }
 
-}  // namespace speed_test
+}  // namespace timed_run
 
 template <class TEngine>
 void RunSpeedTestWith(int32_t Records, const TResultSink& AddLine, TStageClock& Clock) {
-  using namespace speed_test;
+  using namespace timed_run;
   TEngine Engine;
   const TClockReading TotalStart = Clock.Read();
   const auto Workspace = Engine.Workspaces().Item(Variant(int32_t{0}));  // the default one

@@ -1,5 +1,7 @@
 #include "benchmark/Unit1.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -104,6 +106,12 @@ void TForm1::btnStartClick(QObject* /*Sender*/) { RunTest(SpinEdit1->Value()); }
 void TForm1::RunTest(int32_t Records) {
   const TButtonDisabled Running(*btnStart);
   RunSpeedTest(Records, [this](const TResultLine& Line) { AddLine(Line); }, FClock);
+}
+
+void TForm1::TypeRecords(const QString& Text) {
+  SpinEdit1->TypeText(Text);
+  QFocusEvent FocusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+  QCoreApplication::sendEvent(SpinEdit1, &FocusOut);
 }
 
 bool TForm1::ShowingExceptions(const std::function<void()>& Action) {

@@ -36,6 +36,9 @@ class TForm1 : public QWidget {
   // The same run with a given number of records, whatever the spin edit's
   // limits.
   void RunTest(int32_t Records);
+  // Types Text into the spin edit, which then loses the focus, as a user
+  // does before pressing Start: the spin edit's rules and limits apply.
+  void TypeRecords(const QString& Text);
   // Runs Action; an exception that leaves it goes to the error box. Returns
   // whether Action ended normally.
   bool ShowingExceptions(const std::function<void()>& Action);

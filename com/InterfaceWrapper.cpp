@@ -2,7 +2,7 @@
 
 #include "com/CreateInprocObject.h"
 #include "com/Exceptions.h"
-#include "com/InterfaceReleaser.h"
+#include "platform/ole/ComPtr.h"
 
 namespace {
 
@@ -22,22 +22,21 @@ TInterfaceWrapper::TInterfaceWrapper(IUnknown* Intf, bool Owns) : FOwns(Owns), F
 TInterfaceWrapper::TInterfaceWrapper(AdoptTag, IUnknown* Intf) : FOwns(true), FInterface(Assigned(Intf)) {}
 
 TInterfaceWrapper::~TInterfaceWrapper() {
-  if (FOwns && FInterface != nullptr) FInterface->Release();
+  // An owning handle's one reference goes back through the platform's owner.
+  if (FOwns) ComPtr<IUnknown>::Adopt(FInterface).Reset();
 }
 
 std::unique_ptr<TInterfaceWrapper> TInterfaceWrapper::CreateFromClass(const CLSID& ClassID, const IID& InterfaceID) {
-  IUnknown* Object = CreateInprocObject(ClassID, InterfaceID);
-  try {
-    return std::unique_ptr<TInterfaceWrapper>(new TInterfaceWrapper(AdoptTag{}, Object));
-  } catch (...) {
-    // No handle took the object's one reference: give it back.
-    if (Object != nullptr) Object->Release();
-    throw;
-  }
+  // Held until a handle has taken it: a failure on the way gives it back.
+  ComPtr<IUnknown> Object = ComPtr<IUnknown>::Adopt(CreateInprocObject(ClassID, InterfaceID));
+  std::unique_ptr<TInterfaceWrapper> Handle(new TInterfaceWrapper(AdoptTag{}, Object.get()));
+  static_cast<void>(Object.Detach());  // the handle's reference now
+  return Handle;
 }
 
 std::unique_ptr<TInterfaceWrapper> TInterfaceWrapper::FromOutPointer(IUnknown* Out) {
-  TInterfaceReleaser Guard(Out);
+  // The out-pointer's own reference, given back on every way out.
+  const ComPtr<IUnknown> OutReference = ComPtr<IUnknown>::Adopt(Out);
   return std::make_unique<TInterfaceWrapper>(Out, true);
 }
 

@@ -1,6 +1,7 @@
 #include "com/Marshal.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/ole/Bstr.h"
 #include "platform/ole/TextConversion.h"
@@ -45,16 +46,12 @@ void FromComVariant(VARIANT& Source, Variant& Dest) {
     Dest.Adopt(Source);
     return;
   }
-  BSTR Text = Source.bstrVal;
+  // Freed on every way out, a failed conversion included.
+  const OwnedBstr Text = OwnedBstr::Adopt(Source.bstrVal);
   Source = Tagged(VT_EMPTY);
-  ComBstr Owner;
-  *Owner.Out() = Text;  // freed on every way out, a failed conversion included
   Dest.Clear();
-  Dest = Variant(Owner.Text());
+  Dest = Variant(Text.Text());
 }
-
-int32_t ToVariantBool(bool B) { return B ? VARIANT_TRUE : VARIANT_FALSE; }
-
 
 void SetOmitted(Variant& V) {
   V.Clear();
@@ -66,24 +63,14 @@ void SetOmitted(VARIANT& V) {
   V = Omitted();
 }
 
-// ------------------------------------------------------------------ ComBstr
-
-ComBstr::~ComBstr() { SysFreeString(FValue); }
-
-BSTR* ComBstr::Out() noexcept {
-  SysFreeString(FValue);
-  FValue = nullptr;
-  return &FValue;
-}
-
 // ------------------------------------------------------------------- ComArg
 
-ComArg::ComArg(TypeTag Tag) noexcept : FValue(Tagged(Tag.Type)), FOwnsBstr(false) {}
+ComArg::ComArg(TypeTag Tag) noexcept : FValue(Tagged(Tag.Type)) {}
 
 ComArg::ComArg(int32_t Value) noexcept : ComArg(TypeTag{VT_I4}) { FValue.lVal = Value; }
 
 ComArg::ComArg(bool Value) noexcept : ComArg(TypeTag{VT_BOOL}) {
-  FValue.boolVal = Value ? VARIANT_TRUE : VARIANT_FALSE;
+  FValue.boolVal = ole::ToVariantBool(Value);
 }
 
 ComArg ComArg::Int16(int16_t Value) noexcept {
@@ -100,24 +87,6 @@ ComArg ComArg::Omitted() noexcept {
 
 ComArg ComArg::Empty() noexcept { return ComArg(TypeTag{VT_EMPTY}); }
 
-ComArg::ComArg(ComArg&& Other) noexcept : FValue(Other.FValue), FOwnsBstr(Other.FOwnsBstr) {
+ComArg::ComArg(ComArg&& Other) noexcept : FValue(Other.FValue), FText(std::move(Other.FText)) {
   Other.FValue = Tagged(VT_EMPTY);
-  Other.FOwnsBstr = false;
 }
-
-ComArg::~ComArg() {
-  if (FOwnsBstr) SysFreeString(FValue.bstrVal);
-}
-
-// --------------------------------------------------------------- ComVariant
-
-ComVariant::ComVariant() noexcept : FValue(Tagged(VT_EMPTY)) {}
-
-ComVariant::~ComVariant() { VariantClear(&FValue); }
-
-VARIANT* ComVariant::Out() noexcept {
-  VariantClear(&FValue);
-  return &FValue;
-}
-
-void ComVariant::MoveTo(Variant& Dest) { FromComVariant(FValue, Dest); }

@@ -2,13 +2,15 @@
 //
 // Ownership: a BSTR made for an in-argument belongs to the method that made
 // it, which frees it once the COM call has returned, whether the call
-// succeeded or failed. ComBstr and ComArg below do exactly that, so a
-// forwarding method writes:
+// succeeded or failed. The platform's OwnedBstr (platform/ole/OwnedBstr.h)
+// and ComArg below do exactly that, so a forwarding method writes:
 //
-//   ComBstr Name(NameText);
+//   OwnedBstr Name(NameText);
 //   ComArg Options(OptionsValue);               // VT_I4, nothing allocated
 //   HRESULT Result = Dao()->CreateDatabase(Name.get(), Locale.get(), Options.get(), &Out);
 //   ComCheck(Result);                            // the BSTRs are freed at scope end
+//
+// A VARIANT that a COM getter fills is held in the platform's OwnedVariant.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,10 @@
 
 #include "com/Export.h"
 #include "com/Variant.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Variant.h"
+#include "platform/ole/VariantBool.h"
 
 // A new BSTR holding Text in UTF-16, owned by the caller. Empty text gives a
 // valid empty BSTR, never null.
@@ -41,51 +45,33 @@ COM_API VARIANT ToComVariant(const Variant& Value);
 // released first and Source is left VT_EMPTY.
 COM_API void FromComVariant(VARIANT& Source, Variant& Dest);
 
-// -1 (VARIANT_TRUE) for true, 0 (VARIANT_FALSE) for false.
-COM_API int32_t ToVariantBool(bool B);
-// True exactly when the low byte is 0xFF: -1 reads true, 1 reads false.
-inline bool FromVariantBool(VARIANT_BOOL V) { return (static_cast<uint16_t>(V) & 0xFFu) == 0xFFu; }
+// -1 (VARIANT_TRUE) for true, 0 (VARIANT_FALSE) for false: the platform's
+// ole::ToVariantBool, as the 32-bit integer that the wrapper passes.
+inline int32_t ToVariantBool(bool B) noexcept { return ole::ToVariantBool(B); }
+// True exactly when the low byte is 0xFF: -1 reads true, 1 reads false (the
+// platform's ole::FromVariantBool).
+inline bool FromVariantBool(VARIANT_BOOL V) noexcept { return ole::FromVariantBool(V); }
 
 // Releases V's content, then VT_ERROR holding DISP_E_PARAMNOTFOUND: the form
 // of an omitted optional argument.
 COM_API void SetOmitted(Variant& V);
 COM_API void SetOmitted(VARIANT& V);
 
-// Owns one BSTR: made from program text for an in-argument, or received
-// through Out() from a COM getter. Freed once, when the owner ends.
-class COM_API ComBstr final {
- public:
-  ComBstr() noexcept = default;
-  explicit ComBstr(std::string_view Text) : FValue(TextToBstr(Text)) {}
-  ~ComBstr();
-  ComBstr(const ComBstr&) = delete;
-  ComBstr& operator=(const ComBstr&) = delete;
-
-  BSTR get() const noexcept { return FValue; }
-  // For a getter's out-parameter: frees what is held and lends the slot.
-  BSTR* Out() noexcept;
-  // The held text as program text; null gives "".
-  std::string Text() const { return BstrToText(FValue); }
-
- private:
-  BSTR FValue = nullptr;
-};
-
-// One VARIANT argument for a COM call. It frees its BSTR if it made one;
-// a borrowed VARIANT (the non-text case of a Variant) is never cleared.
-// Only text allocates.
+// One VARIANT argument for a COM call. The BSTR it makes for text is held
+// in an OwnedBstr and freed when the argument goes; a borrowed VARIANT (the
+// non-text case of a Variant) is never cleared. Only text allocates.
 class COM_API ComArg final {
  public:
-  explicit ComArg(std::string_view Text) : FValue(TextToComVariant(Text)), FOwnsBstr(true) {}
+  explicit ComArg(std::string_view Text) : FValue(TextToComVariant(Text)), FText(OwnedBstr::Adopt(FValue.bstrVal)) {}
   explicit ComArg(const char* Text) : ComArg(std::string_view(Text == nullptr ? "" : Text)) {}
   explicit ComArg(const std::string& Text) : ComArg(std::string_view(Text)) {}
-  explicit ComArg(const Variant& Value) : FValue(ToComVariant(Value)), FOwnsBstr(Value.IsText()) {}
+  explicit ComArg(const Variant& Value)
+      : FValue(ToComVariant(Value)), FText(Value.IsText() ? OwnedBstr::Adopt(FValue.bstrVal) : OwnedBstr()) {}
   explicit ComArg(int32_t Value) noexcept;  // VT_I4
   explicit ComArg(bool Value) noexcept;     // VT_BOOL -1/0
   static ComArg Int16(int16_t Value) noexcept;  // VT_I2
   static ComArg Omitted() noexcept;             // VT_ERROR DISP_E_PARAMNOTFOUND
   static ComArg Empty() noexcept;               // VT_EMPTY
-  ~ComArg();
   ComArg(ComArg&& Other) noexcept;
   ComArg(const ComArg&) = delete;
   ComArg& operator=(const ComArg&) = delete;
@@ -101,24 +87,6 @@ class COM_API ComArg final {
   explicit ComArg(TypeTag Tag) noexcept;
 
   VARIANT FValue;
-  bool FOwnsBstr;
-};
-
-// Owns a VARIANT that a COM getter fills through Out(); cleared once
-// (VariantClear) when the owner ends unless handed on with MoveTo.
-class COM_API ComVariant final {
- public:
-  ComVariant() noexcept;
-  ~ComVariant();
-  ComVariant(const ComVariant&) = delete;
-  ComVariant& operator=(const ComVariant&) = delete;
-
-  // Clears what is held and lends the slot.
-  VARIANT* Out() noexcept;
-  const VARIANT& get() const noexcept { return FValue; }
-  // FromComVariant into Dest; this owner is left empty.
-  void MoveTo(Variant& Dest);
-
- private:
-  VARIANT FValue;
+  // The BSTR that FValue names when this argument made it; empty otherwise.
+  OwnedBstr FText;
 };

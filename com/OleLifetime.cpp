@@ -1,8 +1,5 @@
 #include "com/OleLifetime.h"
 
 #include "com/Exceptions.h"
-#include "platform/ole/OleInit.h"
 
-void OleStartup() { ComCheck(OleInitialize(nullptr)); }
-
-void OleShutdown() { OleUninitialize(); }
+TOleSession::TOleSession() { ComCheck(FSession.Result()); }

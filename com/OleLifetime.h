@@ -1,21 +1,20 @@
-// OLE start-up and shutdown for the program's thread.
+// OLE start-up and shutdown for the program's thread, on the platform's
+// OleSession.
 #pragma once
 
 #include "com/Export.h"
+#include "platform/ole/OleSession.h"
 
-// OleInitialize for this thread; a failure raises EComException. S_FALSE (the
-// thread was initialised already) counts as success and still needs its
-// OleShutdown.
-COM_API void OleStartup();
-// OleUninitialize once, balancing one OleStartup.
-COM_API void OleShutdown();
-
-// OleStartup on construction, OleShutdown on destruction. When the start-up
-// raises, no session results and nothing needs balancing.
-class TOleSession final {
+// OLE started for this thread on construction (OleInitialize), balanced on
+// destruction (OleUninitialize). A failed start-up raises EComException;
+// then no session results and nothing needs balancing. S_FALSE (the thread
+// was started already) counts as success and is balanced like S_OK.
+class COM_API TOleSession final {
  public:
-  TOleSession() { OleStartup(); }
-  ~TOleSession() { OleShutdown(); }
+  TOleSession();
   TOleSession(const TOleSession&) = delete;
   TOleSession& operator=(const TOleSession&) = delete;
+
+ private:
+  OleSession FSession;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "com/Exceptions.h"
+#include "platform/ole/VariantBool.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ Variant::Variant(const std::string& Text) : FRaw(MakeText(Text)) {}
 Variant Variant::FromBool(bool Value) noexcept {
   Variant V;
   V.FRaw.vt = VT_BOOL;
-  V.FRaw.boolVal = Value ? VARIANT_TRUE : VARIANT_FALSE;
+  V.FRaw.boolVal = ole::ToVariantBool(Value);
   return V;
 }
 

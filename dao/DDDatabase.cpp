@@ -1,6 +1,11 @@
 #include "dao/DDDatabase.h"
 
+#include "dao/DDProperty.h"
+#include "dao/DDQueryDef.h"
+#include "dao/DDRecordset.h"
 #include "dao/DDSharedMembers.h"
+#include "dao/DDTableDef.h"
+#include "platform/ole/OwnedBstr.h"
 
 TDDDatabase::~TDDDatabase() = default;
 
@@ -14,7 +19,7 @@ void TDDDatabase::Close() {
 
 void TDDDatabase::Execute(std::string_view Query, int32_t Options) {
   ddcall::Call([&] {
-    ComBstr QueryText(Query);
+    OwnedBstr QueryText(Query);
     ComArg OptionsArg(Options);
     return DaoDatabase()->Execute(QueryText.get(), OptionsArg.get());
   });
@@ -22,7 +27,7 @@ void TDDDatabase::Execute(std::string_view Query, int32_t Options) {
 
 std::unique_ptr<TDDRecordset> TDDDatabase::OpenRecordset(std::string_view Name, int32_t Type, int32_t Options) {
   return ddcall::Create<TDDRecordset>([&](dao::Recordset** Out) {
-    ComBstr NameText(Name);
+    OwnedBstr NameText(Name);
     ComArg TypeArg(Type);
     ComArg OptionsArg(Options);
     return DaoDatabase()->OpenRecordset(NameText.get(), TypeArg.get(), OptionsArg.get(), Out);
@@ -66,7 +71,7 @@ std::unique_ptr<TDDQueryDef> TDDDatabase::CreateQueryDef(std::string_view Name, 
 
 void TDDDatabase::Synchronize(std::string_view DbPathName, int32_t ExchangeType) {
   ddcall::Call([&] {
-    ComBstr Path(DbPathName);
+    OwnedBstr Path(DbPathName);
     ComArg Exchange(ExchangeType);
     return DaoDatabase()->Synchronize(Path.get(), Exchange.get());
   });
@@ -74,8 +79,8 @@ void TDDDatabase::Synchronize(std::string_view DbPathName, int32_t ExchangeType)
 
 void TDDDatabase::MakeReplica(std::string_view PathName, std::string_view Description, int32_t Options) {
   ddcall::Call([&] {
-    ComBstr Path(PathName);
-    ComBstr DescriptionText(Description);
+    OwnedBstr Path(PathName);
+    OwnedBstr DescriptionText(Description);
     ComArg OptionsArg(Options);
     return DaoDatabase()->MakeReplica(Path.get(), DescriptionText.get(), OptionsArg.get());
   });
@@ -83,8 +88,8 @@ void TDDDatabase::MakeReplica(std::string_view PathName, std::string_view Descri
 
 void TDDDatabase::NewPassword(std::string_view Old, std::string_view New) {
   ddcall::Call([&] {
-    ComBstr OldText(Old);
-    ComBstr NewText(New);
+    OwnedBstr OldText(Old);
+    OwnedBstr NewText(New);
     return DaoDatabase()->NewPassword(OldText.get(), NewText.get());
   });
 }

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string_view>
 
+#include "com/Variant.h"
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 class TDDRelation;
@@ -44,9 +46,3 @@ class DAO_API TDDDatabase final : public TDDShell<dao::Database, TDDDatabaseKind
  private:
   std::unique_ptr<TDDTableDefs> FTableDefs;
 };
-
-// The classes that the members above return.
-#include "dao/DDProperty.h"
-#include "dao/DDQueryDef.h"
-#include "dao/DDRecordset.h"
-#include "dao/DDTableDef.h"

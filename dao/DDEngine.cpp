@@ -1,7 +1,10 @@
 #include "dao/DDEngine.h"
 
+#include "dao/DDDatabase.h"
 #include "dao/DDSharedMembers.h"
+#include "dao/DDUser.h"
 #include "platform/dao/DaoIds.h"
+#include "platform/ole/OwnedBstr.h"
 
 TDDdbEngine::TDDdbEngine()
     : TDDShell(TInterfaceWrapper::CreateFromClass(dao::CLSID_DBEngine, dao::InterfaceId<dao::DBEngine>::value)) {}
@@ -24,8 +27,8 @@ void TDDdbEngine::Idle(bool FreeLocks) {
 void TDDdbEngine::CompactDatabase(std::string_view SrcName, std::string_view DstName, std::string_view DstConnect,
                                   int32_t Options, std::string_view SrcConnect) {
   ddcall::Call([&] {
-    ComBstr Src(SrcName);
-    ComBstr Dst(DstName);
+    OwnedBstr Src(SrcName);
+    OwnedBstr Dst(DstName);
     ComArg DstConn(DstConnect);
     ComArg Opts(Options);
     ComArg SrcConn(SrcConnect);
@@ -35,7 +38,7 @@ void TDDdbEngine::CompactDatabase(std::string_view SrcName, std::string_view Dst
 
 void TDDdbEngine::RepairDatabase(std::string_view Name) {
   ddcall::Call([&] {
-    ComBstr Text(Name);
+    OwnedBstr Text(Name);
     return DaoEngine()->RepairDatabase(Text.get());
   });
 }
@@ -43,9 +46,9 @@ void TDDdbEngine::RepairDatabase(std::string_view Name) {
 void TDDdbEngine::RegisterDatabase(std::string_view Dsn, std::string_view Driver, bool Silent,
                                    std::string_view Attributes) {
   ddcall::Call([&] {
-    ComBstr DsnText(Dsn);
-    ComBstr DriverText(Driver);
-    ComBstr AttributesText(Attributes);
+    OwnedBstr DsnText(Dsn);
+    OwnedBstr DriverText(Driver);
+    OwnedBstr AttributesText(Attributes);
     return DaoEngine()->RegisterDatabase(DsnText.get(), DriverText.get(),
                                          static_cast<VARIANT_BOOL>(ToVariantBool(Silent)), AttributesText.get());
   });
@@ -54,9 +57,9 @@ void TDDdbEngine::RegisterDatabase(std::string_view Dsn, std::string_view Driver
 std::unique_ptr<TDDWorkspace> TDDdbEngine::CreateWorkspace(std::string_view Name, std::string_view UserName,
                                                            std::string_view Password) {
   return ddcall::Create<TDDWorkspace>([&](dao::Workspace** Out) {
-    ComBstr NameText(Name);
-    ComBstr UserText(UserName);
-    ComBstr PasswordText(Password);
+    OwnedBstr NameText(Name);
+    OwnedBstr UserText(UserName);
+    OwnedBstr PasswordText(Password);
     return DaoEngine()->CreateWorkspace(NameText.get(), UserText.get(), PasswordText.get(), Out);
   });
 }

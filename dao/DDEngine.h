@@ -7,8 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "com/InterfaceWrapper.h"
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDDatabase;
 class TDDUser;
@@ -71,7 +73,3 @@ class DAO_API TDDWorkspace final : public TDDShell<dao::Workspace, TDDWorkspaceK
   std::unique_ptr<TDDUser> CreateUser(std::string_view Name, std::string_view PID, std::string_view Password);
   std::unique_ptr<TDDGroup> CreateGroup(std::string_view Name, std::string_view PID);
 };
-
-// The classes that the members above return.
-#include "dao/DDDatabase.h"
-#include "dao/DDUser.h"

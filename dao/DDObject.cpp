@@ -1,6 +1,7 @@
 #include "dao/DDObject.h"
 
 #include "com/Exceptions.h"
+#include "platform/ole/OwnedBstr.h"
 
 namespace ddcall {
 
@@ -25,7 +26,7 @@ void TDDDynaCollection::Append(TDDObject& Obj) {
 
 void TDDDynaCollection::Delete(std::string_view Name) {
   ddcall::Call([&] {
-    ComBstr Text(Name);
+    OwnedBstr Text(Name);
     return GetInterface()->Delete(Text.get());
   });
 }

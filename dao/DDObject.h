@@ -21,11 +21,15 @@
 //     Properties collection (member order: the class's own cached children,
 //     then TDDShell::FHandle, then TDDObject::FProperties).
 //  7. Single-threaded: wrappers are made, used and freed on one thread.
+//  8. Each family header includes what it uses and names the wrappers that
+//     its members return by a forward declaration only: a caller includes
+//     the header of each class it uses (dao/DDWrapper.h has them all).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "com/InterfaceWrapper.h"
 #include "com/Marshal.h"

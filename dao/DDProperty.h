@@ -5,6 +5,7 @@
 
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 struct DAO_API TDDPropertyKind {
   static constexpr const char* Message = "Invalid Dao Property Interface.";

@@ -1,6 +1,8 @@
 #include "dao/DDQueryDef.h"
 
+#include "dao/DDRecordset.h"
 #include "dao/DDSharedMembers.h"
+#include "dao/DDTableDef.h"
 
 std::unique_ptr<TDDRecordset> TDDQueryDef::OpenRecordset(int32_t Type, int32_t Options) {
   return ddcall::OpenRecordset([this] { return DaoQueryDef(); }, Type, Options);

@@ -8,6 +8,7 @@
 
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 
@@ -37,7 +38,3 @@ class DAO_API TDDRelation final : public TDDShell<dao::Relation, TDDRelationKind
 
   std::unique_ptr<TDDField> CreateField(std::string_view Name, int32_t Type, int32_t Size);
 };
-
-// The classes that the members above return.
-#include "dao/DDRecordset.h"
-#include "dao/DDTableDef.h"

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "com/Exceptions.h"
+#include "dao/DDQueryDef.h"
 #include "dao/DDSharedMembers.h"
+#include "platform/ole/OwnedBstr.h"
 
 TDDRecordset::~TDDRecordset() = default;
 
@@ -18,7 +20,7 @@ std::unique_ptr<TDDRecordset> TDDRecordset::OpenRecordset(int32_t Type, int32_t 
 
 void TDDRecordset::Find(HRESULT (dao::Recordset::*Member)(BSTR), std::string_view Criteria) {
   ddcall::Call([&] {
-    ComBstr Text(Criteria);
+    OwnedBstr Text(Criteria);
     return (DaoRecordset()->*Member)(Text.get());
   });
 }
@@ -46,7 +48,7 @@ void TDDRecordset::Seek(std::string_view Comparison, const std::vector<Variant>&
         Key[I] = ComArg::Empty().get();
       }
     }
-    ComBstr ComparisonText(Comparison);
+    OwnedBstr ComparisonText(Comparison);
     return DaoRecordset()->Seek(ComparisonText.get(), Key[0], Key[1], Key[2], Key[3], Key[4], Key[5], Key[6], Key[7],
                                 Key[8], Key[9], Key[10], Key[11], Key[12]);
   });

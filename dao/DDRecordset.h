@@ -17,6 +17,7 @@
 #include <cstdio>
 #undef EOF
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,8 +25,12 @@
 #include <variant>
 #include <vector>
 
+#include "com/Exceptions.h"
+#include "com/Marshal.h"
+#include "com/Variant.h"
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDQueryDef;
 
@@ -105,7 +110,3 @@ class DAO_API TDDRecordset final : public TDDShell<dao::Recordset, TDDRecordsetK
 
   std::unique_ptr<TDDFields> FFields;
 };
-
-// The classes that the members above return or hand out.
-#include "dao/DDQueryDef.h"
-#include "dao/DDTableDef.h"

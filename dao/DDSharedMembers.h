@@ -9,10 +9,14 @@
 #include <memory>
 #include <string_view>
 
+#include "com/Marshal.h"
+#include "com/Variant.h"
+#include "dao/DDCall.h"
 #include "dao/DDDatabase.h"
 #include "dao/DDProperty.h"
 #include "dao/DDRecordset.h"
 #include "dao/DDTableDef.h"
+#include "platform/ole/OwnedBstr.h"
 
 namespace ddcall {
 
@@ -57,7 +61,7 @@ template <class Twin>
 std::unique_ptr<TDDDatabase> OpenDatabase(Twin&& DaoOf, std::string_view Name, bool Exclusive, bool ReadOnly,
                                           std::string_view Connect) {
   return Create<TDDDatabase>([&](dao::Database** Out) {
-    ComBstr NameText(Name);
+    OwnedBstr NameText(Name);
     ComArg ExclusiveArg(Exclusive);
     ComArg ReadOnlyArg(ReadOnly);
     ComArg ConnectArg(Connect);
@@ -71,8 +75,8 @@ template <class Twin>
 std::unique_ptr<TDDDatabase> CreateDatabase(Twin&& DaoOf, std::string_view Name, std::string_view Locale,
                                             int32_t Options) {
   return Create<TDDDatabase>([&](dao::Database** Out) {
-    ComBstr NameText(Name);
-    ComBstr LocaleText(Locale);
+    OwnedBstr NameText(Name);
+    OwnedBstr LocaleText(Locale);
     ComArg OptionsArg(Options);
     return DaoOf()->CreateDatabase(NameText.get(), LocaleText.get(), OptionsArg.get(), Out);
   });

@@ -1,6 +1,9 @@
 #include "dao/DDTableDef.h"
 
+#include "dao/DDProperty.h"
+#include "dao/DDRecordset.h"
 #include "dao/DDSharedMembers.h"
+#include "platform/ole/OwnedVariant.h"
 
 TDDTableDef::~TDDTableDef() = default;
 
@@ -51,10 +54,11 @@ void TDDField::AppendChunk(const Variant& Val) {
 }
 
 Variant TDDField::GetChunk(int32_t Offset, int32_t Bytes) {
-  ComVariant Chunk;
+  OwnedVariant Chunk;
   ComCheck(DaoField()->GetChunk(Offset, Bytes, Chunk.Out()));
+  VARIANT Returned = Chunk.Detach();
   Variant Result;
-  Chunk.MoveTo(Result);
+  FromComVariant(Returned, Result);
   return Result;
 }
 

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "com/Variant.h"
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 class TDDIndex;
@@ -69,7 +71,3 @@ class DAO_API TDDIndex final : public TDDShell<dao::Index, TDDIndexKind> {
   std::unique_ptr<TDDField> CreateField(std::string_view Name, int32_t Type, int32_t Size);
   std::unique_ptr<TDDProperty> CreateProperty(std::string_view Name, int32_t Type, const Variant& Value, bool DDL);
 };
-
-// The classes that the members above return.
-#include "dao/DDProperty.h"
-#include "dao/DDRecordset.h"

@@ -1,9 +1,11 @@
 #include "dao/DDUser.h"
 
+#include "platform/ole/OwnedBstr.h"
+
 void TDDUser::NewPassword(std::string_view Old, std::string_view New) {
   ddcall::Call([&] {
-    ComBstr OldText(Old);
-    ComBstr NewText(New);
+    OwnedBstr OldText(Old);
+    OwnedBstr NewText(New);
     return DaoUser()->NewPassword(OldText.get(), NewText.get());
   });
 }

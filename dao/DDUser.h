@@ -7,6 +7,7 @@
 
 #include "dao/DDObject.h"
 #include "dao/Export.h"
+#include "platform/dao/DaoInterfaces.h"
 
 class TDDGroup;
 

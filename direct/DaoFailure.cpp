@@ -5,11 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/ole/Bstr.h"
-#include "platform/ole/ComPtr.h"
-#include "platform/ole/OwnedVariant.h"
 #include "platform/dao/DaoErrors.h"
-#include "platform/ole/TextConversion.h"
+#include "platform/ole/ComPtr.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace rapalo {
 namespace {
@@ -27,10 +26,9 @@ std::optional<std::string> DescriptionFromErrors(dao::DBEngine& engine, unsigned
   if (FAILED(errors->get_Item(position.get(), last.Out())) || !last) return std::nullopt;
   LONG lastNumber = 0;
   if (FAILED(last->get_Number(&lastNumber)) || lastNumber != static_cast<LONG>(number)) return std::nullopt;
-  BSTR description = nullptr;
-  if (FAILED(last->get_Description(&description))) return std::nullopt;
-  std::string text = Utf8FromBstr(description);
-  SysFreeString(description);
+  OwnedBstr description;
+  if (FAILED(last->get_Description(description.Out()))) return std::nullopt;
+  std::string text = description.Text();
   if (text.empty()) return std::nullopt;
   return text;
 }

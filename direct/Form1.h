@@ -33,6 +33,10 @@ class Form1 : public QWidget, private RunSurface {
 
   Form1(EngineSource engine, RunClock& clock, QWidget* parent = nullptr);
 
+  // Puts text into the count's box as typing it would: the box keeps its
+  // first six characters, and Start clamps the count as ever.
+  void TypeNumRecs(std::string_view text) { SetNumRecsText(text); }
+
   QLineEdit* txtNumRecs() const { return txtNumRecs_; }
   QPushButton* btnStart() const { return btnStart_; }
   QListWidget* lstTimeResults() const { return lstTimeResults_; }

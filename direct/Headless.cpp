@@ -1,9 +1,11 @@
 #include "direct/Headless.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "direct/RunError.h"
 #include "direct/RunSurface.h"
@@ -66,53 +68,27 @@ std::string JsonString(std::string_view text) {
   return out + '"';
 }
 
+// The shortest text that reads back as the same double.
+std::string JsonNumber(double value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
+// The keys in the order in which Tempix's JSON writer puts them.
 void PrintJson(std::ostream& out, const HeadlessSurface& surface, bool limited) {
-  out << "{\"records\":" << RowsForCount(Val(surface.NumRecsText())) << ",\"limited\":" << (limited ? "true" : "false")
-      << ",\"lines\":[";
+  out << "{\"lines\":[";
   const char* separator = "";
   for (const ResultLine& line : surface.Lines()) {
-    char ms[32];
-    std::snprintf(ms, sizeof ms, "%.3f", line.steadyMs);
-    out << separator << "{\"text\":" << JsonString(line.text) << ",\"ms\":" << ms << '}';
+    out << separator << "{\"milliseconds\":" << JsonNumber(line.steadyMs)
+        << ",\"seconds\":" << JsonNumber(line.seconds) << ",\"text\":" << JsonString(line.text) << '}';
     separator = ",";
   }
-  out << "]}\n";
+  out << "],\"noLimit\":" << (limited ? "false" : "true")
+      << ",\"records\":" << RowsForCount(Val(surface.NumRecsText())) << "}\n";
 }
 
 }  // namespace
-
-bool WantsHeadless(const std::vector<std::string>& args) {
-  return std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--headless") != args.end();
-}
-
-std::optional<HeadlessOptions> ParseHeadless(const std::vector<std::string>& args, std::string* error) {
-  HeadlessOptions options;
-  bool headless = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--headless") {
-      headless = true;
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--no-limit") {
-      options.noLimit = true;
-    } else if (arg == "--records") {
-      if (i + 1 == args.size()) {
-        *error = "--records needs a text to type into the count";
-        return std::nullopt;
-      }
-      options.records = args[++i];
-    } else {
-      *error = "unknown argument: " + arg;
-      return std::nullopt;
-    }
-  }
-  if (!headless) {
-    *error = "not a headless command line";
-    return std::nullopt;
-  }
-  return options;
-}
 
 int RunHeadless(const HeadlessOptions& options, const std::function<dao::DBEngine&()>& engine, RunClock& clock,
                 std::ostream& out, std::ostream& err) {

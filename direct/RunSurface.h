@@ -10,11 +10,12 @@ namespace rapalo {
 // The count's text box takes at most this many characters.
 inline constexpr int kNumRecsMaxLength = 6;
 
-// One result line: the text the list shows, and the stage's duration by the
-// steady clock, in milliseconds.
+// One result line: the text the list shows, the stage's duration by the
+// steady clock in milliseconds, and the figure of seconds that the text shows.
 struct ResultLine {
   std::string text;
   double steadyMs = 0;
+  double seconds = 0;
 };
 
 class RunSurface {

@@ -27,7 +27,7 @@ void AddStageLine(RunSurface& surface, RunClock& clock, const char* message, con
   const ClockReading end = clock.Read();
   const double figure = SecondsBetween(start.timer, end.timer);
   const std::chrono::duration<double, std::milli> steady = end.steady - start.steady;
-  surface.AddLine({message + Str(figure), steady.count()});
+  surface.AddLine({message + Str(figure), steady.count(), figure});
 }
 
 void ClampCount(RunSurface& surface) {

@@ -10,7 +10,7 @@ namespace {
 
 // v converted to vt into holder; throws 3421 when it cannot be.
 void ConvertTo(const VARIANT& v, VARTYPE vt, VariantHolder& holder) {
-  if (FAILED(VariantChangeType(holder.get(), &v, 0, vt))) Throw(dao::errConversion);
+  if (FAILED(VariantChangeType(holder.Out(), &v, 0, vt))) Throw(dao::errConversion);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::optional<long> OptionalLong(const VARIANT& arg) {
   }
   VariantHolder holder;
   ConvertTo(v, VT_I4, holder);
-  return (*holder).lVal;
+  return holder.get().lVal;
 }
 
 std::optional<bool> OptionalBool(const VARIANT& arg) {
@@ -41,7 +41,7 @@ std::optional<bool> OptionalBool(const VARIANT& arg) {
   if (v.vt == VT_BOOL) return v.boolVal != VARIANT_FALSE;
   VariantHolder holder;
   ConvertTo(v, VT_BOOL, holder);
-  return (*holder).boolVal != VARIANT_FALSE;
+  return holder.get().boolVal != VARIANT_FALSE;
 }
 
 std::optional<std::string> OptionalText(const VARIANT& arg) {
@@ -51,7 +51,7 @@ std::optional<std::string> OptionalText(const VARIANT& arg) {
   if (v.vt == VT_EMPTY) return std::string();
   VariantHolder holder;
   ConvertTo(v, VT_BSTR, holder);
-  return Utf8FromBstr((*holder).bstrVal);
+  return Utf8FromBstr(holder.get().bstrVal);
 }
 
 std::string Text(BSTR b) { return Utf8FromBstr(b); }

@@ -10,28 +10,14 @@
 #include <string_view>
 
 #include "platform/ole/Bstr.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/Variant.h"
+#include "platform/ole/VariantBool.h"
 
 namespace engine {
 
-// Owns a VARIANT and clears it on destruction.
-class VariantHolder {
- public:
-  VariantHolder() { VariantInit(&v_); }
-  VariantHolder(const VariantHolder&) = delete;
-  VariantHolder& operator=(const VariantHolder&) = delete;
-  ~VariantHolder() { VariantClear(&v_); }
-  VARIANT* get() { return &v_; }
-  const VARIANT& operator*() const { return v_; }
-  // Gives the value away; the holder is left empty.
-  void MoveTo(VARIANT* out) {
-    *out = v_;
-    VariantInit(&v_);
-  }
-
- private:
-  VARIANT v_;
-};
+// Owns a VARIANT and clears it on destruction: the platform's owner.
+using VariantHolder = ::OwnedVariant;
 
 // The VARIANT itself, or the one a VT_BYREF | VT_VARIANT points at.
 inline const VARIANT& Deref(const VARIANT& v) {
@@ -48,6 +34,6 @@ inline std::u16string_view View(BSTR b) { return b ? std::u16string_view(b, SysS
 std::string Text(BSTR b);
 // A new BSTR for an out-value; throws std::bad_alloc when memory runs out.
 BSTR NewBstr(std::string_view utf8);
-inline VARIANT_BOOL ToVariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+using ole::ToVariantBool;
 
 }  // namespace engine

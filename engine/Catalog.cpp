@@ -85,15 +85,29 @@ std::optional<TableSchema> Catalog::LoadTable(std::string_view name) const {
     Statement columns(db_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
     columns.Bind(1, table.name);
     std::int16_t position = 0;
+    int keyColumns = 0, integerKey = -1;
     while (columns.Step()) {
       FieldDef field;
       field.name = std::string(columns.TextAt(0));
       field.type = TypeFromDeclared(std::string(columns.TextAt(1)));
       field.required = columns.Int64(2) != 0;
       field.allowZeroLength = true;
-      field.ordinalPosition = position++;
+      field.ordinalPosition = position;
+      if (columns.Int64(3) != 0) {
+        ++keyColumns;
+        if (SameName(columns.TextAt(1), "INTEGER")) integerKey = position;
+      }
+      ++position;
       table.fields.push_back(std::move(field));
     }
+    Statement withoutRowid(db_, "SELECT 1 FROM pragma_table_list WHERE schema='main' AND name=?1 AND wr");
+    withoutRowid.Bind(1, table.name);
+    table.hasRowid = !withoutRowid.Step();
+    // A lone key column declared INTEGER is the rowid, unless SQLite keeps
+    // it in an index of its own (declared DESC, or a table without rowids).
+    Statement keyIndex(db_, "SELECT 1 FROM pragma_index_list(?1) WHERE origin='pk'");
+    keyIndex.Bind(1, table.name);
+    if (keyColumns == 1 && integerKey >= 0 && !keyIndex.Step()) table.integerKeyField = integerKey;
   }
   return table;
 }
@@ -125,14 +139,73 @@ std::vector<IndexDef> Catalog::LoadIndexes(std::string_view table) const {
   return indexes;
 }
 
-std::string Catalog::IndexSqlName(std::string_view table, std::string_view index) const {
-  std::string name(table);
-  name += '.';
-  name += index;
+bool Catalog::NameTaken(std::string_view name) const {
+  Statement query(db_, "SELECT 1 FROM sqlite_master WHERE name=?1 COLLATE NOCASE");
+  query.Bind(1, name);
+  return query.Step();
+}
+
+std::string Catalog::NewIndexSqlName(std::string_view table, std::string_view index) const {
+  std::string base = kPrefix;
+  base += "Index.";
+  base += table;
+  base += '.';
+  base += index;
+  std::string name = base;
+  for (int n = 2; NameTaken(name); ++n) name = base + "." + std::to_string(n);
   return name;
 }
 
+std::optional<std::string> Catalog::IndexSqlName(std::string_view table, std::string_view index) const {
+  Statement query(db_, "SELECT SqlName FROM MSysDaoIndexes WHERE TableName=?1 AND Name=?2 COLLATE NOCASE");
+  query.Bind(1, table);
+  query.Bind(2, index);
+  if (!query.Step()) return std::nullopt;
+  return std::string(query.TextAt(0));
+}
+
+void Catalog::CreateSqlIndex(std::string_view table, const IndexDef& index, std::string_view sqlName) {
+  std::string sql = (index.unique || index.primary) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+  sql += QuoteName(sqlName) + " ON " + QuoteName(table) + "(";
+  for (std::size_t i = 0; i < index.fields.size(); ++i) {
+    if (i) sql += ", ";
+    sql += QuoteName(index.fields[i].name) + (index.fields[i].descending ? " DESC" : " ASC");
+  }
+  sql += ")";
+  Exec(db_, sql);
+}
+
+void Catalog::ClearName(std::string_view name) {
+  Statement object(db_, "SELECT type, name FROM sqlite_master WHERE name=?1 COLLATE NOCASE");
+  object.Bind(1, name);
+  if (!object.Step()) return;
+  const std::string type(object.TextAt(0));
+  const std::string sqlName(object.TextAt(1));
+  object.Reset();
+  Statement owner(db_, "SELECT TableName, Name FROM MSysDaoIndexes WHERE SqlName=?1");
+  owner.Bind(1, sqlName);
+  if (type != "index" || !owner.Step())
+    Throw(dao::errObjectExists, std::string(name) + ": the file holds a " + type + " of that name");
+  // An index of the engine named after its table, as files made before
+  // named them: made again under a name of the engine's.
+  const std::string table(owner.TextAt(0));
+  const std::string indexName(owner.TextAt(1));
+  owner.Reset();
+  for (const auto& index : LoadIndexes(table)) {
+    if (index.name != indexName) continue;
+    const std::string moved = NewIndexSqlName(table, index.name);
+    Exec(db_, "DROP INDEX " + QuoteName(sqlName));
+    CreateSqlIndex(table, index, moved);
+    Statement rename(db_, "UPDATE MSysDaoIndexes SET SqlName=?2 WHERE SqlName=?1");
+    rename.Bind(1, sqlName);
+    rename.Bind(2, moved);
+    rename.Run();
+  }
+}
+
 void Catalog::CreateTable(const TableSchema& table) {
+  CheckRowsAddressable(table);
+  ClearName(table.name);
   std::string sql = "CREATE TABLE " + QuoteName(table.name) + "(";
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     if (i) sql += ", ";
@@ -189,15 +262,8 @@ void Catalog::UpdateField(std::string_view table, const FieldDef& field) {
 }
 
 void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
-  const std::string sqlName = IndexSqlName(table, index.name);
-  std::string sql = (index.unique || index.primary) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-  sql += QuoteName(sqlName) + " ON " + QuoteName(table) + "(";
-  for (std::size_t i = 0; i < index.fields.size(); ++i) {
-    if (i) sql += ", ";
-    sql += QuoteName(index.fields[i].name) + (index.fields[i].descending ? " DESC" : " ASC");
-  }
-  sql += ")";
-  Exec(db_, sql);
+  const std::string sqlName = NewIndexSqlName(table, index.name);
+  CreateSqlIndex(table, index, sqlName);
   Statement insert(db_, "INSERT INTO MSysDaoIndexes VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   insert.Bind(1, table);
   insert.Bind(2, index.name);
@@ -220,7 +286,7 @@ void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
 }
 
 void Catalog::DropIndex(std::string_view table, std::string_view index) {
-  Exec(db_, "DROP INDEX IF EXISTS " + QuoteName(IndexSqlName(table, index)));
+  if (const auto sqlName = IndexSqlName(table, index)) Exec(db_, "DROP INDEX IF EXISTS " + QuoteName(*sqlName));
   for (const char* sql : {"DELETE FROM MSysDaoIndexes WHERE TableName=?1 AND Name=?2 COLLATE NOCASE",
                           "DELETE FROM MSysDaoIndexFields WHERE TableName=?1 AND IndexName=?2"}) {
     Statement statement(db_, sql);

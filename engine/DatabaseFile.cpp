@@ -1,10 +1,7 @@
 #include "engine/DatabaseFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "engine/Companions.h"
+#include "engine/DatabasePath.h"
 #include "engine/Errors.h"
 #include "engine/FileAccess.h"
 #include "engine/NewDatabaseFile.h"
@@ -12,26 +9,34 @@
 namespace engine {
 namespace {
 
-void CheckExisting(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) Throw(dao::errFileNotFound, path);
-    Throw(dao::errInvalidPath, path);
+// The failure being handled, in the words of an open: a lock is a file in
+// use, SQLite's failure to read a file an unrecognized format.
+[[noreturn]] void RethrowOpenFailure(const std::string& name) {
+  try {
+    throw;
+  } catch (const DaoException& e) {
+    if (e.Number() == kErrRecordLocked) Throw(dao::errFileInUse, name);
+    if (e.Number() == dao::errInvalidOperation || e.Number() == dao::errCannotOpenDatabase)
+      Throw(dao::errUnrecognizedFormat, name);
+    throw;
   }
-  if (!S_ISREG(info.st_mode)) Throw(dao::errUnrecognizedFormat, path);
 }
 
 }  // namespace
 
-DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusive, bool readOnly)
+DatabaseFile::DatabaseFile(const std::string& name, OpenMode mode, bool exclusive, bool readOnly,
+                           const std::function<void(Catalog&)>& initialize)
     : catalog_(nullptr), readOnly_(readOnly) {
-  if (path.empty()) Throw(dao::errInvalidPath, "empty file name");
-  if (mode == OpenMode::Create) {
-    WriteNewDatabaseFile(path);
+  const bool create = mode == OpenMode::Create;
+  const DatabasePath path = create ? NewDatabasePath(name) : ExistingDatabasePath(name);
+  MadeFile made;
+  if (create) {
+    RefuseTakenName(path);
+    made = WriteNewDatabaseFile(path);
   } else {
-    CheckExisting(path);
+    RefuseForeignCompanions(path);
   }
-  const FileAccess access = ChooseFileAccess(path, readOnly);
+  const FileAccess access = create ? NewFileAccess(path) : ChooseFileAccess(path, readOnly);
   readOnly_ = access.readOnly;
   try {
     connection_ = Connection(access.name, access.flags | SQLITE_OPEN_NOMUTEX);
@@ -41,7 +46,7 @@ DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusiv
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
     // Reading the schema proves the file is a database (a new one holds the
     // catalog).
-    const bool hasCatalog = mode == OpenMode::Create || catalog_.Exists();
+    const bool hasCatalog = create || catalog_.Exists();
     if (!readOnly_) {
       connection_.Exec("PRAGMA journal_mode=WAL");
       connection_.Exec("PRAGMA synchronous=NORMAL");
@@ -49,16 +54,17 @@ DatabaseFile::DatabaseFile(const std::string& path, OpenMode mode, bool exclusiv
     }
     if (exclusive) connection_.Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
                                              : "BEGIN EXCLUSIVE; COMMIT");
-  } catch (const DaoException& e) {
+    begin_ = Statement(connection_.get(), "BEGIN");
+    commit_ = Statement(connection_.get(), "COMMIT");
+    if (create && initialize) ChangeSchema(initialize);
+  } catch (...) {
+    begin_ = Statement();
+    commit_ = Statement();
+    batch_.Finalize();
     connection_.Close();
-    if (mode == OpenMode::Create) ::unlink(path.c_str());
-    if (e.Number() == kErrRecordLocked) Throw(dao::errFileInUse, path);
-    if (e.Number() == dao::errInvalidOperation || e.Number() == dao::errCannotOpenDatabase)
-      Throw(dao::errUnrecognizedFormat, path);
-    throw;
+    if (create) RemoveNewDatabaseFile(path, made);
+    RethrowOpenFailure(name);
   }
-  begin_ = Statement(connection_.get(), "BEGIN");
-  commit_ = Statement(connection_.get(), "COMMIT");
 }
 
 DatabaseFile::~DatabaseFile() {

@@ -20,6 +20,12 @@
 //
 // Version() changes whenever data may have changed under a cursor (a write,
 // a rollback, a schema change); cursors re-position when it moved.
+//
+// Opening: the name becomes a path (DatabasePath.h) and the companions of
+// the file are looked at first (Companions.h). Creating: the new file is
+// written whole under its name (NewDatabaseFile.h), then opened and given
+// what differs from a new file's defaults; when any of that fails, what the
+// create made is removed again and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +35,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/FieldValue.h"
+#include "engine/ImplicitCommit.h"
 #include "engine/InsertBatch.h"
 #include "engine/Sqlite.h"
 
@@ -36,11 +43,14 @@ namespace engine {
 
 class DatabaseFile {
  public:
-  static constexpr int kImplicitCommitRows = 10000;
+  static constexpr int kImplicitCommitRows = engine::kImplicitCommitRows;
   static constexpr int kMaxDepth = 5;
 
   enum class OpenMode { Create, Open };
-  DatabaseFile(const std::string& path, OpenMode mode, bool exclusive, bool readOnly);
+  // initialize, for a new file, writes what differs from the image's
+  // catalog; it runs as a schema change.
+  DatabaseFile(const std::string& name, OpenMode mode, bool exclusive, bool readOnly,
+               const std::function<void(Catalog&)>& initialize = {});
   DatabaseFile(const DatabaseFile&) = delete;
   DatabaseFile& operator=(const DatabaseFile&) = delete;
   ~DatabaseFile();

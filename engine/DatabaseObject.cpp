@@ -1,6 +1,7 @@
 #include "engine/DatabaseObject.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "engine/Arguments.h"
@@ -39,20 +40,23 @@ long CollatingOrderOf(const std::string& locale) {
 
 DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options)
     : workspace_(Ref<WorkspaceObject>::Retain(workspace)), name_(path), connect_(options.connect) {
-  file_ = std::make_unique<DatabaseFile>(path, options.create ? DatabaseFile::OpenMode::Create : DatabaseFile::OpenMode::Open,
-                                         options.exclusive, options.readOnly);
-  Catalog& catalog = file_->GetCatalog();
+  std::function<void(Catalog&)> initialize;
   if (options.create) {
     locale_ = options.locale;
     version_ = options.version;
-    // A new file starts with kNewFileProperties; other values are written at once.
+    // A new file starts with kNewFileProperties; other values are written
+    // while it is made.
     if (locale_ != NewFileProperty("Locale") || version_ != NewFileProperty("Version")) {
-      file_->ChangeSchema([&](Catalog& c) {
+      initialize = [&](Catalog& c) {
         c.SetProperty("Locale", locale_);
         c.SetProperty("Version", version_);
-      });
+      };
     }
-  } else {
+  }
+  file_ = std::make_unique<DatabaseFile>(path, options.create ? DatabaseFile::OpenMode::Create : DatabaseFile::OpenMode::Open,
+                                         options.exclusive, options.readOnly, initialize);
+  if (!options.create) {
+    Catalog& catalog = file_->GetCatalog();
     locale_ = catalog.Property("Locale").value_or(dao::dbLangGeneral);
     version_ = catalog.Property("Version").value_or("3.0");
   }
@@ -123,7 +127,7 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   if (table->InFile()) Throw(dao::errNameInCollection, table->ItemName());
   const TableSchema schema = table->Schema();
   if (schema.name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
-  CheckNameLength(schema.name);
+  CheckTableName(schema.name);
   if (schema.name.size() >= 7 && SameName(schema.name.substr(0, 7), Catalog::kPrefix))
     Throw(dao::errInvalidArgument, "names beginning MSysDao are the engine's");
   if (file.GetCatalog().TableExists(schema.name)) Throw(dao::errTableExists, schema.name);

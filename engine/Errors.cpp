@@ -1,5 +1,6 @@
 #include "engine/Errors.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace engine {
@@ -32,8 +33,9 @@ const char* BaseText(unsigned number) {
     case 3045: return "Couldn't use file; file already in use.";
     case 3049: return "Can't open database. It may not be a database that your application recognizes, or the file "
                       "may be corrupt.";
+    case 3051: return "Couldn't open file.";
     case 3058: return "Index or primary key can't contain a Null value.";
-    case 3078: return "The Microsoft Jet database engine cannot find the input table or query.";
+    case 3078: return "The database engine cannot find the input table or query.";
     case 3125: return "is not a valid name. Make sure that it does not include invalid characters or punctuation "
                       "and that it is not too long.";
     case 3159: return "Not a valid bookmark.";
@@ -67,15 +69,45 @@ const char* BaseText(unsigned number) {
   }
 }
 
+// A name or a path may hold control characters (even NUL): they are shown
+// as \xNN, so that the description is one line of text.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void Throw(unsigned number, const std::string& detail) { throw DaoException(number, detail); }
 
-std::string DescribeError(unsigned number, const std::string& detail) {
-  std::string text = BaseText(number);
+void ThrowInvalidName(const std::string& name, const std::string& reason) {
+  throw DaoException(kErrInvalidName, reason, name);
+}
+
+std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject) {
+  std::string text;
   // DAO names the refused name at the front of this one.
-  if (number == kErrInvalidName) return "'" + detail + "' " + text;
-  if (!detail.empty()) text += " (" + detail + ")";
+  if (number == kErrInvalidName) {
+    text += '\'';
+    text += Shown(subject);
+    text += "' ";
+  }
+  text += BaseText(number);
+  if (!detail.empty()) {
+    text += " (";
+    text += Shown(detail);
+    text += ')';
+  }
   return text;
 }
 
@@ -84,8 +116,8 @@ ErrorRecord LastError() {
   return lastError;
 }
 
-HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail) {
-  ErrorRecord record{static_cast<long>(number), DescribeError(number, detail), source ? source : "DAO"};
+HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail, const std::string& subject) {
+  ErrorRecord record{static_cast<long>(number), DescribeError(number, detail, subject), source ? source : "DAO"};
   {
     std::lock_guard lock(recordMutex);
     lastError = std::move(record);

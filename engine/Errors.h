@@ -27,20 +27,29 @@ inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;
 
 class DaoException : public std::exception {
  public:
-  DaoException(unsigned number, std::string detail) : number_(number), detail_(std::move(detail)) {}
+  // subject: the name an error is about, where DAO's text begins with it
+  // (3125); detail: what else the description says (a file, a reason).
+  DaoException(unsigned number, std::string detail, std::string subject = {})
+      : number_(number), detail_(std::move(detail)), subject_(std::move(subject)) {}
   unsigned Number() const { return number_; }
   const std::string& Detail() const { return detail_; }
+  const std::string& Subject() const { return subject_; }
   const char* what() const noexcept override { return detail_.c_str(); }
 
  private:
   unsigned number_;
   std::string detail_;
+  std::string subject_;
 };
 
 [[noreturn]] void Throw(unsigned number, const std::string& detail = {});
+// 3125 for name, with why it cannot be used when DAO's text does not say.
+[[noreturn]] void ThrowInvalidName(const std::string& name, const std::string& reason = {});
 
-// DAO's description of an error number, with detail (a name, a file) added.
-std::string DescribeError(unsigned number, const std::string& detail);
+// DAO's description of an error number, with subject put where DAO's text
+// names it and detail (a file, a reason) added; control characters are
+// shown as \xNN.
+std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject = {});
 
 struct ErrorRecord {
   long number = 0;
@@ -51,7 +60,8 @@ struct ErrorRecord {
 // The last failure (number 0 before the first one).
 ErrorRecord LastError();
 // Records a failure and gives its HRESULT.
-HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail);
+HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail,
+                      const std::string& subject = {});
 
 // Runs body; a DaoException becomes its DAO HRESULT, running out of memory
 // E_OUTOFMEMORY (recorded as 3001 with that text), anything else E_FAIL.
@@ -61,7 +71,7 @@ HRESULT Guard(const char* source, Body&& body) noexcept {
     body();
     return S_OK;
   } catch (const DaoException& e) {
-    return RecordFailure(source, e.Number(), e.Detail());
+    return RecordFailure(source, e.Number(), e.Detail(), e.Subject());
   } catch (const std::bad_alloc&) {
     RecordFailure(source, dao::errInvalidArgument, "out of memory");
     return E_OUTOFMEMORY;

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 void Convert(const VARIANT& in, VARTYPE vt, VariantHolder& holder) {
-  if (FAILED(VariantChangeType(holder.get(), &in, 0, vt))) Throw(dao::errConversion);
+  if (FAILED(VariantChangeType(holder.Out(), &in, 0, vt))) Throw(dao::errConversion);
 }
 
 // UTF-8 of text into out, reusing its storage; ASCII, the common case, is
@@ -28,7 +28,7 @@ void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
   if (in.vt != VT_BSTR) {
     VariantHolder holder;
     Convert(in, VT_BSTR, holder);
-    ToText(*holder, field, out);
+    ToText(holder.get(), field, out);
     return;
   }
   PutText(View(in.bstrVal), field, out);
@@ -118,7 +118,7 @@ void ToValue(const VARIANT& arg, const FieldDef& field, Value* out) {
     case dao::dbGUID: {
       Convert(in, VT_BSTR, holder);
       GUID guid{};
-      if (!GuidFromString(Utf8FromBstr((*holder).bstrVal), &guid)) Throw(dao::errConversion, field.name);
+      if (!GuidFromString(Utf8FromBstr(holder.get().bstrVal), &guid)) Throw(dao::errConversion, field.name);
       out->kind = Value::Kind::Text;
       out->bytes = GuidToString(guid);
       return;
@@ -126,17 +126,17 @@ void ToValue(const VARIANT& arg, const FieldDef& field, Value* out) {
     case dao::dbBoolean:
       Convert(in, VT_BOOL, holder);
       out->kind = Value::Kind::Integer;
-      out->integer = (*holder).boolVal != VARIANT_FALSE ? 1 : 0;
+      out->integer = holder.get().boolVal != VARIANT_FALSE ? 1 : 0;
       return;
     case dao::dbByte:
       Convert(in, VT_UI1, holder);
       out->kind = Value::Kind::Integer;
-      out->integer = (*holder).bVal;
+      out->integer = holder.get().bVal;
       return;
     case dao::dbInteger:
       Convert(in, VT_I2, holder);
       out->kind = Value::Kind::Integer;
-      out->integer = (*holder).iVal;
+      out->integer = holder.get().iVal;
       return;
     case dao::dbLong:
       if (in.vt == VT_I4) {
@@ -146,27 +146,27 @@ void ToValue(const VARIANT& arg, const FieldDef& field, Value* out) {
       }
       Convert(in, VT_I4, holder);
       out->kind = Value::Kind::Integer;
-      out->integer = (*holder).lVal;
+      out->integer = holder.get().lVal;
       return;
     case dao::dbCurrency:
       Convert(in, VT_CY, holder);
       out->kind = Value::Kind::Integer;
-      out->integer = (*holder).cyVal.int64;
+      out->integer = holder.get().cyVal.int64;
       return;
     case dao::dbSingle:
       Convert(in, VT_R4, holder);
       out->kind = Value::Kind::Real;
-      out->real = (*holder).fltVal;
+      out->real = holder.get().fltVal;
       return;
     case dao::dbDouble:
       Convert(in, VT_R8, holder);
       out->kind = Value::Kind::Real;
-      out->real = (*holder).dblVal;
+      out->real = holder.get().dblVal;
       return;
     case dao::dbDate:
       Convert(in, VT_DATE, holder);
       out->kind = Value::Kind::Real;
-      out->real = (*holder).date;
+      out->real = holder.get().date;
       return;
     default: Throw(dao::errInvalidFieldType, field.name);
   }

@@ -1,4 +1,4 @@
-// How an existing database file is opened: for writing, or only for reading.
+// How a database file is opened: for writing, or only for reading.
 //
 // SQLite writes a WAL-mode database through its -wal and -shm files beside
 // it, so a file is written only when both the file and its folder may be
@@ -10,18 +10,29 @@
 // file itself and it opens immutable (no locks, no -shm). When a -wal file
 // is present, its committed changes belong to the database, so it opens
 // through it (which needs its -shm file) and never around it.
+//
+// SQLite is given the absolute path (DatabasePath.h), never a URI made of
+// the user's name: the immutable open is the one URI, and the engine makes
+// it, escaping what a URI gives meaning to. The path may not pass through a
+// symbolic link (SQLITE_OPEN_NOFOLLOW): DatabasePath resolved them, and
+// SQLite must use the companions the engine looked at.
 #pragma once
 
 #include <string>
+
+#include "engine/DatabasePath.h"
 
 namespace engine {
 
 struct FileAccess {
   bool readOnly = false;
-  std::string name;  // what to give sqlite3_open_v2: the path or a URI
+  std::string name;  // what to give sqlite3_open_v2: the path or the engine's URI
   int flags = 0;     // its SQLITE_OPEN_* flags
 };
 
-FileAccess ChooseFileAccess(const std::string& path, bool readOnlyAsked);
+FileAccess ChooseFileAccess(const DatabasePath& path, bool readOnlyAsked);
+
+// A file the engine has just made, for writing.
+FileAccess NewFileAccess(const DatabasePath& path);
 
 }  // namespace engine

@@ -7,19 +7,19 @@ namespace {
 constexpr const char* kSource = "DAO.Property";
 }
 
-PropertyObject::PropertyObject(std::string name, VARIANT* value) : name_(std::move(name)) {
-  value_ = *value;
+PropertyObject::PropertyObject(std::string name, VARIANT* value)
+    : name_(std::move(name)), value_(OwnedVariant::Adopt(*value)) {
   VariantInit(value);
 }
 
-PropertyObject::~PropertyObject() { VariantClear(&value_); }
+PropertyObject::~PropertyObject() = default;
 
 HRESULT PropertyObject::get_Properties(dao::Properties** ppprops) { return NotSupported(kSource, ppprops); }
 HRESULT PropertyObject::get_Value(VARIANT* pval) {
   return Guard(kSource, [&] {
     Out(pval);
     VariantInit(pval);
-    if (FAILED(VariantCopy(pval, &value_))) throw std::bad_alloc();
+    if (FAILED(VariantCopy(pval, &value_.get()))) throw std::bad_alloc();
   });
 }
 HRESULT PropertyObject::put_Value(VARIANT) { return NotSupported(kSource); }
@@ -30,7 +30,7 @@ HRESULT PropertyObject::put_Name(BSTR) { return NotSupported(kSource); }
 HRESULT PropertyObject::get_Type(SHORT* ptype) {
   return Guard(kSource, [&] {
     SHORT type = dao::dbText;
-    switch (value_.vt) {
+    switch (value_.get().vt) {
       case VT_BOOL: type = dao::dbBoolean; break;
       case VT_I2: type = dao::dbInteger; break;
       case VT_I4: type = dao::dbLong; break;

@@ -7,6 +7,7 @@
 #include "engine/Collection.h"
 #include "engine/ComObject.h"
 #include "platform/dao/DaoInterfaces.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace engine {
 
@@ -31,7 +32,7 @@ class PropertyObject : public ComObject<dao::Property> {
 
  private:
   std::string name_;
-  VARIANT value_;
+  OwnedVariant value_;
 };
 
 using PropertiesCollection = CollectionObject<dao::Properties, dao::Property, PropertyObject>;

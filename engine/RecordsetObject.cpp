@@ -30,6 +30,8 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
       readOnly_(readOnly),
       id_(NextRecordsetId()),
       counter_(schema_.CounterField()) {
+  // First: a table whose rows cannot be addressed is refused here.
+  cursor_ = std::make_unique<TableCursor>(*file_, schema_);
   std::vector<std::string> names;
   std::vector<Ref<RecordsetFieldObject>> fields;
   for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
@@ -44,7 +46,6 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   fields_ = Make<RecordsetFieldsCollection>("DAO.Fields", std::move(fields));
   fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
   fields_->SetOwnerCheck([this] { CheckOpen(); });
-  cursor_ = std::make_unique<TableCursor>(*file_, schema_);
   if (const IndexDef* primary = schema_.Primary()) {
     cursor_->SetOrder(primary);
     indexName_ = primary->name;
@@ -169,8 +170,8 @@ void RecordsetObject::Rewrite() {
       sets += QuoteName(schema_.fields[i].name) + " = " + Parameter(i + 1);
     }
     if (sets.empty()) return;
-    update_ = file_->Prepare("UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE _rowid_ = " +
-                                             Parameter(schema_.fields.size() + 1));
+    update_ = file_->Prepare("UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE " + cursor_->RowidName() +
+                             " = " + Parameter(schema_.fields.size() + 1));
   }
   for (std::size_t i = 0; i < buffer_.size(); ++i)
     if (static_cast<int>(i) != counter_) BindValue(update_.get(), static_cast<int>(i + 1), buffer_[i]);
@@ -467,14 +468,18 @@ HRESULT RecordsetObject::Delete() {
     DatabaseFile& file = File();
     RequireUpdatable();
     RequireCurrent();
-    if (!delete_) delete_ = file.Prepare("DELETE FROM " + QuoteName(schema_.name) + " WHERE _rowid_ = ?1");
+    if (!delete_)
+      delete_ = file.Prepare("DELETE FROM " + QuoteName(schema_.name) + " WHERE " + cursor_->RowidName() + " = ?1");
     editMode_ = dao::dbEditNone;
     file.BeforeWrite();
     delete_.Reset();
     delete_.Bind(1, cursor_->Rowid());
     delete_.Run();
+    const bool deleted = sqlite3_changes(file.Handle()) != 0;
     delete_.Reset();
     file.AfterWrite();
+    // Another recordset deleted the row first.
+    if (!deleted) Throw(dao::errRecordDeleted);
     cursor_->MarkDeleted();
     deleted_ = true;
   });

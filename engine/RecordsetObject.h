@@ -5,7 +5,10 @@
 // finds no row sets EOF (forward) or BOF (backward); MoveNext at EOF and
 // MovePrevious at BOF give 3021. After AddNew + Update the record current
 // before AddNew stays current. Moving, setting Bookmark or Index, Seek and
-// Close drop a pending AddNew or Edit.
+// Close drop a pending AddNew or Edit. Where a move goes after Delete, and
+// after a row is added again with the deleted row's key, is the cursor's
+// rule (TableCursor.h). Delete, Edit and Update of a row another recordset
+// deleted give 3167.
 //
 // Bookmarks are 16-byte VT_UI1 arrays: a tag, the recordset's own number,
 // the rowid. A bookmark of another recordset gives 3159.

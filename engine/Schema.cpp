@@ -1,10 +1,15 @@
 #include "engine/Schema.h"
 
+#include <algorithm>
+
 #include "engine/Errors.h"
+#include "engine/Sqlite.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
 namespace {
+
+constexpr const char* kRowidNames[] = {"_rowid_", "rowid", "oid"};
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -16,11 +21,19 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-void CheckNameLength(std::string_view name) {
+void CheckName(std::string_view name) {
   std::size_t characters = 0;
-  for (const char c : name)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // not a continuation byte
-  if (characters > kMaxNameLength) Throw(kErrInvalidName, std::string(name));
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) ThrowInvalidName(std::string(name));
+    if ((byte & 0xC0) != 0x80) ++characters;  // not a continuation byte
+  }
+  if (characters > kMaxNameLength) ThrowInvalidName(std::string(name));
+}
+
+void CheckTableName(std::string_view name) {
+  CheckName(name);
+  if (name.size() >= 7 && SameName(name.substr(0, 7), "sqlite_")) ThrowInvalidName(std::string(name));
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -52,6 +65,23 @@ int TableSchema::CounterField() const {
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].attributes & dao::dbAutoIncrField) return static_cast<int>(i);
   return -1;
+}
+
+std::string RowidName(const TableSchema& table) {
+  if (!table.hasRowid) return {};
+  for (const char* name : kRowidNames)
+    if (table.FieldIndex(name) < 0) return name;
+  const int key = table.integerKeyField >= 0 ? table.integerKeyField : table.CounterField();
+  return key >= 0 ? QuoteName(table.fields[static_cast<std::size_t>(key)].name) : std::string();
+}
+
+void CheckRowsAddressable(const TableSchema& table) {
+  if (!RowidName(table).empty()) return;
+  int last = -1;
+  for (const char* name : kRowidNames) last = std::max(last, table.FieldIndex(name));
+  if (last < 0) Throw(dao::errNotSupported, "table " + table.name + " has no rowids");
+  ThrowInvalidName(table.fields[static_cast<std::size_t>(last)].name,
+                   "the rows of a table without a counter need one of _rowid_, rowid and oid free");
 }
 
 bool IsValidFieldType(std::int16_t type) { return (type >= dao::dbBoolean && type <= dao::dbMemo) || type == dao::dbGUID; }

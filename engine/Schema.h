@@ -44,6 +44,10 @@ struct TableSchema {
   // The engine defined the table (its fields are in the catalog): its SQL
   // holds no constraint but its indexes.
   bool catalogued = false;
+  // A table made elsewhere: whether it has rowids (not WITHOUT ROWID), and
+  // the field that is its INTEGER PRIMARY KEY (the rowid itself), or -1.
+  bool hasRowid = true;
+  int integerKeyField = -1;
 
   // Position of a field by case-insensitive name, or -1.
   int FieldIndex(std::string_view fieldName) const;
@@ -53,6 +57,16 @@ struct TableSchema {
   // Position of the counter field (dbAutoIncrField), or -1.
   int CounterField() const;
 };
+
+// How SQL addresses the table's rows: the first of SQLite's names of the
+// rowid (_rowid_, rowid, oid) that no field takes (a field of that name hides
+// it); else, quoted, the field that is the rowid (the counter, whose
+// INTEGER PRIMARY KEY is the rowid, or integerKeyField); empty when no name
+// is left or the table has no rowid.
+std::string RowidName(const TableSchema& table);
+// Throws 3125, naming the field that takes the last of those names, when no
+// name is left to address the table's rows.
+void CheckRowsAddressable(const TableSchema& table);
 
 // Facts about DAO's field types.
 bool IsValidFieldType(std::int16_t type);
@@ -84,8 +98,13 @@ inline bool IsBinaryType(std::int16_t type) { return type == dao::dbBinary || ty
 
 // Jet's limit on the length of a name, in characters.
 inline constexpr std::size_t kMaxNameLength = 64;
-// Throws 3125 for a name longer than kMaxNameLength characters (UTF-8 text).
-void CheckNameLength(std::string_view name);
+// Throws 3125 for a name DAO does not take: longer than kMaxNameLength
+// characters (UTF-8 text), or holding a control character (codes 0 to 31,
+// NUL among them).
+void CheckName(std::string_view name);
+// The same for a table's name, which also may not begin "sqlite_" (any
+// case): SQLite keeps those names for its own tables.
+void CheckTableName(std::string_view name);
 
 // ASCII case-insensitive comparison of names (other characters compare
 // exactly).

@@ -1,13 +1,17 @@
 #include "engine/TableCursor.h"
 
+#include <limits>
+
 #include "engine/Errors.h"
 
 namespace engine {
-namespace {
-constexpr const char* kRowid = "_rowid_";
-}
 
-TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table) : file_(file), table_(table) {
+TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table)
+    : file_(file), table_(table), rowidName_(engine::RowidName(table)) {
+  if (rowidName_.empty())
+    Throw(dao::errNotSupported, "the rows of table " + table.name + " cannot be addressed: " +
+                                    (table.hasRowid ? "its fields take _rowid_, rowid and oid, and none is its rowid"
+                                                    : "it is a table WITHOUT ROWID"));
   from_ = " FROM " + QuoteName(table.name);
   for (const auto& field : table.fields) fieldList_ += ", " + QuoteName(field.name);
   SetOrder(nullptr);
@@ -36,6 +40,7 @@ void TableCursor::SetOrder(const IndexDef* index) {
   Finalize();
   key_.clear();
   rowidOnly_ = true;
+  uniqueKey_ = index && (index->unique || index->primary);
   if (index) {
     const int counter = table_.CounterField();
     const bool onCounter = index->fields.size() == 1 && counter >= 0 &&
@@ -54,7 +59,7 @@ void TableCursor::SetOrder(const IndexDef* index) {
   } else {
     key_.push_back({-1, false});
   }
-  keyList_ = kRowid;
+  keyList_ = rowidName_;
   for (std::size_t i = 0; i + 1 < key_.size(); ++i) keyList_ += ", " + KeyExpression(key_[i]);
 }
 
@@ -67,7 +72,7 @@ void TableCursor::ReadFieldsFromNowOn() {
 }
 
 std::string TableCursor::KeyExpression(const KeyPart& part) const {
-  return part.field < 0 ? std::string(kRowid) : QuoteName(table_.fields[static_cast<std::size_t>(part.field)].name);
+  return part.field < 0 ? rowidName_ : QuoteName(table_.fields[static_cast<std::size_t>(part.field)].name);
 }
 
 std::string TableCursor::OrderBy(bool reverse) const {
@@ -83,7 +88,7 @@ std::string TableCursor::Condition(std::size_t parts, bool reverse, bool orEqual
   auto param = [](std::size_t i) { return Parameter(i + 1); };
   if (rowidOnly_) {
     const bool up = key_[0].descending == reverse;
-    return std::string(kRowid) + (up ? " >" : " <") + (orEqual ? "= " : " ") + param(0);
+    return rowidName_ + (up ? " >" : " <") + (orEqual ? "= " : " ") + param(0);
   }
   std::string sql = "(";
   for (std::size_t i = 0; i < parts; ++i) {
@@ -107,14 +112,24 @@ std::string TableCursor::Condition(std::size_t parts, bool reverse, bool orEqual
   return sql + ")";
 }
 
-void TableCursor::BindKey(Statement& statement) {
+void TableCursor::BindKey(Statement& statement, bool reverse) {
   SettleRowid();
   if (rowidOnly_) {
     statement.Bind(1, rowid_);
     return;
   }
-  for (std::size_t i = 0; i + 1 < key_.size(); ++i) statement.BindValue(static_cast<int>(i + 1), keyValues_[i]);
-  statement.Bind(static_cast<int>(key_.size()), rowid_);
+  bool keyHasNull = false;
+  for (std::size_t i = 0; i + 1 < key_.size(); ++i) {
+    statement.BindValue(static_cast<int>(i + 1), keyValues_[i]);
+    keyHasNull = keyHasNull || sqlite3_value_type(keyValues_[i]) == SQLITE_NULL;
+  }
+  // A unique key without Nulls is the place alone: bound past every rowid,
+  // the rowid puts no row of that key after (or before) the position, so a
+  // row added again with the key is not visited again.
+  std::int64_t rowid = rowid_;
+  if (uniqueKey_ && !keyHasNull)
+    rowid = reverse ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  statement.Bind(static_cast<int>(key_.size()), rowid);
 }
 
 void TableCursor::ResetStatements() {
@@ -176,7 +191,7 @@ bool TableCursor::ByKey(Direction direction) {
   });
   ResetStatements();
   statement.Reset();
-  BindKey(statement);
+  BindKey(statement, reverse);
   return Land(statement, direction, walkReadsFields_);
 }
 
@@ -206,7 +221,7 @@ bool TableCursor::Stepped(int rc) {
 
 bool TableCursor::GoTo(std::int64_t rowid) {
   Statement& statement =
-      Prepared(byRowid_, [&] { return "SELECT " + keyList_ + fieldList_ + from_ + " WHERE _rowid_ = ?1"; });
+      Prepared(byRowid_, [&] { return "SELECT " + keyList_ + fieldList_ + from_ + " WHERE " + rowidName_ + " = ?1"; });
   ResetStatements();
   statement.Reset();
   statement.Bind(1, rowid);
@@ -249,7 +264,7 @@ std::int64_t TableCursor::RowsBefore() {
     return "SELECT count(*)" + from_ + " WHERE " + Condition(key_.size(), true, false);
   });
   statement.Reset();
-  BindKey(statement);
+  BindKey(statement, true);
   statement.Step();
   const std::int64_t count = statement.Int64(0);
   statement.Reset();
@@ -258,7 +273,7 @@ std::int64_t TableCursor::RowsBefore() {
 
 bool TableCursor::GoToPosition(std::int64_t position) {
   Statement& statement =
-      Prepared(atPosition_, [&] { return "SELECT _rowid_" + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1"; });
+      Prepared(atPosition_, [&] { return "SELECT " + rowidName_ + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1"; });
   statement.Reset();
   statement.Bind(1, position);
   const bool found = statement.Step();
@@ -280,7 +295,7 @@ bool TableCursor::Seek(SeekOp op, const std::vector<Value>& keys) {
     } else {
       where = Condition(keys.size(), backward, op == SeekOp::GreaterEqual || op == SeekOp::LessEqual);
     }
-    found = seeks_.emplace(slot, file_.Prepare("SELECT _rowid_" + from_ + " WHERE " + where +
+    found = seeks_.emplace(slot, file_.Prepare("SELECT " + rowidName_ + from_ + " WHERE " + where +
                                                                OrderBy(backward) + " LIMIT 1"))
                 .first;
   }

@@ -1,5 +1,8 @@
 // TableCursor: walks one table in key order by stepping prepared statements.
 //
+// Rows: addressed by their rowid, named in SQL by RowidName (Schema.h), a
+// name no field takes; a table with no such name throws 3251 here.
+//
 // Order: the current index's fields (each ascending or descending), then the
 // rowid; with no index, the rowid alone. The order is total, so a position
 // is a key: the rowid and, in index order, the key fields' values.
@@ -7,7 +10,19 @@
 // Positions: the cursor is either on no row (HasPosition() false: before
 // the first or after the last row, which the recordset tells apart) or at a
 // saved key. The saved key outlives its row: after the row is deleted the
-// next move goes to the row that follows the key.
+// next move goes to the row that follows the key, and a row added again with
+// the same key takes the deleted row's place, so a walk visits each row
+// once:
+// - in the order of a unique index (the primary key among them) the key is
+//   the index's values alone: a move goes to the first row whose values come
+//   after (before) them. Only where the values hold a Null, which a unique
+//   index lets repeat, does the rowid order rows of equal values.
+// - in rowid order the key is the rowid; SQLite gives a new row the largest
+//   rowid + 1, so a row added again lands on its old place only when it was
+//   the last, and otherwise at the end, where the walk meets it once.
+// - in the order of an index that allows equal values, rows of equal values
+//   follow in rowid order: a row added with the current values comes after
+//   the current row, and a walk forward meets it.
 //
 // Moves: First/Last need nothing; Next/Previous from no position act as
 // First/Last. Each gives true when it landed on a row (the row is then
@@ -66,6 +81,8 @@ class TableCursor {
   void MarkDeleted();
 
   bool HasPosition() const { return hasKey_; }
+  // The rowid's name in SQL for this table.
+  const std::string& RowidName() const { return rowidName_; }
   std::int64_t Rowid() {
     SettleRowid();
     return rowid_;
@@ -126,7 +143,8 @@ class TableCursor {
     if (!slot) slot = file_.Prepare(makeSql());
     return slot;
   }
-  void BindKey(Statement& statement);
+  // Binds the saved key to a condition built with the same `reverse`.
+  void BindKey(Statement& statement, bool reverse);
   std::string KeyExpression(const KeyPart& part) const;
   std::string OrderBy(bool reverse) const;
   // Rows that come after (or before, reverse) the saved key, over the first
@@ -145,12 +163,14 @@ class TableCursor {
 
   DatabaseFile& file_;
   const TableSchema& table_;
+  std::string rowidName_;   // "_rowid_", "rowid", "oid" or the quoted integer key
   std::string from_;        // " FROM \"table\""
-  std::string keyList_;    // "_rowid_" and the index fields: columns 0..key_.size()-1
+  std::string keyList_;    // the rowid and the index fields: columns 0..key_.size()-1
   std::string fieldList_;  // ", \"f1\", ...": the fields, from column key_.size()
   bool walkReadsFields_ = false;
   std::vector<KeyPart> key_;
   bool rowidOnly_ = true;
+  bool uniqueKey_ = false;  // the order's index is unique
 
   Statement first_, last_, after_, before_, byRowid_, count_, rowsBefore_, atPosition_;
   std::map<int, Statement> seeks_;

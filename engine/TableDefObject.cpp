@@ -14,7 +14,7 @@ constexpr const char* kSource = "DAO.TableDef";
 
 void ValidateField(const FieldDef& field) {
   if (field.name.empty()) Throw(dao::errInvalidArgument, "a field needs a name");
-  CheckNameLength(field.name);
+  CheckName(field.name);
   if (!IsValidFieldType(field.type)) Throw(dao::errInvalidFieldType, field.name);
   if (field.type == dao::dbText && (field.size < 0 || field.size > 255))
     Throw(dao::errInvalidArgument, "text size of " + field.name);
@@ -84,6 +84,9 @@ void TableDefObject::AppendField(IDispatch* object) {
   if (InFile()) {
     if (field->Def().attributes & dao::dbAutoIncrField)
       Throw(dao::errNotSupported, "a counter can only be defined with its table");
+    TableSchema grown = Schema();
+    grown.fields.push_back(field->Def());
+    CheckRowsAddressable(grown);
     const int position = static_cast<int>(fields_->Items().size());
     Database().File().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
   }
@@ -109,7 +112,7 @@ void TableDefObject::AppendIndex(IDispatch* object) {
   if (index->InCollection()) Throw(dao::errNameInCollection, index->ItemName());
   const IndexDef def = index->Def();
   if (def.name.empty()) Throw(dao::errInvalidArgument, "an index needs a name");
-  CheckNameLength(def.name);
+  CheckName(def.name);
   if (def.fields.empty()) Throw(dao::errNoFieldDefined, def.name);
   for (const auto& existing : indexes_->Items()) {
     if (SameName(existing->ItemName(), def.name)) Throw(dao::errNameInCollection, def.name);

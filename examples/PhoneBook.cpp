@@ -10,9 +10,12 @@
 #include <string>
 
 #include "com/Exceptions.h"
+#include "com/Marshal.h"
 #include "com/OleLifetime.h"
+#include "com/Variant.h"
 #include "dao/DDWrapper.h"
 #include "platform/dao/DaoConstants.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace {
 
@@ -35,10 +38,11 @@ std::unique_ptr<TDDDatabase> OpenOrCreate(TDDWorkspace& Workspace, const std::st
 
 // The value of a field of the current row, as DAO gives it.
 Variant ValueOf(TDDRecordset& Rows, const Variant& Field) {
-  ComVariant Value;
+  OwnedVariant Value;
   ComCheck(Rows.Fields().Item(Field)->DaoField()->get_Value(Value.Out()));
+  VARIANT Raw = Value.Detach();
   Variant Result;
-  Value.MoveTo(Result);
+  FromComVariant(Raw, Result);
   return Result;
 }
 

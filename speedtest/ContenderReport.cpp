@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QString>
+#include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -30,24 +32,36 @@ std::string_view LastJsonLine(std::string_view Output) {
   throw std::runtime_error("no JSON object in the contender's output");
 }
 
-// The value of the first of Keys that the object holds; undefined if none.
-QJsonValue FirstOf(const QJsonObject& Object, std::initializer_list<const char*> Keys) {
-  for (const char* Key : Keys) {
-    const QJsonValue Value = Object.value(QLatin1String(Key));
-    if (!Value.isUndefined())
-      return Value;
+// Throws when Object holds a key that the report does not have.
+void RefuseUnknownKeys(const QJsonObject& Object, std::initializer_list<const char*> Known,
+                       const std::string& Where) {
+  for (const QString& Key : Object.keys()) {
+    bool IsKnown = false;
+    for (const char* Name : Known)
+      IsKnown = IsKnown || Key == QLatin1String(Name);
+    if (!IsKnown)
+      throw std::runtime_error(Where + " has an unknown key \"" + Key.toStdString() + "\"");
   }
-  return QJsonValue(QJsonValue::Undefined);
 }
 
-double StageMilliseconds(const QJsonObject& Line, std::size_t Index) {
-  const QJsonValue Milliseconds = FirstOf(Line, {"milliseconds", "ms"});
-  if (Milliseconds.isDouble())
-    return Milliseconds.toDouble();
-  const QJsonValue Seconds = Line.value(QLatin1String("seconds"));
-  if (Seconds.isDouble())
-    return Seconds.toDouble() * 1000.0;
-  throw std::runtime_error("stage " + std::to_string(Index + 1) + " of the report has no duration");
+std::string Figure(double Number) {
+  char Text[32];
+  const auto Written = std::to_chars(Text, Text + sizeof Text, Number);
+  return std::string(Text, Written.ptr);
+}
+
+std::string StageWhere(std::size_t Index) { return "stage " + std::to_string(Index + 1) + " of the report"; }
+
+// A number that is not negative; Missing says what it is when it is not there.
+double NonNegative(const QJsonObject& Object, const char* Key, const std::string& Where,
+                   const std::string& Missing) {
+  const QJsonValue Value = Object.value(QLatin1String(Key));
+  if (!Value.isDouble())
+    throw std::runtime_error(Where + " has no " + Missing + " (\"" + Key + "\")");
+  const double Number = Value.toDouble();
+  if (Number < 0.0)
+    throw std::runtime_error(Where + " has a negative \"" + Key + "\": " + Figure(Number));
+  return Number;
 }
 
 }  // namespace
@@ -57,6 +71,7 @@ std::string WriteContenderReport(const ContenderReport& Report) {
   for (Stage S : AllStages) {
     const auto Index = static_cast<std::size_t>(S);
     Lines.append(QJsonObject{{QStringLiteral("text"), QString::fromStdString(Report.Texts[Index])},
+                             {QStringLiteral("seconds"), Report.Seconds[Index]},
                              {QStringLiteral("milliseconds"), Report.Times[S]}});
   }
   const QJsonObject Object{{QStringLiteral("records"), static_cast<qint64>(Report.Records)},
@@ -76,30 +91,38 @@ ContenderReport ParseContenderReport(std::string_view Output) {
   if (!Document.isObject())
     throw std::runtime_error("the contender's report is no JSON object");
   const QJsonObject Object = Document.object();
+  const std::string Where = "the contender's report";
+  RefuseUnknownKeys(Object, {"records", "noLimit", "lines"}, Where);
 
   ContenderReport Report;
-  const QJsonValue Records = Object.value(QLatin1String("records"));
-  if (!Records.isDouble())
-    throw std::runtime_error("the contender's report has no number of records");
-  Report.Records = Records.toInteger();
-  const QJsonValue NoLimit = FirstOf(Object, {"noLimit", "no_limit"});
-  const QJsonValue Limited = Object.value(QLatin1String("limited"));
-  Report.NoLimit = NoLimit.isBool() ? NoLimit.toBool() : Limited.isBool() && !Limited.toBool();
+  const double Records = NonNegative(Object, "records", Where, "number of records");
+  if (Records != std::floor(Records) || Records > 9007199254740992.0)
+    throw std::runtime_error(Where + " has no whole number of records: " + Figure(Records));
+  Report.Records = static_cast<std::int64_t>(Records);
+  const QJsonValue NoLimit = Object.value(QLatin1String("noLimit"));
+  if (!NoLimit.isBool())
+    throw std::runtime_error(Where + " has no \"noLimit\" of true or false");
+  Report.NoLimit = NoLimit.toBool();
 
-  const QJsonValue Stages = FirstOf(Object, {"lines", "stages"});
+  const QJsonValue Stages = Object.value(QLatin1String("lines"));
   if (!Stages.isArray())
-    throw std::runtime_error("the contender's report has no list of stages");
+    throw std::runtime_error(Where + " has no list of stages (\"lines\")");
   const QJsonArray StageList = Stages.toArray();
   if (StageList.size() != static_cast<qsizetype>(StageCount))
-    throw std::runtime_error("the contender's report lists " + std::to_string(StageList.size()) +
+    throw std::runtime_error(Where + " lists " + std::to_string(StageList.size()) +
                              " stages instead of " + std::to_string(StageCount));
   for (std::size_t Index = 0; Index < StageCount; ++Index) {
     const QJsonValue Entry = StageList.at(static_cast<qsizetype>(Index));
     if (!Entry.isObject())
-      throw std::runtime_error("stage " + std::to_string(Index + 1) + " of the report is no object");
+      throw std::runtime_error(StageWhere(Index) + " is no object");
     const QJsonObject StageObject = Entry.toObject();
-    Report.Texts[Index] = StageObject.value(QLatin1String("text")).toString().toStdString();
-    Report.Times.Milliseconds[Index] = StageMilliseconds(StageObject, Index);
+    RefuseUnknownKeys(StageObject, {"text", "seconds", "milliseconds"}, StageWhere(Index));
+    const QJsonValue Text = StageObject.value(QLatin1String("text"));
+    if (!Text.isString())
+      throw std::runtime_error(StageWhere(Index) + " has no text (\"text\")");
+    Report.Texts[Index] = Text.toString().toStdString();
+    Report.Seconds[Index] = NonNegative(StageObject, "seconds", StageWhere(Index), "figure of seconds");
+    Report.Times.Milliseconds[Index] = NonNegative(StageObject, "milliseconds", StageWhere(Index), "duration");
   }
   return Report;
 }

@@ -29,11 +29,13 @@ RunTimer::RunTimer(std::int64_t Records, std::string FileName) : FileName_(std::
 void RunTimer::EndStage(Stage Ended) {
   const double Milliseconds = Stage_.Lap();
   Report_.Times[Ended] = Milliseconds;
+  Report_.Seconds[static_cast<std::size_t>(Ended)] = Milliseconds / 1000.0;
   Report_.Texts[static_cast<std::size_t>(Ended)] = LineText(Ended, FileName_, Milliseconds);
 }
 
 ContenderReport RunTimer::Finish() {
   Report_.Times[Stage::Total] = Total_.ElapsedMilliseconds();
+  Report_.Seconds[static_cast<std::size_t>(Stage::Total)] = Report_.Times[Stage::Total] / 1000.0;
   Report_.Texts[static_cast<std::size_t>(Stage::Total)] =
       LineText(Stage::Total, FileName_, Report_.Times[Stage::Total]);
   return Report_;

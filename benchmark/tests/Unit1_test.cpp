@@ -152,6 +152,20 @@ class TestForm1 : public QObject {
     QCOMPARE(Form.SpinEdit1->Value(), 100000);
   }
 
+  // What --records gives the window: the text typed, then the field left,
+  // so that Start runs the count that the spin edit shows.
+  void typedRecordsAreWhatStartRuns() {
+    const TWorkFolder Folder;
+    QVERIFY(Folder.IsValid());
+    TForm1 Form([](const QString&) {});
+    Form.TypeRecords(QStringLiteral("500"));
+    QCOMPARE(Form.SpinEdit1->text(), QStringLiteral("1000"));
+    Form.TypeRecords(QStringLiteral("2500"));
+    QCOMPARE(Form.SpinEdit1->text(), QStringLiteral("2500"));
+    Form.btnStart->click();
+    QCOMPARE(ReadTable1(Folder.File("Tempix.MDB")).Rows, int64_t{2500});
+  }
+
   void firstPressFillsTheTableAndSecondPressFails() {
     const TWorkFolder Folder;
     QVERIFY(Folder.IsValid());

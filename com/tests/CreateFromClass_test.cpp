@@ -74,11 +74,13 @@ TEST_F(CreateFromClassTest, RefusedInterfaceRaisesAndLeavesNothing) {
   EXPECT_THROW(TInterfaceWrapper::CreateFromClass(CLSID_OleTestObject, IID_IClassFactory), EComException);
 }
 
-TEST(OleSession, NestedSessionsBalance) {
-  TOleSession Outer;
-  { TOleSession Inner; }  // S_FALSE counts as success
-  EXPECT_NO_THROW(OleStartup());
-  OleShutdown();
+TEST(OleSession, NestedSessionsStartAndBalance) {
+  {
+    TOleSession Outer;
+    EXPECT_NO_THROW({ TOleSession Inner; });  // S_FALSE counts as success
+  }
+  const OleSession Probe;
+  EXPECT_EQ(Probe.Result(), S_OK) << "a session was left open";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST_F(Marshal, TextBecomesABstrOfItsUtf16Characters) {
   };
   const Case Cases[] = {{"", u""}, {"abc", u"abc"}, {"Entry #1", u"Entry #1"}, {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"}};
   for (const Case& C : Cases) {
-    ComBstr Bstr(C.Text);
+    const OwnedBstr Bstr = OwnedBstr::Adopt(TextToBstr(C.Text));
     ASSERT_NE(Bstr.get(), nullptr) << "empty text gives a valid empty BSTR, not null";
     EXPECT_EQ(std::u16string(Bstr.get(), SysStringLen(Bstr.get())), C.Expected);
     EXPECT_EQ(Bstr.Text(), C.Text);

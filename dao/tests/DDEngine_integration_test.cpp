@@ -9,6 +9,7 @@
 #include "com/OleLifetime.h"
 #include "dao/DDWrapper.h"
 #include "platform/ole/Bstr.h"
+#include "platform/ole/OwnedVariant.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ class EngineTest : public ::testing::Test {
   // The value of a field of the current row, read through its interface.
   static Variant ValueOf(TDDRecordset& Recordset, const char* Name) {
     auto Field = Recordset.Fields().Item(Variant(Name));
-    VARIANT Raw;
-    VariantInit(&Raw);
-    ComCheck(Field->DaoField()->get_Value(&Raw));
+    OwnedVariant Returned;
+    ComCheck(Field->DaoField()->get_Value(Returned.Out()));
+    VARIANT Raw = Returned.Detach();
     Variant Value;
     FromComVariant(Raw, Value);
     return Value;

@@ -83,6 +83,17 @@ class Form1Test : public QObject {
     QVERIFY(form_->btnStart()->isEnabled());
   }
 
+  // What --records gives the window: the box keeps six characters, and Start
+  // runs what it shows.
+  void typedCountIsWhatStartRuns() {
+    form_->TypeNumRecs("2500abc");
+    QCOMPARE(form_->txtNumRecs()->text(), QString("2500ab"));
+    testing::ScriptTable(*world_, 2500);
+    QTest::mouseClick(form_->btnStart(), Qt::LeftButton);
+    QCOMPARE(testing::RowsWritten(*world_), testing::EntryRows(2500));
+    QCOMPARE(form_->txtNumRecs()->text(), QString("2500ab"));
+  }
+
   void aSecondRunInTheSameFolderReportsTheDatabaseExistsError() {
     QSignalSpy failed(form_.get(), &Form1::runFailed);
     testing::ScriptTable(*world_, 1000);

@@ -167,7 +167,7 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
   auto makeIndex = [&](const char* name, bool primary, const char* keys) {
     ComPtr<dao::Index> index;
     EXPECT_EQ(table1->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
-    EXPECT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    EXPECT_EQ(index->put_Primary(ole::ToVariantBool(primary)), S_OK);
     if (*keys) {
       EXPECT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
     }

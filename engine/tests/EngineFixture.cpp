@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace enginetest {
 namespace {
@@ -38,14 +42,30 @@ std::string Sqlite3(const std::string& path, const std::string& sql) {
   return output;
 }
 
+void Sqlite3ThenKill(const std::string& path, const std::string& sql) {
+  // The tool's shell command runs as its child, so $PPID is the tool.
+  const std::string command = "sqlite3 " + ShellQuoted(path) + " >/dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "w");
+  ASSERT_NE(pipe, nullptr) << std::strerror(errno);
+  std::fputs((sql + "\n.shell kill -9 $PPID\n").c_str(), pipe);
+  const int status = pclose(pipe);
+  // The shell reports the kill as status 128 + 9, or passes it on.
+  const bool killed = (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) ||
+                      (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(killed) << "the tool was not killed: " << status;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<unreadable>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string AsText(const VARIANT& value) {
   if (value.vt == VT_NULL) return "";
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return "<unconvertible>";
-  std::string result = Utf8FromBstr(text.bstrVal);
-  VariantClear(&text);
-  return result;
+  OwnedVariant text;
+  if (FAILED(VariantChangeType(text.Out(), &value, 0, VT_BSTR))) return "<unconvertible>";
+  return Utf8FromBstr(text.get().bstrVal);
 }
 
 long EngineLiveObjects() {
@@ -58,7 +78,7 @@ long EngineLiveObjects() {
 }
 
 void EngineTest::SetUp() {
-  OleInitialize(nullptr);
+  ASSERT_TRUE(ole_.Started());
   std::string pattern = (std::filesystem::temp_directory_path() / "engine_tests.XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder_ = pattern;
@@ -76,7 +96,6 @@ void EngineTest::TearDown() {
   EXPECT_EQ(OleLiveSafeArrayCount(), arrays_);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
-  OleUninitialize();
 }
 
 ComPtr<dao::Workspace> EngineTest::DefaultWorkspace() {
@@ -156,6 +175,19 @@ ComPtr<dao::TableDef> EngineTest::TableDefOf(dao::Database* db, const std::strin
   return table;
 }
 
+HRESULT EngineTest::AddIndex(dao::TableDef* tdf, const std::string& name, const std::string& fields, bool primary,
+                             bool unique) {
+  ComPtr<dao::Index> index;
+  EXPECT_EQ(tdf->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
+  if (!index) return E_FAIL;
+  EXPECT_EQ(index->put_Fields(OwnedVariant::Text(fields).get()), S_OK);
+  EXPECT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+  EXPECT_EQ(index->put_Unique(unique ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+  ComPtr<dao::Indexes> indexes;
+  EXPECT_EQ(tdf->get_Indexes(indexes.Out()), S_OK);
+  return indexes ? indexes->Append(index.get()) : E_FAIL;
+}
+
 ComPtr<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::string& name) {
   ComPtr<dao::Recordset> rs;
   EXPECT_EQ(db->OpenRecordset(OwnedBstr(name).get(), OwnedVariant::I2(dao::dbOpenTable).get(),
@@ -200,6 +232,21 @@ long EngineTest::LastErrorNumber() {
   LONG number = 0;
   error->get_Number(&number);
   return number;
+}
+
+std::string EngineTest::LastErrorDescription() {
+  ComPtr<dao::Errors> errors;
+  EXPECT_EQ(engine_->get_Errors(errors.Out()), S_OK);
+  SHORT count = 0;
+  errors->get_Count(&count);
+  if (count == 0) return {};
+  ComPtr<dao::Error> error;
+  EXPECT_EQ(errors->get_Item(OwnedVariant::I2(static_cast<SHORT>(count - 1)).get(), error.Out()), S_OK);
+  BSTR text = nullptr;
+  error->get_Description(&text);
+  std::string description = Utf8FromBstr(text);
+  SysFreeString(text);
+  return description;
 }
 
 }  // namespace enginetest

@@ -12,6 +12,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/ole/ComPtr.h"
 #include "platform/ole/Ole.h"
+#include "platform/ole/OleSession.h"
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 
@@ -25,6 +26,14 @@ std::string AsText(const VARIANT& value);
 // engine sees it. Both arguments reach the tool as they are, whatever
 // characters they hold.
 std::string Sqlite3(const std::string& path, const std::string& sql);
+
+// Runs sql with the sqlite3 tool on the file at path and kills the tool
+// before it closes the file: what it wrote stays in the file's -wal (or, in
+// rollback-journal mode, in its hot -journal) as a crash leaves it.
+void Sqlite3ThenKill(const std::string& path, const std::string& sql);
+
+// The bytes of the file at path ("<unreadable>" when it cannot be read).
+std::string FileBytes(const std::string& path);
 
 // The DAO error number of an HRESULT (0 when it is not a DAO error).
 inline unsigned Dao(HRESULT hr) { return dao::DaoErrorNumber(hr); }
@@ -48,13 +57,20 @@ class EngineTest : public ::testing::Test {
   // The definition of the table called name (null, and the test failed, when
   // there is none).
   ComPtr<dao::TableDef> TableDefOf(dao::Database* db, const std::string& name);
+  // An index on fields ("K;-K2") appended to tdf's Indexes; the answer of
+  // Append.
+  HRESULT AddIndex(dao::TableDef* tdf, const std::string& name, const std::string& fields, bool primary,
+                   bool unique);
   // AddNew, Collect("TextField") = text, Update.
   void AddRow(dao::Recordset* rs, const std::string& text);
   std::string Collect(dao::Recordset* rs, const std::string& field);
   bool Eof(dao::Recordset* rs);
   bool Bof(dao::Recordset* rs);
   long LastErrorNumber();
+  std::string LastErrorDescription();
 
+  // OLE for the test's thread: started before and ended after all below.
+  const OleSession ole_;
   ComPtr<dao::DBEngine> engine_;
   std::filesystem::path folder_;
   // An optional argument left out.

@@ -254,7 +254,7 @@ TEST_F(RecordsetTest, IndexesOrderTheWalkAndSeekFindsKeys) {
     ComPtr<dao::Index> index;
     ASSERT_EQ(tdf->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
     ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
-    ASSERT_EQ(index->put_Primary(primary ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    ASSERT_EQ(index->put_Primary(ole::ToVariantBool(primary)), S_OK);
     ASSERT_EQ(indexes->Append(index.get()), S_OK);
   }
 

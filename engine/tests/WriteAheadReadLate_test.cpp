@@ -65,7 +65,7 @@ class WriteAheadReadLateTest : public EngineTest {
     ComPtr<dao::Index> index;
     ASSERT_EQ(table->CreateIndex(OwnedVariant::Text(name).get(), index.Out()), S_OK);
     ASSERT_EQ(index->put_Fields(OwnedVariant::Text(keys).get()), S_OK);
-    ASSERT_EQ(index->put_Unique(unique ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    ASSERT_EQ(index->put_Unique(ole::ToVariantBool(unique)), S_OK);
     ComPtr<dao::Indexes> indexes;
     ASSERT_EQ(table->get_Indexes(indexes.Out()), S_OK);
     ASSERT_EQ(indexes->Append(index.get()), S_OK);

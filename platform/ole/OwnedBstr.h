@@ -1,9 +1,19 @@
-// OwnedBstr: a BSTR made from program text that frees itself when the holder
-// goes. get() gives the BSTR to pass to a call that borrows it. A moved-from
-// holder is empty (get() is null).
+// OwnedBstr: the one owner of one BSTR, freed (SysFreeString) when the
+// holder goes. Every layer holds the BSTRs it makes or receives in it.
+//
+// Ways in:
+//   OwnedBstr(text)          a new BSTR holding the UTF-16 form of program
+//                            text (UTF-8); std::bad_alloc when memory runs out;
+//   OwnedBstr::Adopt(bstr)   takes over a BSTR that the caller owns;
+//   Out()                    the slot a BSTR out-parameter fills; the BSTR
+//                            held before is freed first.
+// Ways out: get() lends the BSTR to a call that borrows it; Detach() hands
+// it to the caller, who frees it. A default-made or moved-from holder is
+// empty (get() is null).
 #pragma once
 
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +22,7 @@
 
 class OwnedBstr {
  public:
+  OwnedBstr() noexcept = default;
   // The UTF-16 form of text. Throws std::bad_alloc when memory runs out.
   explicit OwnedBstr(std::string_view text) : bstr_(BstrFromUtf8(text)) {
     if (bstr_ == nullptr) throw std::bad_alloc();
@@ -20,13 +31,35 @@ class OwnedBstr {
   OwnedBstr& operator=(const OwnedBstr&) = delete;
   OwnedBstr(OwnedBstr&& other) noexcept : bstr_(std::exchange(other.bstr_, nullptr)) {}
   OwnedBstr& operator=(OwnedBstr&& other) noexcept {
-    if (this != &other) SysFreeString(std::exchange(bstr_, std::exchange(other.bstr_, nullptr)));
+    if (this != &other) Free(std::exchange(bstr_, std::exchange(other.bstr_, nullptr)));
     return *this;
   }
-  ~OwnedBstr() { SysFreeString(bstr_); }
+  ~OwnedBstr() { Free(bstr_); }
 
-  BSTR get() const { return bstr_; }
+  // Takes over bstr, which the caller owned (null gives an empty holder).
+  [[nodiscard]] static OwnedBstr Adopt(BSTR bstr) noexcept {
+    OwnedBstr owned;
+    owned.bstr_ = bstr;
+    return owned;
+  }
+
+  // The slot a BSTR out-parameter fills; what was held is freed first.
+  BSTR* Out() noexcept {
+    Free(std::exchange(bstr_, nullptr));
+    return &bstr_;
+  }
+  // Gives the BSTR to the caller, who frees it; the holder is empty.
+  [[nodiscard]] BSTR Detach() noexcept { return std::exchange(bstr_, nullptr); }
+
+  // The BSTR, borrowed; null when empty.
+  BSTR get() const noexcept { return bstr_; }
+  // All of its characters as program text (UTF-8); empty gives "".
+  std::string Text() const { return Utf8FromBstr(bstr_); }
 
  private:
-  BSTR bstr_;
+  static void Free(BSTR bstr) noexcept {
+    if (bstr != nullptr) SysFreeString(bstr);
+  }
+
+  BSTR bstr_ = nullptr;
 };

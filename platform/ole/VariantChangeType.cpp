@@ -19,6 +19,7 @@
 #include "platform/ole/NumberText_internal.h"
 #include "platform/ole/TextConversion.h"
 #include "platform/ole/Variant.h"
+#include "platform/ole/VariantBool.h"
 #include "platform/ole/Variant_internal.h"
 
 using namespace ole_internal;
@@ -255,7 +256,7 @@ HRESULT ToBoolean(const Source& source, VARIANT_BOOL* out) {
       break;
     }
   }
-  *out = value ? VARIANT_TRUE : VARIANT_FALSE;
+  *out = ole::ToVariantBool(value);
   return S_OK;
 }
 

@@ -4,9 +4,8 @@
 
 #include "platform/dao/DaoErrors.h"
 #include "platform/dao/DaoInterfaces.h"
-#include "platform/ole/Bstr.h"
-#include "platform/ole/TextConversion.h"
 #include "platform/ole/ComPtr.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
@@ -32,13 +31,11 @@ std::string LastErrorText(dao::DBEngine& engine) {
   if (FAILED(errors->get_Count(&count)) || count == 0) return {};
   ComPtr<dao::Error> error;
   if (FAILED(errors->get_Item(OwnedVariant::I4(0).get(), error.Out())) || !error) return {};
-  BSTR description = nullptr;
+  OwnedBstr description;
   LONG number = 0;
   error->get_Number(&number);
-  error->get_Description(&description);
-  std::string text = Utf8FromBstr(description) + " (" + std::to_string(number) + ")";
-  SysFreeString(description);
-  return text;
+  error->get_Description(description.Out());
+  return description.Text() + " (" + std::to_string(number) + ")";
 }
 
 }  // namespace reliability

@@ -2,31 +2,15 @@
 
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoIds.h"
-#include "platform/ole/Bstr.h"
 #include "platform/ole/ClassRegistry.h"
-#include "platform/ole/OleInit.h"
-#include "platform/ole/TextConversion.h"
-#include "reliability/support/DaoCall.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
+#include "reliability/support/DaoCall.h"
 
 namespace reliability {
-namespace {
-
-// A BSTR argument owned for the length of one call.
-struct BstrArg {
-  explicit BstrArg(const std::string& text) : value(BstrFromUtf8(text)) {}
-  BstrArg(const BstrArg&) = delete;
-  BstrArg& operator=(const BstrArg&) = delete;
-  ~BstrArg() { SysFreeString(value); }
-  BSTR value;
-};
-
-}  // namespace
-
-DaoSession::OleScope::OleScope() { reliability::Check(OleInitialize(nullptr), "OleInitialize"); }
-DaoSession::OleScope::~OleScope() { OleUninitialize(); }
 
 DaoSession::DaoSession() {
+  reliability::Check(ole_.Result(), "OleInitialize");
   void* created = nullptr;
   reliability::Check(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER,
                                       dao::InterfaceId<dao::DBEngine>::value, &created),
@@ -42,14 +26,14 @@ DaoSession::~DaoSession() = default;
 void DaoSession::Check(HRESULT hr, const char* what) const { reliability::Check(hr, what, engine_.get()); }
 
 HRESULT DaoSession::TryCreateDatabase(const std::string& path, ComPtr<dao::Database>& database) const {
-  const BstrArg name(path);
-  const BstrArg locale(dao::dbLangGeneral);
-  return workspace_->CreateDatabase(name.value, locale.value, OwnedVariant::Omitted().get(), database.Out());
+  const OwnedBstr name(path);
+  const OwnedBstr locale(dao::dbLangGeneral);
+  return workspace_->CreateDatabase(name.get(), locale.get(), OwnedVariant::Omitted().get(), database.Out());
 }
 
 HRESULT DaoSession::TryOpenDatabase(const std::string& path, bool readOnly, ComPtr<dao::Database>& database) const {
-  const BstrArg name(path);
-  return workspace_->OpenDatabase(name.value, OwnedVariant::Bool(false).get(), OwnedVariant::Bool(readOnly).get(),
+  const OwnedBstr name(path);
+  return workspace_->OpenDatabase(name.get(), OwnedVariant::Bool(false).get(), OwnedVariant::Bool(readOnly).get(),
                                   OwnedVariant::Omitted().get(), database.Out());
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/dao/DaoInterfaces.h"
 #include "platform/ole/ComPtr.h"
+#include "platform/ole/OleSession.h"
 
 namespace reliability {
 
@@ -32,10 +33,7 @@ class DaoSession {
   void Check(HRESULT hr, const char* what) const;
 
  private:
-  struct OleScope {
-    OleScope();
-    ~OleScope();
-  } ole_;
+  OleSession ole_;
   ComPtr<dao::DBEngine> engine_;
   ComPtr<dao::Workspace> workspace_;
 };

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "engine/DatabaseFile.h"
+#include "engine/ImplicitCommit.h"
 
 namespace reliability {
 
-inline constexpr std::int64_t kImplicitCommitRows = engine::DatabaseFile::kImplicitCommitRows;
+inline constexpr std::int64_t kImplicitCommitRows = engine::kImplicitCommitRows;
 
 }  // namespace reliability

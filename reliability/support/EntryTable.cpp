@@ -59,8 +59,8 @@ void AddEntry(const DaoSession& session, dao::Recordset& recordset, std::int64_t
 void PrefixChecker::Row(std::int64_t intField, std::string_view textField) {
   if (!fault_.empty()) return;
   const std::int64_t expected = rows_ + 1;
-  constexpr std::string_view prefix = "Entry #";
-  std::string_view number = textField.substr(0, prefix.size()) == prefix ? textField.substr(prefix.size()) : "";
+  constexpr std::string_view kPrefix = "Entry #";
+  std::string_view number = textField.substr(0, kPrefix.size()) == kPrefix ? textField.substr(kPrefix.size()) : "";
   if (!number.empty() && number.front() == ' ') number.remove_prefix(1);
   std::int64_t written = -1;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), written);

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "platform/dao/DaoErrors.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/TextConversion.h"
 #include "reliability/support/DaoCall.h"
 #include "reliability/support/DaoSession.h"
 #include "reliability/support/EntryTable.h"
-#include "platform/ole/OwnedVariant.h"
 
 namespace reliability {
 namespace {
@@ -46,15 +46,6 @@ bool HasEntryTable(sqlite3* db) {
   return s && sqlite3_step(s.get()) == SQLITE_ROW;
 }
 
-// A VARIANT out-value, cleared when it goes.
-struct OutVariant {
-  VARIANT v;
-  OutVariant() { VariantInit(&v); }
-  OutVariant(const OutVariant&) = delete;
-  OutVariant& operator=(const OutVariant&) = delete;
-  ~OutVariant() { VariantClear(&v); }
-};
-
 }  // namespace
 
 SqliteView InspectWithSqlite(const std::string& path) {
@@ -76,6 +67,12 @@ SqliteView InspectWithSqlite(const std::string& path) {
       view.fault = "integrity_check: " + (view.integrity.empty() ? sqlite3_errmsg(db.get()) : view.integrity);
       return view;
     }
+  }
+  {
+    Statement catalog = Prepare(db.get(),
+                                "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                "('MSysDaoFields', 'MSysDaoIndexes', 'MSysDaoIndexFields', 'MSysDaoProperties')");
+    view.catalogPresent = catalog && sqlite3_step(catalog.get()) == SQLITE_ROW && sqlite3_column_int(catalog.get(), 0) == 4;
   }
   view.tablePresent = HasEntryTable(db.get());
   if (!view.tablePresent) return view;
@@ -116,11 +113,13 @@ TableView InspectWithDao(const DaoSession& session, const std::string& path) {
     VARIANT_BOOL eof = VARIANT_FALSE;
     session.Check(recordset->get_EOF(&eof), "Recordset.EOF");
     while (eof == VARIANT_FALSE && prefix.Sound()) {
-      OutVariant intValue, textValue;
-      session.Check(recordset->get_Collect(intName.get(), &intValue.v), "Collect IntField");
-      session.Check(recordset->get_Collect(textName.get(), &textValue.v), "Collect TextField");
-      const std::int64_t key = intValue.v.vt == VT_I4 ? intValue.v.lVal : -1;
-      prefix.Row(key, textValue.v.vt == VT_BSTR ? Utf8FromBstr(textValue.v.bstrVal) : std::string("(not text)"));
+      OwnedVariant intValue, textValue;
+      session.Check(recordset->get_Collect(intName.get(), intValue.Out()), "Collect IntField");
+      session.Check(recordset->get_Collect(textName.get(), textValue.Out()), "Collect TextField");
+      const VARIANT& number = intValue.get();
+      const VARIANT& text = textValue.get();
+      const std::int64_t key = number.vt == VT_I4 ? number.lVal : -1;
+      prefix.Row(key, text.vt == VT_BSTR ? Utf8FromBstr(text.bstrVal) : std::string("(not text)"));
       session.Check(recordset->MoveNext(), "MoveNext");
       session.Check(recordset->get_EOF(&eof), "Recordset.EOF");
     }

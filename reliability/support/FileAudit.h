@@ -19,10 +19,12 @@ struct TableView {
 
 struct SqliteView : TableView {
   std::string integrity;     // PRAGMA integrity_check's answer
+  bool catalogPresent = false;  // the engine's own tables (MSysDao...) are there
 };
 
 // Opens the file with SQLite (running its recovery as any user would),
-// runs PRAGMA integrity_check and reads Table1 in key order.
+// runs PRAGMA integrity_check, looks for the engine's tables and reads Table1
+// in key order.
 SqliteView InspectWithSqlite(const std::string& path);
 
 // Opens the file with DAO's engine and walks Table1 in a table-type

@@ -12,10 +12,11 @@
 
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoErrors.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/TextConversion.h"
 #include "reliability/support/EntryTable.h"
-#include "platform/ole/OwnedVariant.h"
 #include "reliability/tests/DaoFixture.h"
 #include "reliability/tests/HostileValues.h"
 
@@ -164,11 +165,10 @@ TEST_F(BadInput, HostileNamesNeverReachTheSqlOrTheData) {
     ASSERT_EQ(Db().get_TableDefs(current.Out()), S_OK);
     ComPtr<dao::TableDef> again;
     ASSERT_EQ(current->get_Item(nameArg, again.Out()), S_OK) << label;
-    BSTR readBack = nullptr;
-    ASSERT_EQ(again->get_Name(&readBack), S_OK);
+    OwnedBstr readBack;
+    ASSERT_EQ(again->get_Name(readBack.Out()), S_OK);
     const std::u16string taken = Utf8ToUtf16(Utf16ToUtf8(std::u16string_view(name.text, SysStringLen(name.text))));
-    EXPECT_EQ(std::u16string_view(readBack, SysStringLen(readBack)), taken) << "name changed: " << label;
-    SysFreeString(readBack);
+    EXPECT_EQ(std::u16string_view(readBack.get(), SysStringLen(readBack.get())), taken) << "name changed: " << label;
     ComPtr<dao::Recordset> rows;
     EXPECT_EQ(Db().OpenRecordset(name.text, OwnedVariant::I2(dao::dbOpenTable).get(), omitted.get(), rows.Out()),
               S_OK)

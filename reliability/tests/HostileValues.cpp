@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/SafeArray.h"
 
 namespace reliability {
@@ -35,7 +36,7 @@ HRESULT ForeignObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 }
 
 struct HostileSet::Storage {
-  std::vector<BSTR> bstrs;
+  std::vector<OwnedBstr> bstrs;
   std::vector<SAFEARRAY*> arrays;
   ForeignObject foreign;
   LONG longValue = 42;
@@ -45,9 +46,8 @@ struct HostileSet::Storage {
 };
 
 BSTR HostileSet::Keep(const std::u16string& text) {
-  BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  storage_->bstrs.push_back(b);
-  return b;
+  storage_->bstrs.push_back(OwnedBstr::Adopt(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))));
+  return storage_->bstrs.back().get();
 }
 
 HostileSet::HostileSet() : storage_(std::make_unique<Storage>()) {
@@ -152,7 +152,6 @@ const ForeignObject& HostileSet::Foreign() const { return storage_->foreign; }
 
 HostileSet::~HostileSet() {
   for (SAFEARRAY* a : storage_->arrays) SafeArrayDestroy(a);
-  for (BSTR b : storage_->bstrs) SysFreeString(b);
 }
 
 }  // namespace reliability

@@ -10,7 +10,7 @@
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 
-namespace bench {
+namespace enginebench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -136,28 +136,28 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
   ComPtr<dao::Workspace> workspace;
   Check(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Out()), "Workspaces.Item");
 
-  constexpr const char* table = "Table1";
-  constexpr const char* itemTable = "Table2";
+  constexpr const char* kTable = "Table1";
+  constexpr const char* kItemTable = "Table2";
   ComPtr<dao::Database> db;
   Check(workspace->CreateDatabase(OwnedBstr(path).get(), OwnedBstr(dao::dbLangGeneral).get(),
                                   OwnedVariant::I2(dao::dbVersion30).get(), db.Out()),
         "CreateDatabase");
-  MakeTable(db.get(), table);
-  MakeTable(db.get(), itemTable);
+  MakeTable(db.get(), kTable);
+  MakeTable(db.get(), kItemTable);
 
   auto start = Clock::now();
-  FillThroughDao(db.get(), table, rows);
+  FillThroughDao(db.get(), kTable, rows);
   times.fill = Since(start);
   start = Clock::now();
-  times.forwardRows = WalkForwardThroughDao(db.get(), table);
+  times.forwardRows = WalkForwardThroughDao(db.get(), kTable);
   times.forward = Since(start);
   start = Clock::now();
-  times.backwardRows = WalkBackwardThroughDao(db.get(), table);
+  times.backwardRows = WalkBackwardThroughDao(db.get(), kTable);
   times.backward = Since(start);
   start = Clock::now();
-  FillThroughFieldItems(db.get(), itemTable, rows);
+  FillThroughFieldItems(db.get(), kItemTable, rows);
   times.fillByItem = Since(start);
   return times;
 }
 
-}  // namespace bench
+}  // namespace enginebench

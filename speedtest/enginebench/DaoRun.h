@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace bench {
+namespace enginebench {
 
 struct StageTimes {
   double fill = 0;      // seconds
@@ -28,4 +28,4 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows);
 // The text of row i, as the direct program writes it: "Entry # 1", ...
 std::string RowText(std::int64_t i);
 
-}  // namespace bench
+}  // namespace enginebench

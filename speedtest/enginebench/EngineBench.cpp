@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ole/OleSession.h"
 #include "speedtest/enginebench/DaoRun.h"
 #include "speedtest/reference/SqliteReference.h"
-#include "platform/ole/OleInit.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ class TempFolder {
   fs::path path_;
 };
 
-bench::StageTimes RunReference(const std::string& path, std::int64_t rows) {
-  bench::StageTimes times;
+enginebench::StageTimes RunReference(const std::string& path, std::int64_t rows) {
+  enginebench::StageTimes times;
   reference::SqliteReference db(path);
   auto start = Clock::now();
-  db.Fill(rows, bench::RowText);
+  db.Fill(rows, enginebench::RowText);
   times.fill = Since(start);
   start = Clock::now();
   times.forwardRows = db.WalkForward();
@@ -109,7 +109,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  OleInitialize(nullptr);
+  const OleSession ole;
+  if (!ole.Started()) {
+    std::fprintf(stderr, "engine_bench: OLE could not be started (0x%08X)\n", static_cast<unsigned>(ole.Result()));
+    return 1;
+  }
   int status = 0;
   try {
     std::printf("%9s  %-9s %34s | %36s |\n", "rows", "stage", "engine (DAO interfaces)", "SQLite C API");
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
             continue;
           }
           TempFolder folder;
-          const bench::StageTimes t = which == 0 ? bench::RunThroughDao(folder.File("Rapalo.mdb"), rows)
+          const enginebench::StageTimes t = which == 0 ? enginebench::RunThroughDao(folder.File("Rapalo.mdb"), rows)
                                                  : RunReference(folder.File("Reference.db"), rows);
           if (t.forwardRows != rows || t.backwardRows != rows)
             throw std::runtime_error("a walk did not see every row");
@@ -149,6 +153,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engine_bench: %s\n", e.what());
     status = 1;
   }
-  OleUninitialize();
   return status;
 }

@@ -27,16 +27,18 @@ TEST(ParseContenderReport, ReadsTheStagesInOrder) {
   EXPECT_EQ(Report.Texts[1], "Filled Tempix.MDB: 1");
 }
 
-TEST(ParseContenderReport, ReadsRapalosForm) {
+// As Rapalo's headless mode prints it: seconds with fractions.
+TEST(ParseContenderReport, ReadsRapalosReport) {
   const ContenderReport Report = ParseContenderReport(
-      R"({"records":1000000,"limited":false,"lines":[{"text":"Created Rapalo.MDB -  .5","ms":0.500},)"
-      R"({"text":"b","ms":2},{"text":"c","ms":3},{"text":"d","ms":4},{"text":"e","ms":9.5}]})");
-  EXPECT_TRUE(Report.NoLimit);
+      R"({"lines":[{"milliseconds":500,"seconds":0.5,"text":"Created Rapalo.MDB -  .5"},)"
+      R"({"milliseconds":2,"seconds":0,"text":"b"},{"milliseconds":3,"seconds":0,"text":"c"},)"
+      R"({"milliseconds":4,"seconds":0,"text":"d"},)"
+      R"({"milliseconds":9.5,"seconds":0.01171875,"text":"e"}],"noLimit":false,"records":1000})");
+  EXPECT_FALSE(Report.NoLimit);
   EXPECT_EQ(Report.Texts[0], "Created Rapalo.MDB -  .5");
+  EXPECT_DOUBLE_EQ(Report.Seconds[0], 0.5);
+  EXPECT_DOUBLE_EQ(Report.Seconds[4], 0.01171875);
   EXPECT_DOUBLE_EQ(Report.Times[Stage::Total], 9.5);
-  EXPECT_FALSE(ParseContenderReport(R"({"records":1,"limited":true,"lines":[{"ms":1},{"ms":1},)"
-                                    R"({"ms":1},{"ms":1},{"ms":1}]})")
-                   .NoLimit);
 }
 
 TEST(ParseContenderReport, ReadsWhatWriteContenderReportWrote) {
@@ -44,6 +46,7 @@ TEST(ParseContenderReport, ReadsWhatWriteContenderReportWrote) {
   Written.Records = 1000;
   for (Stage S : AllStages) {
     Written.Times[S] = 0.125 * (static_cast<double>(S) + 1);
+    Written.Seconds[static_cast<std::size_t>(S)] = Written.Times[S] / 1000.0;
     Written.Texts[static_cast<std::size_t>(S)] = "line \"" + std::string(StageName(S)) + "\"";
   }
   const ContenderReport Read = ParseContenderReport(WriteContenderReport(Written));
@@ -51,25 +54,43 @@ TEST(ParseContenderReport, ReadsWhatWriteContenderReportWrote) {
   EXPECT_FALSE(Read.NoLimit);
   EXPECT_EQ(Read.Times.Milliseconds, Written.Times.Milliseconds);
   EXPECT_EQ(Read.Texts, Written.Texts);
+  EXPECT_EQ(Read.Seconds, Written.Seconds);
 }
 
-TEST(ParseContenderReport, FallsBackToSecondsAndOtherKeyNames) {
-  const ContenderReport Report = ParseContenderReport(
-      R"({"records":5,"stages":[{"seconds":1.5},{"ms":2},{"ms":3},{"ms":4},{"ms":5}]})");
-  EXPECT_DOUBLE_EQ(Report.Times[Stage::Define], 1500.0);
-  EXPECT_DOUBLE_EQ(Report.Times[Stage::Fill], 2.0);
+// Five stages of the given form, in a report that is whole otherwise.
+std::string WithStages(const std::string& Stage) {
+  return R"({"records":1,"noLimit":false,"lines":[)" + Stage + "," + Stage + "," + Stage + "," + Stage +
+         "," + Stage + "]}";
 }
+
+constexpr const char* GoodStage = R"({"text":"x","seconds":0,"milliseconds":1})";
 
 TEST(ParseContenderReport, NamesWhatIsWrong) {
   const std::vector<std::pair<std::string, std::string>> Cases{
       {"", "no JSON object"},
       {"Segmentation fault\n", "no JSON object"},
       {"{\"records\":1,", "no valid JSON"},
-      {R"({"lines":[]})", "no number of records"},
-      {R"({"records":1})", "no list of stages"},
-      {R"({"records":1,"lines":[{"ms":1},{"ms":1},{"ms":1},{"ms":1}]})", "4 stages instead of 5"},
-      {R"({"records":1,"lines":[{"ms":1},{"ms":1},{"text":"x"},{"ms":1},{"ms":1}]})",
-       "stage 3 of the report has no duration"},
+      {R"({"noLimit":false,"lines":[]})", R"(no number of records ("records"))"},
+      {R"({"records":"10","noLimit":false,"lines":[]})", R"(no number of records ("records"))"},
+      {R"({"records":2.5,"noLimit":false,"lines":[]})", "no whole number of records: 2.5"},
+      {R"({"records":-1,"noLimit":false,"lines":[]})", R"(a negative "records")"},
+      {R"({"records":1,"lines":[]})", R"(no "noLimit" of true or false)"},
+      {R"({"records":1,"noLimit":"no","lines":[]})", R"(no "noLimit" of true or false)"},
+      {R"({"records":1,"noLimit":false})", R"(no list of stages ("lines"))"},
+      {R"({"records":1,"noLimit":false,"lines":[{},{},{},{}]})", "4 stages instead of 5"},
+      {R"({"records":1,"noLimit":false,"lines":[1,2,3,4,5]})", "stage 1 of the report is no object"},
+      {WithStages(R"({"seconds":0,"milliseconds":1})"), R"(stage 1 of the report has no text ("text"))"},
+      {WithStages(R"({"text":"x","milliseconds":1})"),
+       R"(stage 1 of the report has no figure of seconds ("seconds"))"},
+      {WithStages(R"({"text":"x","seconds":0})"), R"(stage 1 of the report has no duration ("milliseconds"))"},
+      {WithStages(R"({"text":"x","seconds":0,"milliseconds":"1"})"),
+       R"(stage 1 of the report has no duration ("milliseconds"))"},
+      {WithStages(R"({"text":"x","seconds":0,"milliseconds":-1})"),
+       R"(stage 1 of the report has a negative "milliseconds")"},
+      // the forms that Rapalo and other writers once printed
+      {R"({"records":1,"limited":true,"lines":[]})", R"(the contender's report has an unknown key "limited")"},
+      {R"({"records":1,"noLimit":false,"stages":[]})", R"(the contender's report has an unknown key "stages")"},
+      {WithStages(R"({"text":"x","seconds":0,"ms":1})"), R"(stage 1 of the report has an unknown key "ms")"},
   };
   for (const auto& [Output, Expected] : Cases) {
     try {
@@ -80,6 +101,7 @@ TEST(ParseContenderReport, NamesWhatIsWrong) {
           << Error.what() << " for " << Output;
     }
   }
+  EXPECT_NO_THROW(ParseContenderReport(WithStages(GoodStage)));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/dao/testing/FakeValue.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/TextConversion.h"
@@ -8,48 +10,17 @@
 namespace dao::testing {
 
 FakeValue FakeValue::Raw(const VARIANT& Source) {
+  auto Copy = std::make_shared<OwnedVariant>();
+  VariantCopy(Copy->Out(), &Source);
   FakeValue Result;
-  RawVariant Copy{};
-  VariantInit(&Copy.Value);
-  VariantCopy(&Copy.Value, &Source);
-  Result.FValue = Copy;
+  Result.FValue = RawVariant(std::move(Copy));
   return Result;
-}
-
-FakeValue::FakeValue(const FakeValue& Other) : FValue(Other.FValue) {
-  if (auto* Raw = std::get_if<RawVariant>(&FValue)) {
-    VariantInit(&Raw->Value);
-    VariantCopy(&Raw->Value, &std::get<RawVariant>(Other.FValue).Value);
-  }
-}
-
-FakeValue& FakeValue::operator=(const FakeValue& Other) {
-  if (this != &Other) {
-    FakeValue Copy(Other);
-    *this = std::move(Copy);
-  }
-  return *this;
-}
-
-FakeValue::FakeValue(FakeValue&& Other) noexcept : FValue(Other.FValue) { Other.FValue = int64_t{0}; }
-
-FakeValue& FakeValue::operator=(FakeValue&& Other) noexcept {
-  if (this != &Other) {
-    if (auto* Raw = std::get_if<RawVariant>(&FValue)) VariantClear(&Raw->Value);
-    FValue = Other.FValue;
-    Other.FValue = int64_t{0};
-  }
-  return *this;
-}
-
-FakeValue::~FakeValue() {
-  if (auto* Raw = std::get_if<RawVariant>(&FValue)) VariantClear(&Raw->Value);
 }
 
 int64_t FakeValue::AsInteger() const {
   if (auto* I = std::get_if<int64_t>(&FValue)) return *I;
   if (auto* D = std::get_if<double>(&FValue)) return static_cast<int64_t>(*D);
-  if (auto* Raw = std::get_if<RawVariant>(&FValue)) return Raw->Value.lVal;
+  if (auto* Raw = std::get_if<RawVariant>(&FValue)) return (*Raw)->get().lVal;
   return 0;
 }
 
@@ -77,7 +48,7 @@ VARIANT FakeValue::AsVariant() const {
     V.vt = VT_BSTR;
     V.bstrVal = BstrFromUtf8(*S);
   } else {
-    VariantCopy(&V, &std::get<RawVariant>(FValue).Value);
+    VariantCopy(&V, &std::get<RawVariant>(FValue)->get());
   }
   return V;
 }

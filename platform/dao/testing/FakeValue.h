@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Variant.h"
 
@@ -30,12 +32,6 @@ class FakeValue {
   // A deep copy (VariantCopy) of Source; the caller keeps Source.
   static FakeValue Raw(const VARIANT& Source);
 
-  FakeValue(const FakeValue& Other);
-  FakeValue& operator=(const FakeValue& Other);
-  FakeValue(FakeValue&& Other) noexcept;
-  FakeValue& operator=(FakeValue&& Other) noexcept;
-  ~FakeValue();
-
   int64_t AsInteger() const;
   double AsReal() const;
   std::string AsText() const;
@@ -45,9 +41,8 @@ class FakeValue {
   SAFEARRAY* AsBytes() const;
 
  private:
-  struct RawVariant {
-    VARIANT Value;
-  };
+  // Never changed once made, so copies of a FakeValue share it.
+  using RawVariant = std::shared_ptr<const OwnedVariant>;
   FakeValue() = default;
 
   std::variant<int64_t, double, std::string, RawVariant> FValue;

@@ -13,6 +13,9 @@
 #include "platform/dao/DaoInterfaces.h"
 #include "platform/dao/testing/FakeWorld.h"
 #include "platform/ole/Bstr.h"
+#include "platform/ole/ComPtr.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/Unknown.h"
 #include "platform/ole/Variant.h"
@@ -46,9 +49,8 @@ struct ArgFor {
 
 template <>
 struct ArgFor<BSTR> {
-  BSTR Value = SysAllocString(u"x");
-  ~ArgFor() { SysFreeString(Value); }
-  BSTR get() { return Value; }
+  OwnedBstr Value{"x"};
+  BSTR get() { return Value.get(); }
 };
 template <>
 struct ArgFor<VARIANT> {
@@ -73,9 +75,8 @@ struct ArgFor<FLOAT> {
 };
 template <>
 struct ArgFor<IDispatch*> {  // the member that Append takes
-  IUnknown* Member = CurrentWorld->NewObject("Field");
-  ~ArgFor() { Member->Release(); }
-  IDispatch* get() { return static_cast<IDispatch*>(Member); }
+  ComPtr<IUnknown> Member = ComPtr<IUnknown>::Adopt(CurrentWorld->NewObject("Field"));
+  IDispatch* get() { return static_cast<IDispatch*>(Member.get()); }
 };
 template <>
 struct ArgFor<BookmarkIn> {
@@ -100,15 +101,13 @@ template <>
 struct ArgFor<FLOAT*> : PlainOut<FLOAT> {};
 template <>
 struct ArgFor<BSTR*> {
-  BSTR Value = nullptr;
-  ~ArgFor() { SysFreeString(Value); }
-  BSTR* get() { return &Value; }
+  OwnedBstr Value;
+  BSTR* get() { return Value.Out(); }
 };
 template <>
 struct ArgFor<VARIANT*> {
-  VARIANT Value{};
-  ~ArgFor() { VariantClear(&Value); }
-  VARIANT* get() { return &Value; }
+  OwnedVariant Value;
+  VARIANT* get() { return Value.Out(); }
 };
 template <>
 struct ArgFor<SAFEARRAY**> {
@@ -119,20 +118,15 @@ struct ArgFor<SAFEARRAY**> {
   SAFEARRAY** get() { return &Value; }
 };
 template <>
-struct ArgFor<void**> {
+struct ArgFor<void**> {  // QueryInterface's out-pointer: an IUnknown comes back
   void* Value = nullptr;
-  ~ArgFor() {
-    if (Value != nullptr) static_cast<IUnknown*>(Value)->Release();
-  }
+  ~ArgFor() { ComPtr<IUnknown>::Adopt(static_cast<IUnknown*>(Value)).Reset(); }
   void** get() { return &Value; }
 };
 template <class I>
 struct ArgFor<I**> {
-  I* Value = nullptr;
-  ~ArgFor() {
-    if (Value != nullptr) Value->Release();
-  }
-  I** get() { return &Value; }
+  ComPtr<I> Value;
+  I** get() { return Value.Out(); }
 };
 
 // Entry Slot of Object's function table, called as a function taking the

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ole/VariantBool.h"
 #include "platform/ole/tests/OleTestSupport.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct In {
       case VT_R8: v.dblVal = real; break;
       case VT_DATE: v.date = real; break;
       case VT_CY: v.cyVal.int64 = integer; break;
-      case VT_BOOL: v.boolVal = integer != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+      case VT_BOOL: v.boolVal = ole::ToVariantBool(integer != 0); break;
       case VT_BSTR: v.bstrVal = BstrFromUtf8(text); break;
       default: break;
     }

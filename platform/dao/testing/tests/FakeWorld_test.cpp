@@ -6,6 +6,7 @@
 
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/Bstr.h"
+#include "platform/ole/OwnedBstr.h"
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/Variant.h"
 
@@ -28,13 +29,6 @@ VARIANT Omitted() {
   return V;
 }
 
-// Owns BSTRs made for a test's calls.
-struct Text {
-  explicit Text(const char16_t* Value) : Bstr(Value == nullptr ? nullptr : SysAllocString(Value)) {}
-  ~Text() { SysFreeString(Bstr); }
-  BSTR Bstr;
-};
-
 TEST(FakeWorld, WritesOneCanonicalLinePerCall) {
   FakeWorld World;
   dao::DBEngine* Engine = World.NewEngine();
@@ -42,16 +36,16 @@ TEST(FakeWorld, WritesOneCanonicalLinePerCall) {
   dao::Workspace* Workspace = nullptr;
   dao::Database* Database = nullptr;
   dao::TableDef* Table = nullptr;
-  Text Name(u"Tempix.MDB"), Empty(u""), Null(nullptr), TableName(u"Table1");
+  const OwnedBstr Name("Tempix.MDB"), Empty(""), Null, TableName("Table1");
   VARIANT NameArg{};
   NameArg.vt = VT_BSTR;
-  NameArg.bstrVal = TableName.Bstr;
+  NameArg.bstrVal = TableName.get();
 
   ASSERT_EQ(Engine->get_Workspaces(&Workspaces), S_OK);
   ASSERT_EQ(Workspaces->get_Item(I4(0), &Workspace), S_OK);
-  ASSERT_EQ(Workspace->CreateDatabase(Name.Bstr, Empty.Bstr, I4(32), &Database), S_OK);
+  ASSERT_EQ(Workspace->CreateDatabase(Name.get(), Empty.get(), I4(32), &Database), S_OK);
   ASSERT_EQ(Database->CreateTableDef(NameArg, Omitted(), Omitted(), Omitted(), &Table), S_OK);
-  ASSERT_EQ(Database->put_DesignMasterID(Null.Bstr), S_OK);
+  ASSERT_EQ(Database->put_DesignMasterID(Null.get()), S_OK);
   ASSERT_EQ(Table->put_Attributes(16), S_OK);
 
   EXPECT_EQ(World.Transcript(),
@@ -74,7 +68,7 @@ TEST(FakeWorld, WritesEachVariantByItsTagAndValue) {
   FakeWorld World;
   dao::Field* Field = World.New<dao::Field>();
   SAFEARRAY* Bookmark = FakeValue(1).AsBytes();
-  Text Word(u"TextField");
+  const OwnedBstr Word("TextField");
   auto Make = [](VARTYPE Type) {
     VARIANT V{};
     V.vt = Type;
@@ -89,7 +83,7 @@ TEST(FakeWorld, WritesEachVariantByItsTagAndValue) {
   Bool.boolVal = VARIANT_TRUE;
   Short.iVal = -2;
   Real.dblVal = 1.5;
-  Str.bstrVal = Word.Bstr;
+  Str.bstrVal = Word.get();
   NullStr.bstrVal = nullptr;
   Unknown.punkVal = Field;
   Array.parray = Bookmark;
@@ -149,14 +143,14 @@ TEST(FakeWorld, InjectsFailuresAndNullsOnceAndScriptsGetterValues) {
   FakeWorld World;
   dao::Database* Database = World.New<dao::Database>();
   dao::Recordset* Recordset = nullptr;
-  Text Name(u"Table1");
+  const OwnedBstr Name("Table1");
   World.FailNext("Database.OpenRecordset", dao::DaoHResult(dao::errDatabaseExists));
-  EXPECT_EQ(Database->OpenRecordset(Name.Bstr, I4(1), I4(0), &Recordset), dao::DaoHResult(dao::errDatabaseExists));
+  EXPECT_EQ(Database->OpenRecordset(Name.get(), I4(1), I4(0), &Recordset), dao::DaoHResult(dao::errDatabaseExists));
   EXPECT_EQ(Recordset, nullptr);
   World.NullNext("Database#1.OpenRecordset");
-  EXPECT_EQ(Database->OpenRecordset(Name.Bstr, I4(1), I4(0), &Recordset), S_OK);
+  EXPECT_EQ(Database->OpenRecordset(Name.get(), I4(1), I4(0), &Recordset), S_OK);
   EXPECT_EQ(Recordset, nullptr);
-  ASSERT_EQ(Database->OpenRecordset(Name.Bstr, I4(1), I4(0), &Recordset), S_OK);
+  ASSERT_EQ(Database->OpenRecordset(Name.get(), I4(1), I4(0), &Recordset), S_OK);
   ASSERT_NE(Recordset, nullptr);
 
   World.Returns("Recordset.get_EOF", {0, 0, -1});
@@ -164,9 +158,8 @@ TEST(FakeWorld, InjectsFailuresAndNullsOnceAndScriptsGetterValues) {
   World.Returns("Recordset.get_Name", {"the kind's script"});
   VARIANT_BOOL Eof = 0;
   for (int I = 0; I < 4; ++I) Recordset->get_EOF(&Eof);
-  BSTR Name1 = nullptr;
-  Recordset->get_Name(&Name1);
-  SysFreeString(Name1);
+  OwnedBstr Name1;
+  Recordset->get_Name(Name1.Out());
   EXPECT_EQ(Recordset->get_EOF(nullptr), E_POINTER);
 
   EXPECT_EQ(World.Transcript(),
