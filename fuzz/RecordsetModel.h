@@ -3,7 +3,7 @@
 // order (TableModel), and for each recordset where it stands
 // (RecordsetModel).
 //
-// The rule the engine's cursor follows (engine/TableCursor.h): a recordset's
+// The rule the engine's cursor follows (engine/cursor/TableCursor.h): a recordset's
 // place is a key. After its row is deleted the place stays, and a move goes
 // to the row after (or before) that key; a row added again with the same key
 // takes the deleted row's place and is not visited again.

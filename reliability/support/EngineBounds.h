@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/ImplicitCommit.h"
+#include "engine/session/ImplicitCommit.h"
 
 namespace reliability {
 

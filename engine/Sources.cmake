@@ -1,0 +1,34 @@
+# The engine's sources, room by room (lowest first), for every build that
+# compiles the engine: engine/CMakeLists.txt and the fuzzers' project.
+set(ENGINE_SOURCES
+  storage/Catalog.cpp
+  storage/Companions.cpp
+  storage/DatabasePath.cpp
+  storage/Errors.cpp
+  storage/FieldValue.cpp
+  storage/FileAccess.cpp
+  storage/NewDatabaseFile.cpp
+  storage/Schema.cpp
+  storage/Sqlite.cpp
+  storage/WriteAheadLog.cpp
+  session/DatabaseFile.cpp
+  session/InsertBatch.cpp
+  cursor/TableCursor.cpp
+  com/Arguments.cpp
+  com/ClassFactory.cpp
+  com/ComErrors.cpp
+  com/DatabaseObject.cpp
+  com/EngineObject.cpp
+  com/ErrorObjects.cpp
+  com/FieldDefObject.cpp
+  com/FieldLookup.cpp
+  com/FieldObject.cpp
+  com/IndexObject.cpp
+  com/LiveObjects.cpp
+  com/PropertyObjects.cpp
+  com/RecordsetFieldObject.cpp
+  com/RecordsetObject.cpp
+  com/Server.cpp
+  com/TableDefObject.cpp
+  com/WorkspaceObject.cpp
+)

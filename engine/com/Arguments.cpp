@@ -1,0 +1,65 @@
+#include "engine/com/Arguments.h"
+
+#include <new>
+
+#include "engine/com/ComErrors.h"
+#include "platform/ole/TextConversion.h"
+
+namespace engine {
+namespace {
+
+// v converted to vt into holder; throws 3421 when it cannot be.
+void ConvertTo(const VARIANT& v, VARTYPE vt, VariantHolder& holder) {
+  if (FAILED(VariantChangeType(holder.Out(), &v, 0, vt))) Throw(dao::errConversion);
+}
+
+}  // namespace
+
+bool IsOmitted(const VARIANT& v) {
+  const VARIANT& d = Deref(v);
+  return d.vt == VT_ERROR && d.scode == DISP_E_PARAMNOTFOUND;
+}
+
+std::optional<long> OptionalLong(const VARIANT& arg) {
+  const VARIANT& v = Deref(arg);
+  if (IsOmitted(v)) return std::nullopt;
+  switch (v.vt) {
+    case VT_I2: return v.iVal;
+    case VT_I4: return v.lVal;
+    case VT_UI1: return v.bVal;
+    case VT_BOOL: return v.boolVal;
+    default: break;
+  }
+  VariantHolder holder;
+  ConvertTo(v, VT_I4, holder);
+  return holder.get().lVal;
+}
+
+std::optional<bool> OptionalBool(const VARIANT& arg) {
+  const VARIANT& v = Deref(arg);
+  if (IsOmitted(v)) return std::nullopt;
+  if (v.vt == VT_BOOL) return v.boolVal != VARIANT_FALSE;
+  VariantHolder holder;
+  ConvertTo(v, VT_BOOL, holder);
+  return holder.get().boolVal != VARIANT_FALSE;
+}
+
+std::optional<std::string> OptionalText(const VARIANT& arg) {
+  const VARIANT& v = Deref(arg);
+  if (IsOmitted(v)) return std::nullopt;
+  if (v.vt == VT_BSTR) return Utf8FromBstr(v.bstrVal);
+  if (v.vt == VT_EMPTY) return std::string();
+  VariantHolder holder;
+  ConvertTo(v, VT_BSTR, holder);
+  return Utf8FromBstr(holder.get().bstrVal);
+}
+
+std::string Text(BSTR b) { return Utf8FromBstr(b); }
+
+BSTR NewBstr(std::string_view utf8) {
+  BSTR b = BstrFromUtf8(utf8);
+  if (!b) throw std::bad_alloc();
+  return b;
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+// CollectionObject: the one implementation of DAO's collections.
+//
+// Members are engine objects of type Element (which gives ItemName());
+// Item takes a position from 0 (any integer VARIANT) or a name (VT_BSTR,
+// compared without regard to ASCII case); a miss gives 3265. Append and
+// Delete answer 3251 unless the collection's owner supplies them (at
+// construction or through SetEditing). An owner that can be closed gives a
+// check (SetOwnerCheck) that runs before every member, so the collection of
+// a closed object answers as the object does (3420). _NewEnum is not
+// offered (3251).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/com/Arguments.h"
+#include "engine/com/ComObject.h"
+#include "engine/com/ComErrors.h"
+#include "engine/storage/Schema.h"
+
+namespace engine {
+
+template <class CollectionInterface, class ElementInterface, class Element>
+class CollectionObject : public ComObject<CollectionInterface> {
+ public:
+  using AppendHook = std::function<void(IDispatch*)>;
+  using DeleteHook = std::function<void(const std::string&)>;
+
+  CollectionObject(const char* source, std::vector<Ref<Element>> items, AppendHook append = {},
+                   DeleteHook remove = {})
+      : source_(source), items_(std::move(items)), append_(std::move(append)), delete_(std::move(remove)) {}
+
+  HRESULT get_Count(SHORT* c) override {
+    return Guard(source_, [&] {
+      CheckOwner();
+      SetOut(c, static_cast<SHORT>(items_.size()));
+    });
+  }
+  HRESULT _NewEnum(IUnknown** ppunk) override { return NotSupported(source_, ppunk); }
+  HRESULT Refresh() override { return S_OK; }
+  HRESULT Append(IDispatch* object) override {
+    return Guard(source_, [&] {
+      CheckOwner();
+      if (!append_) Throw(dao::errNotSupported);
+      if (!object) Throw(dao::errInvalidArgument, "no object to append");
+      append_(object);
+    });
+  }
+  HRESULT Delete(BSTR name) override {
+    return Guard(source_, [&] {
+      CheckOwner();
+      if (!delete_) Throw(dao::errNotSupported);
+      delete_(Text(name));
+    });
+  }
+  HRESULT get_Item(VARIANT item, ElementInterface** ppobj) override {
+    if (ppobj) *ppobj = nullptr;
+    return Guard(source_, [&] {
+      CheckOwner();
+      SetOut(ppobj, [&] { return Find(item)->NewReference(); });
+    });
+  }
+
+  // The member that item names (3265 when none).
+  Element* Find(const VARIANT& arg) const {
+    const VARIANT& item = Deref(arg);
+    if (item.vt == VT_BSTR && lookup_) {
+      const int position = lookup_(View(item.bstrVal));
+      if (position < 0) Throw(dao::errItemNotFound, Text(item.bstrVal));
+      return items_[static_cast<std::size_t>(position)].get();
+    }
+    if (item.vt == VT_BSTR) {
+      const std::string name = Text(item.bstrVal);
+      for (const auto& element : items_)
+        if (SameName(element->ItemName(), name)) return element.get();
+      Throw(dao::errItemNotFound, name);
+    }
+    const auto position = OptionalLong(item);
+    if (!position || *position < 0 || static_cast<std::size_t>(*position) >= items_.size())
+      Throw(dao::errItemNotFound);
+    return items_[static_cast<std::size_t>(*position)].get();
+  }
+
+  std::vector<Ref<Element>>& Items() { return items_; }
+  // Takes the member that name names out of the collection (nothing when none).
+  void Remove(const std::string& name) {
+    std::erase_if(items_, [&](const Ref<Element>& element) { return SameName(element->ItemName(), name); });
+  }
+  // Append and Delete, for an owner whose hooks need the collection itself.
+  void SetEditing(AppendHook append, DeleteHook remove) {
+    append_ = std::move(append);
+    delete_ = std::move(remove);
+  }
+  // Runs before every member; throws when the owner is closed.
+  void SetOwnerCheck(std::function<void()> check) { ownerCheck_ = std::move(check); }
+  // Names by a faster lookup (a position, or -1 for none).
+  void SetNameLookup(std::function<int(std::u16string_view)> lookup) { lookup_ = std::move(lookup); }
+  // The owner is gone: Append and Delete now answer 3420, and so does every
+  // member when the owner could be closed.
+  void Detach() {
+    append_ = [](IDispatch*) { Throw(dao::errObjectInvalid); };
+    delete_ = [](const std::string&) { Throw(dao::errObjectInvalid); };
+    if (ownerCheck_) ownerCheck_ = [] { Throw(dao::errObjectInvalid, "its owner is gone"); };
+  }
+
+ private:
+  const char* source_;
+  std::vector<Ref<Element>> items_;
+  AppendHook append_;
+  DeleteHook delete_;
+  std::function<int(std::u16string_view)> lookup_;
+  std::function<void()> ownerCheck_;
+
+  void CheckOwner() const {
+    if (ownerCheck_) ownerCheck_();
+  }
+};
+
+}  // namespace engine

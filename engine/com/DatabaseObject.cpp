@@ -1,0 +1,341 @@
+#include "engine/com/DatabaseObject.h"
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+#include "engine/com/Arguments.h"
+#include "engine/storage/CatalogTables.h"
+#include "engine/com/Collection.h"
+#include "engine/com/ComErrors.h"
+#include "engine/com/PropertyObjects.h"
+#include "engine/com/RecordsetObject.h"
+#include "engine/com/TableDefObject.h"
+#include "engine/com/WorkspaceObject.h"
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kSource = "DAO.Database";
+
+using TableDefsCollection = CollectionObject<dao::TableDefs, dao::TableDef, TableDefObject>;
+using RecordsetsCollection = CollectionObject<dao::Recordsets, dao::Recordset, RecordsetObject>;
+
+std::mutex openMutex;
+std::vector<DatabaseObject*> openDatabases;
+
+// LANGID=0x0409 in a locale text gives the collating order 1033.
+long CollatingOrderOf(const std::string& locale) {
+  const auto at = locale.find("LANGID=");
+  if (at == std::string::npos) return 1033;
+  try {
+    return std::stol(locale.substr(at + 7), nullptr, 0);
+  } catch (...) {
+    return 1033;
+  }
+}
+
+}  // namespace
+
+DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options)
+    : workspace_(Ref<WorkspaceObject>::Retain(workspace)), name_(path), connect_(options.connect) {
+  std::function<void(Catalog&)> initialize;
+  if (options.create) {
+    locale_ = options.locale;
+    version_ = options.version;
+    // A new file starts with kNewFileProperties; other values are written
+    // while it is made.
+    if (locale_ != NewFileProperty("Locale") || version_ != NewFileProperty("Version")) {
+      initialize = [&](Catalog& c) {
+        c.SetProperty("Locale", locale_);
+        c.SetProperty("Version", version_);
+      };
+    }
+  }
+  file_ = std::make_unique<DatabaseFile>(path, options.create ? DatabaseFile::OpenMode::Create : DatabaseFile::OpenMode::Open,
+                                         options.exclusive, options.readOnly, initialize);
+  if (!options.create) {
+    Catalog& catalog = file_->GetCatalog();
+    locale_ = catalog.Property("Locale").value_or(dao::dbLangGeneral);
+    version_ = catalog.Property("Version").value_or("3.0");
+  }
+  collatingOrder_ = CollatingOrderOf(locale_);
+  for (int level = 0; level < workspace_->Depth(); ++level) file_->BeginLevel();
+  workspace_->AddDatabase(this);
+  std::lock_guard lock(openMutex);
+  openDatabases.push_back(this);
+}
+
+DatabaseObject::~DatabaseObject() {
+  try {
+    CloseDatabase();
+  } catch (...) {
+    // The file is closed either way; a destructor reports nothing.
+  }
+}
+
+DatabaseFile& DatabaseObject::File() const {
+  if (!file_) Throw(dao::errObjectInvalid, "the database is closed");
+  return *file_;
+}
+
+void DatabaseObject::FlushAll() {
+  std::lock_guard lock(openMutex);
+  for (auto* database : openDatabases)
+    if (database->file_) database->file_->FlushImplicit();
+}
+
+void DatabaseObject::CloseDatabase() {
+  if (!file_) return;
+  while (!recordsets_.empty()) recordsets_.back()->CloseRecordset();
+  {
+    std::lock_guard lock(openMutex);
+    openDatabases.erase(std::remove(openDatabases.begin(), openDatabases.end(), this), openDatabases.end());
+  }
+  workspace_->RemoveDatabase(this);
+  auto file = std::move(file_);
+  file->Close();
+}
+
+void DatabaseObject::AddRecordset(RecordsetObject* recordset) { recordsets_.push_back(recordset); }
+
+void DatabaseObject::RemoveRecordset(RecordsetObject* recordset) {
+  recordsets_.erase(std::remove(recordsets_.begin(), recordsets_.end(), recordset), recordsets_.end());
+}
+
+void DatabaseObject::CancelEdits() {
+  for (auto* recordset : recordsets_) recordset->CancelPendingEdit();
+}
+
+Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table, const VARIANT& type,
+                                                        const VARIANT& options) {
+  DatabaseFile& file = File();
+  const long kind = OptionalLong(type).value_or(dao::dbOpenTable);
+  const long flags = OptionalLong(options).value_or(0);
+  const TableSchema* schema = file.Table(table);
+  if (!schema) Throw(dao::errInputTableNotFound, table);
+  if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type recordsets are offered");
+  const bool readOnly = file.ReadOnly() || (flags & dao::dbReadOnly) != 0;
+  return Make<RecordsetObject>(this, *schema, readOnly);
+}
+
+Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
+  DatabaseFile& file = File();
+  auto table = Unwrap<TableDefObject>(object);
+  if (!table) Throw(dao::errInvalidArgument, "not a table definition of this engine");
+  if (table->InFile()) Throw(dao::errNameInCollection, table->ItemName());
+  const TableSchema schema = table->Schema();
+  if (schema.name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
+  CheckTableName(schema.name);
+  if (schema.name.size() >= 7 && SameName(schema.name.substr(0, 7), Catalog::kPrefix))
+    Throw(dao::errInvalidArgument, "names beginning MSysDao are the engine's");
+  if (file.GetCatalog().TableExists(schema.name)) Throw(dao::errTableExists, schema.name);
+  if (schema.fields.empty()) Throw(dao::errNoFieldDefined, schema.name);
+  int counters = 0;
+  for (const auto& field : schema.fields) {
+    ValidateField(field);
+    if (field.attributes & dao::dbAutoIncrField) ++counters;
+  }
+  if (counters > 1) Throw(dao::errInvalidArgument, "one counter per table");
+  for (const auto& index : schema.indexes)
+    for (const auto& field : index.fields)
+      if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
+  file.ChangeSchema([&](Catalog& catalog) { catalog.CreateTable(schema); });
+  table->MarkInFile(this);
+  return table;
+}
+
+void DatabaseObject::DeleteTableDef(const std::string& name) {
+  DatabaseFile& file = File();
+  if (!file.GetCatalog().TableExists(name)) Throw(dao::errItemNotFound, name);
+  for (auto* recordset : recordsets_)
+    if (SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
+  file.ChangeSchema([&](Catalog& catalog) { catalog.DropTable(name); });
+}
+
+
+HRESULT DatabaseObject::get_Properties(dao::Properties** ppprops) {
+  if (ppprops) *ppprops = nullptr;
+  return Guard(kSource, [&] {
+    Out(ppprops);
+    File();
+    *ppprops = PropertyList()
+                   .Text("Name", name_)
+                   .Text("Connect", connect_)
+                   .Bool("Transactions", true)
+                   .Bool("Updatable", !file_->ReadOnly())
+                   .Long("CollatingOrder", collatingOrder_)
+                   .Long("QueryTimeout", queryTimeout_)
+                   .Text("Version", version_)
+                   .Text("Locale", locale_)
+                   .Build();
+  });
+}
+HRESULT DatabaseObject::get_CollatingOrder(LONG* pl) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pl, static_cast<LONG>(collatingOrder_));
+  });
+}
+HRESULT DatabaseObject::get_Connect(BSTR* pbstr) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pbstr, [&] { return NewBstr(connect_); });
+  });
+}
+HRESULT DatabaseObject::get_Name(BSTR* pbstr) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pbstr, [&] { return NewBstr(name_); });
+  });
+}
+HRESULT DatabaseObject::get_QueryTimeout(SHORT* ps) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(ps, queryTimeout_);
+  });
+}
+HRESULT DatabaseObject::put_QueryTimeout(SHORT Timeout) {
+  return Guard(kSource, [&] {
+    File();
+    if (Timeout < 0) Throw(dao::errInvalidArgument, "QueryTimeout");
+    queryTimeout_ = Timeout;
+  });
+}
+HRESULT DatabaseObject::get_Transactions(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pb, VARIANT_TRUE);
+  });
+}
+HRESULT DatabaseObject::get_Updatable(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(!File().ReadOnly())); });
+}
+HRESULT DatabaseObject::get_Version(BSTR* pbstr) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pbstr, [&] { return NewBstr(version_); });
+  });
+}
+HRESULT DatabaseObject::get_RecordsAffected(LONG* pl) {
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pl, 0);
+  });
+}
+HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
+  if (pptdfs) *pptdfs = nullptr;
+  return Guard(kSource, [&] {
+    Out(pptdfs);
+    Catalog& catalog = File().GetCatalog();
+    std::vector<Ref<TableDefObject>> tables;
+    for (const auto& name : catalog.TableNames())
+      if (auto schema = catalog.LoadTable(name)) tables.push_back(Make<TableDefObject>(*schema, this));
+    Ref<DatabaseObject> self = Ref<DatabaseObject>::Retain(this);
+    auto collection = Make<TableDefsCollection>("DAO.TableDefs", std::move(tables));
+    // The hooks live in the collection, so its address outlives them.
+    TableDefsCollection* members = collection.get();
+    collection->SetEditing(
+        [self, members](IDispatch* object) { members->Items().push_back(self->AppendTableDef(object)); },
+        [self, members](const std::string& name) {
+          self->DeleteTableDef(name);
+          members->Remove(name);
+        });
+    collection->SetOwnerCheck([self] { self->File(); });
+    *pptdfs = collection.Detach();
+  });
+}
+HRESULT DatabaseObject::get_QueryDefs(dao::QueryDefs** ppqdfs) { return NotSupported(kSource, ppqdfs); }
+HRESULT DatabaseObject::get_Relations(dao::Relations** pprls) { return NotSupported(kSource, pprls); }
+HRESULT DatabaseObject::get_Recordsets(dao::Recordsets** pprsts) {
+  if (pprsts) *pprsts = nullptr;
+  return Guard(kSource, [&] {
+    Out(pprsts);
+    File();
+    std::vector<Ref<RecordsetObject>> open;
+    for (auto* recordset : recordsets_) open.push_back(Ref<RecordsetObject>::Retain(recordset));
+    *pprsts = Make<RecordsetsCollection>("DAO.Recordsets", std::move(open)).Detach();
+  });
+}
+HRESULT DatabaseObject::get_ReplicaID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
+HRESULT DatabaseObject::Close() {
+  return Guard(kSource, [&] {
+    File();
+    CloseDatabase();
+  });
+}
+HRESULT DatabaseObject::Execute(BSTR, VARIANT) { return NotSupported(kSource); }
+HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
+  if (pprst) *pprst = nullptr;
+  return Guard(kSource, [&] {
+    Out(pprst);
+    *pprst = OpenTableRecordset(Text(Name), Type, Options).Detach();
+  });
+}
+HRESULT DatabaseObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
+  return NotSupported(kSource, pprp);
+}
+HRESULT DatabaseObject::CreateRelation(VARIANT, VARIANT, VARIANT, VARIANT, dao::Relation** pprel) {
+  return NotSupported(kSource, pprel);
+}
+HRESULT DatabaseObject::CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT SourceTablename, VARIANT Connect,
+                                       dao::TableDef** pptdf) {
+  if (pptdf) *pptdf = nullptr;
+  return Guard(kSource, [&] {
+    Out(pptdf);
+    File();
+    TableSchema schema;
+    schema.name = OptionalText(Name).value_or("");
+    schema.attributes = static_cast<std::int32_t>(OptionalLong(Attributes).value_or(0));
+    if (schema.attributes & ~dao::dbHiddenObject) Throw(dao::errNotSupported, "linked and system tables");
+    if (!OptionalText(SourceTablename).value_or("").empty() || !OptionalText(Connect).value_or("").empty())
+      Throw(dao::errNotSupported, "linked tables");
+    *pptdf = Make<TableDefObject>(schema, nullptr).Detach();
+  });
+}
+HRESULT DatabaseObject::BeginTrans() {
+  return Guard(kSource, [&] {
+    File();
+    workspace_->BeginTransaction();
+  });
+}
+HRESULT DatabaseObject::CommitTrans() {
+  return Guard(kSource, [&] {
+    File();
+    workspace_->CommitTransaction();
+  });
+}
+HRESULT DatabaseObject::Rollback() {
+  return Guard(kSource, [&] {
+    File();
+    workspace_->RollbackTransaction();
+  });
+}
+HRESULT DatabaseObject::get_DesignMasterID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
+HRESULT DatabaseObject::CreateQueryDef(VARIANT, VARIANT, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
+HRESULT DatabaseObject::put_DesignMasterID(BSTR) { return NotSupported(kSource); }
+HRESULT DatabaseObject::CreateDynaset(BSTR, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
+HRESULT DatabaseObject::CreateSnapshot(BSTR, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
+HRESULT DatabaseObject::DeleteQueryDef(BSTR) { return NotSupported(kSource); }
+HRESULT DatabaseObject::ExecuteSQL(BSTR, LONG*) { return NotSupported(kSource); }
+HRESULT DatabaseObject::ListFields(BSTR, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
+HRESULT DatabaseObject::ListTables(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
+HRESULT DatabaseObject::OpenQueryDef(BSTR, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
+HRESULT DatabaseObject::OpenTable(BSTR Name, VARIANT Options, dao::Recordset** pprst) {
+  if (pprst) *pprst = nullptr;
+  return Guard(kSource, [&] {
+    Out(pprst);
+    VARIANT type;
+    type.vt = VT_I2;
+    type.iVal = dao::dbOpenTable;
+    *pprst = OpenTableRecordset(Text(Name), type, Options).Detach();
+  });
+}
+HRESULT DatabaseObject::PopulatePartial(BSTR) { return NotSupported(kSource); }
+HRESULT DatabaseObject::Synchronize(BSTR, VARIANT) { return NotSupported(kSource); }
+HRESULT DatabaseObject::MakeReplica(BSTR, BSTR, VARIANT) { return NotSupported(kSource); }
+HRESULT DatabaseObject::get_Connection(IDispatch** ppCn) { return NotSupported(kSource, ppCn); }
+HRESULT DatabaseObject::NewPassword(BSTR, BSTR) { return NotSupported(kSource); }
+
+}  // namespace engine

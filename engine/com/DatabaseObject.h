@@ -1,0 +1,113 @@
+// An open database: the file, its table definitions and its recordsets.
+//
+// The database keeps its workspace alive; the workspace lists its open
+// databases without owning them. Open recordsets are listed the same way
+// (each keeps the database alive). Close closes the recordsets, flushes
+// implicit work, rolls back explicit transactions and closes the file;
+// every later call answers 3420.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/com/ComObject.h"
+#include "engine/session/DatabaseFile.h"
+#include "platform/dao/DaoInterfaces.h"
+
+namespace engine {
+
+class WorkspaceObject;
+class RecordsetObject;
+class TableDefObject;
+
+struct DatabaseOptions {
+  bool create = false;
+  bool exclusive = false;
+  bool readOnly = false;
+  std::string locale;   // create: the new database's locale
+  std::string version;  // create: "3.0" ...
+  std::string connect;
+};
+
+class DatabaseObject : public ComObject<dao::Database> {
+ public:
+  DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options);
+
+  const std::string& ItemName() const { return name_; }
+  bool IsOpen() const { return static_cast<bool>(file_); }
+  // The open file; 3420 when the database is closed.
+  DatabaseFile& File() const;
+  Ref<RecordsetObject> OpenTableRecordset(const std::string& table, const VARIANT& type, const VARIANT& options);
+  void AddRecordset(RecordsetObject* recordset);
+  void RemoveRecordset(RecordsetObject* recordset);
+  // A transaction level ended in a rollback: pending edits are cancelled.
+  void CancelEdits();
+  void CloseDatabase();
+
+  // Flushes the implicit transaction of every open database (Idle).
+  static void FlushAll();
+
+  HRESULT get_Properties(dao::Properties** ppprops) override;
+  HRESULT get_CollatingOrder(LONG* pl) override;
+  HRESULT get_Connect(BSTR* pbstr) override;
+  HRESULT get_Name(BSTR* pbstr) override;
+  HRESULT get_QueryTimeout(SHORT* ps) override;
+  HRESULT put_QueryTimeout(SHORT Timeout) override;
+  HRESULT get_Transactions(VARIANT_BOOL* pb) override;
+  HRESULT get_Updatable(VARIANT_BOOL* pb) override;
+  HRESULT get_Version(BSTR* pbstr) override;
+  HRESULT get_RecordsAffected(LONG* pl) override;
+  HRESULT get_TableDefs(dao::TableDefs** pptdfs) override;
+  HRESULT get_QueryDefs(dao::QueryDefs** ppqdfs) override;
+  HRESULT get_Relations(dao::Relations** pprls) override;
+  HRESULT get_Recordsets(dao::Recordsets** pprsts) override;
+  HRESULT get_ReplicaID(BSTR* pbstr) override;
+  HRESULT Close() override;
+  HRESULT Execute(BSTR Query, VARIANT Options) override;
+  HRESULT OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) override;
+  HRESULT CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) override;
+  HRESULT CreateRelation(VARIANT Name, VARIANT Table, VARIANT ForeignTable, VARIANT Attributes,
+                         dao::Relation** pprel) override;
+  HRESULT CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT SourceTablename, VARIANT Connect,
+                         dao::TableDef** pptdf) override;
+  HRESULT BeginTrans() override;
+  HRESULT CommitTrans() override;
+  HRESULT Rollback() override;
+  HRESULT get_DesignMasterID(BSTR* pbstr) override;
+  HRESULT CreateQueryDef(VARIANT Name, VARIANT SQLText, dao::QueryDef** ppqdf) override;
+  HRESULT put_DesignMasterID(BSTR MasterID) override;
+  HRESULT CreateDynaset(BSTR Name, VARIANT Options, dao::Recordset** pprst) override;
+  HRESULT CreateSnapshot(BSTR Source, VARIANT Options, dao::Recordset** pprst) override;
+  HRESULT DeleteQueryDef(BSTR Name) override;
+  HRESULT ExecuteSQL(BSTR SQL, LONG* pl) override;
+  HRESULT ListFields(BSTR Name, dao::Recordset** pprst) override;
+  HRESULT ListTables(dao::Recordset** pprst) override;
+  HRESULT OpenQueryDef(BSTR Name, dao::QueryDef** ppqdf) override;
+  HRESULT OpenTable(BSTR Name, VARIANT Options, dao::Recordset** pprst) override;
+  HRESULT PopulatePartial(BSTR DbPathName) override;
+  HRESULT Synchronize(BSTR DbPathName, VARIANT ExchangeType) override;
+  HRESULT MakeReplica(BSTR PathName, BSTR Description, VARIANT Options) override;
+  HRESULT get_Connection(IDispatch** ppCn) override;
+  HRESULT NewPassword(BSTR bstrOld, BSTR bstrNew) override;
+
+ protected:
+  ~DatabaseObject() override;
+
+ private:
+  // Writes the table into the file and gives it back, now in the file.
+  Ref<TableDefObject> AppendTableDef(IDispatch* object);
+  void DeleteTableDef(const std::string& name);
+
+  Ref<WorkspaceObject> workspace_;
+  std::string name_;
+  std::string connect_;
+  std::string locale_;
+  std::string version_;
+  long collatingOrder_ = 1033;
+  SHORT queryTimeout_ = 60;
+  std::unique_ptr<DatabaseFile> file_;
+  std::vector<RecordsetObject*> recordsets_;  // open ones, not owned
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// DBEngine: the engine object that the class factory creates. Its
+// Workspaces hold the default workspace ("#Default Workspace#", user
+// "admin") at position 0; its transaction members act on that workspace.
+#pragma once
+
+#include "engine/com/Collection.h"
+#include "engine/com/ComObject.h"
+#include "engine/com/WorkspaceObject.h"
+#include "platform/dao/DaoInterfaces.h"
+
+namespace engine {
+
+using WorkspacesCollection = CollectionObject<dao::Workspaces, dao::Workspace, WorkspaceObject>;
+
+class EngineObject : public ComObject<dao::DBEngine> {
+ public:
+  EngineObject();
+
+  HRESULT get_Properties(dao::Properties** ppprops) override;
+  HRESULT get_Version(BSTR* pbstr) override;
+  HRESULT get_IniPath(BSTR* pbstr) override;
+  HRESULT put_IniPath(BSTR path) override;
+  HRESULT put_DefaultUser(BSTR user) override;
+  HRESULT put_DefaultPassword(BSTR pw) override;
+  HRESULT get_LoginTimeout(SHORT* ps) override;
+  HRESULT put_LoginTimeout(SHORT s) override;
+  HRESULT get_Workspaces(dao::Workspaces** ppworks) override;
+  HRESULT get_Errors(dao::Errors** pperrs) override;
+  HRESULT Idle(VARIANT Action) override;
+  HRESULT CompactDatabase(BSTR SrcName, BSTR DstName, VARIANT DstConnect, VARIANT Options,
+                          VARIANT SrcConnect) override;
+  HRESULT RepairDatabase(BSTR Name) override;
+  HRESULT RegisterDatabase(BSTR Dsn, BSTR Driver, VARIANT_BOOL Silent, BSTR Attributes) override;
+  HRESULT CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, dao::Workspace** ppwrk) override;
+  HRESULT OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect, dao::Database** ppdb) override;
+  HRESULT CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, dao::Database** ppdb) override;
+  HRESULT FreeLocks() override;
+  HRESULT BeginTrans() override;
+  HRESULT CommitTrans() override;
+  HRESULT Rollback() override;
+  HRESULT SetDefaultWorkspace(BSTR Name, BSTR Password) override;
+  HRESULT SetDataAccessOption(SHORT Option, VARIANT Value) override;
+  HRESULT ISAMStats(LONG StatNum, VARIANT Reset, LONG* pl) override;
+  HRESULT get_SystemDB(BSTR* pbstr) override;
+  HRESULT put_SystemDB(BSTR SystemDBPath) override;
+
+ protected:
+  ~EngineObject() override;
+
+ private:
+  WorkspaceObject& DefaultWorkspace() const { return *workspaces_->Items().front(); }
+  void AppendWorkspace(IDispatch* object);
+
+  Ref<WorkspacesCollection> workspaces_;
+  SHORT loginTimeout_ = 20;
+};
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+// A field of a table definition or of an index: a definition, no value.
+//
+// Type and Size can be set until the field's table is in the file (3268
+// after); Attributes, Required, AllowZeroLength, DefaultValue and
+// OrdinalPosition stay writable and are saved in the catalog at once. Value
+// belongs to recordset fields only (3219 here).
+#pragma once
+
+#include "engine/com/FieldObject.h"
+
+namespace engine {
+
+class TableDefObject;
+
+class FieldDefObject final : public FieldObject {
+ public:
+  explicit FieldDefObject(FieldDef def) : def_(std::move(def)) {}
+
+  const std::string& ItemName() const { return def_.name; }
+  const FieldDef& Def() const { return def_; }
+  bool InCollection() const { return inCollection_; }
+  // Joins a table's Fields (table may be null for an index's Fields).
+  void Join(TableDefObject* table) {
+    inCollection_ = true;
+    table_ = table;
+  }
+  void Leave() {
+    inCollection_ = false;
+    table_ = nullptr;
+  }
+  // Takes the next position in its table's Fields (kept when one was set).
+  void TakePosition(std::int16_t position) {
+    if (def_.ordinalPosition == 0) def_.ordinalPosition = position;
+  }
+  // The table is gone; the field keeps its definition.
+  void Detach() { table_ = nullptr; }
+
+  HRESULT get_Properties(dao::Properties** ppprops) override;
+  HRESULT put_Type(SHORT Type) override;
+  HRESULT put_Name(BSTR Name) override;
+  HRESULT put_Size(LONG Size) override;
+  HRESULT get_SourceTable(BSTR* pbstr) override;
+  HRESULT get_Value(VARIANT* pvar) override;
+  HRESULT put_Value(VARIANT Val) override;
+  HRESULT put_Attributes(LONG Attr) override;
+  HRESULT put_OrdinalPosition(SHORT Pos) override;
+  HRESULT put_DefaultValue(VARIANT var) override;
+  HRESULT put_Required(VARIANT_BOOL b) override;
+  HRESULT put_AllowZeroLength(VARIANT_BOOL b) override;
+  HRESULT get_DataUpdatable(VARIANT_BOOL* pb) override;
+  HRESULT get_CollectionIndex(SHORT* ps) override;
+
+ private:
+  const FieldDef& Definition() const override { return def_; }
+  // 3268 once the field's table is in the file.
+  void CheckDefinable() const;
+  // Saves a changed property of a field whose table is in the file.
+  void Save();
+
+  FieldDef def_;
+  TableDefObject* table_ = nullptr;
+  bool inCollection_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "engine/com/IndexObject.h"
+
+#include "engine/com/Arguments.h"
+#include "engine/com/ComErrors.h"
+#include "engine/com/PropertyObjects.h"
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+namespace {
+constexpr const char* kSource = "DAO.Index";
+constexpr std::size_t kMaxIndexFields = 10;
+
+Ref<FieldDefObject> IndexField(const IndexFieldDef& field) {
+  FieldDef def;
+  def.name = field.name;
+  def.attributes = field.descending ? dao::dbDescending : 0;
+  auto object = Make<FieldDefObject>(std::move(def));
+  object->Join(nullptr);
+  return object;
+}
+}  // namespace
+
+IndexObject::IndexObject(IndexDef def, bool inFile) : def_(std::move(def)), inFile_(inFile) {
+  std::vector<Ref<FieldDefObject>> fields;
+  for (const auto& field : def_.fields) fields.push_back(IndexField(field));
+  def_.fields.clear();
+  fields_ = Make<FieldDefsCollection>(
+      "DAO.Fields", std::move(fields), [this](IDispatch* object) { AppendField(object); },
+      [this](const std::string& name) { DeleteField(name); });
+}
+
+IndexObject::~IndexObject() { fields_->Detach(); }
+
+IndexDef IndexObject::Def() const {
+  IndexDef def = def_;
+  for (const auto& field : fields_->Items())
+    def.fields.push_back({field->Def().name, (field->Def().attributes & dao::dbDescending) != 0});
+  return def;
+}
+
+void IndexObject::AppendField(IDispatch* object) {
+  if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+  auto field = Unwrap<FieldDefObject>(object);
+  if (!field) Throw(dao::errInvalidArgument, "not a field of this engine");
+  if (field->InCollection()) Throw(dao::errFieldInCollection, field->ItemName());
+  if (field->ItemName().empty()) Throw(dao::errInvalidArgument, "a field needs a name");
+  for (const auto& existing : fields_->Items())
+    if (SameName(existing->ItemName(), field->ItemName())) Throw(dao::errFieldDefinedTwice, field->ItemName());
+  if (fields_->Items().size() >= kMaxIndexFields) Throw(dao::errTooManyIndexFields, def_.name);
+  field->Join(nullptr);
+  fields_->Items().push_back(std::move(field));
+}
+
+void IndexObject::DeleteField(const std::string& name) {
+  if (inFile_) Throw(dao::errNotSupported, "the index is in the file");
+  auto& items = fields_->Items();
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (SameName((*it)->ItemName(), name)) {
+      (*it)->Leave();
+      items.erase(it);
+      return;
+    }
+  }
+  Throw(dao::errItemNotFound, name);
+}
+
+HRESULT IndexObject::SetFlag(bool IndexDef::*flag, VARIANT_BOOL b) {
+  return Guard(kSource, [&] {
+    if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+    def_.*flag = b != VARIANT_FALSE;
+  });
+}
+
+HRESULT IndexObject::get_Properties(dao::Properties** ppprops) {
+  if (ppprops) *ppprops = nullptr;
+  return Guard(kSource, [&] {
+    SetOut(ppprops, [&] {
+      return PropertyList()
+          .Text("Name", def_.name)
+          .Bool("Primary", def_.primary)
+          .Bool("Unique", def_.unique || def_.primary)
+          .Bool("IgnoreNulls", def_.ignoreNulls)
+          .Bool("Required", def_.required || def_.primary)
+          .Text("Fields", FormatIndexFields(Def().fields))
+          .Build();
+    });
+  });
+}
+HRESULT IndexObject::get_Name(BSTR* pbstr) {
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(def_.name); }); });
+}
+HRESULT IndexObject::put_Name(BSTR bstr) {
+  return Guard(kSource, [&] {
+    if (inCollection_) Throw(dao::errPropertyAfterAppend, def_.name);
+    def_.name = Text(bstr);
+  });
+}
+HRESULT IndexObject::get_Foreign(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
+}
+HRESULT IndexObject::get_Unique(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.unique || def_.primary)); });
+}
+HRESULT IndexObject::put_Unique(VARIANT_BOOL b) { return SetFlag(&IndexDef::unique, b); }
+HRESULT IndexObject::get_Clustered(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
+}
+HRESULT IndexObject::put_Clustered(VARIANT_BOOL) {
+  return Guard(kSource, [&] {
+    if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+  });
+}
+HRESULT IndexObject::get_Required(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.required || def_.primary)); });
+}
+HRESULT IndexObject::put_Required(VARIANT_BOOL b) { return SetFlag(&IndexDef::required, b); }
+HRESULT IndexObject::get_IgnoreNulls(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.ignoreNulls)); });
+}
+HRESULT IndexObject::put_IgnoreNulls(VARIANT_BOOL b) { return SetFlag(&IndexDef::ignoreNulls, b); }
+HRESULT IndexObject::get_Primary(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.primary)); });
+}
+HRESULT IndexObject::put_Primary(VARIANT_BOOL b) { return SetFlag(&IndexDef::primary, b); }
+HRESULT IndexObject::get_DistinctCount(LONG*) { return NotSupported(kSource); }
+HRESULT IndexObject::get_Fields(VARIANT* pv) {
+  return Guard(kSource, [&] {
+    Out(pv);
+    VariantInit(pv);
+    pv->vt = VT_DISPATCH;
+    pv->pdispVal = fields_->NewReference();
+  });
+}
+HRESULT IndexObject::put_Fields(VARIANT v) {
+  return Guard(kSource, [&] {
+    if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+    const auto text = OptionalText(v);
+    if (!text) Throw(dao::errInvalidArgument, "Fields");
+    const auto parsed = ParseIndexFields(*text);
+    if (parsed.size() > kMaxIndexFields) Throw(dao::errTooManyIndexFields, def_.name);
+    for (auto& field : fields_->Items()) field->Leave();
+    fields_->Items().clear();
+    for (const auto& field : parsed) fields_->Items().push_back(IndexField(field));
+  });
+}
+HRESULT IndexObject::CreateField(VARIANT Name, VARIANT, VARIANT, dao::Field** ppfld) {
+  if (ppfld) *ppfld = nullptr;
+  return Guard(kSource, [&] {
+    Out(ppfld);
+    FieldDef def;
+    def.name = OptionalText(Name).value_or("");
+    *ppfld = Make<FieldDefObject>(std::move(def)).Detach();
+  });
+}
+HRESULT IndexObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
+  return NotSupported(kSource, pprp);
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+// A field of a recordset: its definition and the current record's value.
+// It points at its recordset without owning it; once the recordset is gone
+// every call answers 3420.
+#pragma once
+
+#include "engine/com/FieldObject.h"
+
+namespace engine {
+
+class RecordsetObject;
+
+class RecordsetFieldObject final : public FieldObject {
+ public:
+  RecordsetFieldObject(RecordsetObject* recordset, int position, std::string name)
+      : recordset_(recordset), position_(position), name_(std::move(name)) {}
+
+  const std::string& ItemName() const { return name_; }
+  void Detach() { recordset_ = nullptr; }
+
+  HRESULT get_Properties(dao::Properties** ppprops) override;
+  HRESULT put_Type(SHORT Type) override;
+  HRESULT put_Name(BSTR Name) override;
+  HRESULT put_Size(LONG Size) override;
+  HRESULT get_SourceTable(BSTR* pbstr) override;
+  HRESULT get_Value(VARIANT* pvar) override;
+  HRESULT put_Value(VARIANT Val) override;
+  HRESULT put_Attributes(LONG Attr) override;
+  HRESULT put_OrdinalPosition(SHORT Pos) override;
+  HRESULT put_DefaultValue(VARIANT var) override;
+  HRESULT put_Required(VARIANT_BOOL b) override;
+  HRESULT put_AllowZeroLength(VARIANT_BOOL b) override;
+  HRESULT get_DataUpdatable(VARIANT_BOOL* pb) override;
+  HRESULT get_CollectionIndex(SHORT* ps) override;
+
+ private:
+  RecordsetObject& Recordset() const;
+  const FieldDef& Definition() const override;
+
+  RecordsetObject* recordset_;
+  int position_;
+  std::string name_;
+};
+
+}  // namespace engine

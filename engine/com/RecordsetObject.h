@@ -1,0 +1,188 @@
+// A table-type recordset: the cursor over one table, the copy buffer of
+// AddNew/Edit, bookmarks, the current index and Seek.
+//
+// BOF and EOF follow DAO: both true on an empty recordset; a move that
+// finds no row sets EOF (forward) or BOF (backward); MoveNext at EOF and
+// MovePrevious at BOF give 3021. After AddNew + Update the record current
+// before AddNew stays current. Moving, setting Bookmark or Index, Seek and
+// Close drop a pending AddNew or Edit. Where a move goes after Delete, and
+// after a row is added again with the deleted row's key, is the cursor's
+// rule (TableCursor.h). Delete, Edit and Update of a row another recordset
+// deleted give 3167.
+//
+// Bookmarks are 16-byte VT_UI1 arrays: a tag, the recordset's own number,
+// the rowid. A bookmark of another recordset gives 3159.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/com/Collection.h"
+#include "engine/com/ComObject.h"
+#include "engine/com/FieldLookup.h"
+#include "engine/storage/FieldValue.h"
+#include "engine/com/RecordsetFieldObject.h"
+#include "engine/storage/Schema.h"
+#include "engine/storage/Sqlite.h"
+#include "engine/cursor/TableCursor.h"
+#include "platform/dao/DaoConstants.h"
+#include "platform/dao/DaoInterfaces.h"
+
+namespace engine {
+
+class DatabaseObject;
+class DatabaseFile;
+using RecordsetFieldsCollection = CollectionObject<dao::Fields, dao::Field, RecordsetFieldObject>;
+
+class RecordsetObject : public ComObject<dao::Recordset> {
+ public:
+  RecordsetObject(DatabaseObject* database, TableSchema schema, bool readOnly);
+
+  const std::string& ItemName() const { return schema_.name; }
+  const TableSchema& Schema() const { return schema_; }
+  bool ReadOnly() const { return readOnly_; }
+  // Value of field `position` of the current record or the copy buffer.
+  void GetValue(int position, VARIANT* out);
+  void PutValue(int position, const VARIANT& value);
+  // 3420 once closed.
+  void CheckOpen() const {
+    if (!file_) ThrowClosed();
+  }
+  void CancelPendingEdit() { editMode_ = dao::dbEditNone; }
+  // Closes; the database's Close calls it too.
+  void CloseRecordset();
+
+  HRESULT get_Properties(dao::Properties** ppprops) override;
+  HRESULT get_BOF(VARIANT_BOOL* pb) override;
+  HRESULT get_Bookmark(SAFEARRAY** ppsach) override;
+  HRESULT put_Bookmark(SAFEARRAY** psach) override;
+  HRESULT get_Bookmarkable(VARIANT_BOOL* pb) override;
+  HRESULT get_DateCreated(VARIANT* pvar) override;
+  HRESULT get_EOF(VARIANT_BOOL* pb) override;
+  HRESULT get_Filter(BSTR* pbstr) override;
+  HRESULT put_Filter(BSTR Filter) override;
+  HRESULT get_Index(BSTR* pbstr) override;
+  HRESULT put_Index(BSTR bstr) override;
+  HRESULT get_LastModified(SAFEARRAY** ppsa) override;
+  HRESULT get_LastUpdated(VARIANT* pvar) override;
+  HRESULT get_LockEdits(VARIANT_BOOL* pb) override;
+  HRESULT put_LockEdits(VARIANT_BOOL Lock) override;
+  HRESULT get_Name(BSTR* pbstr) override;
+  HRESULT get_NoMatch(VARIANT_BOOL* pb) override;
+  HRESULT get_Sort(BSTR* pbstr) override;
+  HRESULT put_Sort(BSTR Sort) override;
+  HRESULT get_Transactions(VARIANT_BOOL* pb) override;
+  HRESULT get_Type(SHORT* ps) override;
+  HRESULT get_RecordCount(LONG* pl) override;
+  HRESULT get_Updatable(VARIANT_BOOL* pb) override;
+  HRESULT get_Restartable(VARIANT_BOOL* pb) override;
+  HRESULT get_ValidationText(BSTR* pbstr) override;
+  HRESULT get_ValidationRule(BSTR* pbstr) override;
+  HRESULT get_CacheStart(SAFEARRAY** ppsa) override;
+  HRESULT put_CacheStart(SAFEARRAY** psa) override;
+  HRESULT get_CacheSize(LONG* pl) override;
+  HRESULT put_CacheSize(LONG CacheSize) override;
+  HRESULT get_PercentPosition(FLOAT* pd) override;
+  HRESULT put_PercentPosition(FLOAT Position) override;
+  HRESULT get_AbsolutePosition(LONG* pl) override;
+  HRESULT put_AbsolutePosition(LONG Position) override;
+  HRESULT get_EditMode(SHORT* pi) override;
+  HRESULT get_ODBCFetchCount(LONG* pl) override;
+  HRESULT get_ODBCFetchDelay(LONG* pl) override;
+  HRESULT get_Parent(dao::Database** pdb) override;
+  HRESULT get_Fields(dao::Fields** ppflds) override;
+  HRESULT get_StillExecuting(VARIANT_BOOL* pb) override;
+  HRESULT CancelUpdate() override;
+  HRESULT AddNew() override;
+  HRESULT Close() override;
+  HRESULT OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) override;
+  HRESULT Delete() override;
+  HRESULT Edit() override;
+  HRESULT FindFirst(BSTR Criteria) override;
+  HRESULT FindLast(BSTR Criteria) override;
+  HRESULT FindNext(BSTR Criteria) override;
+  HRESULT FindPrevious(BSTR Criteria) override;
+  HRESULT MoveFirst() override;
+  HRESULT MoveLast() override;
+  HRESULT MoveNext() override;
+  HRESULT MovePrevious() override;
+  HRESULT Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIANT Key3, VARIANT Key4, VARIANT Key5, VARIANT Key6,
+               VARIANT Key7, VARIANT Key8, VARIANT Key9, VARIANT Key10, VARIANT Key11, VARIANT Key12,
+               VARIANT Key13) override;
+  HRESULT Update() override;
+  HRESULT Clone(dao::Recordset** pprst) override;
+  HRESULT Requery(VARIANT NewQueryDef) override;
+  HRESULT Move(LONG Rows, VARIANT StartBookmark) override;
+  HRESULT FillCache(VARIANT Rows, VARIANT StartBookmark) override;
+  HRESULT get_Collect(VARIANT Item, VARIANT* pvar) override;
+  HRESULT put_Collect(VARIANT Item, VARIANT value) override;
+  HRESULT CopyQueryDef(dao::QueryDef** ppqdf) override;
+  HRESULT Cancel() override;
+  HRESULT NextRecordset(VARIANT_BOOL* pb) override;
+  HRESULT GetRows(VARIANT NumRows, VARIANT* pvar) override;
+
+ protected:
+  ~RecordsetObject() override;
+
+ private:
+  DatabaseFile& File() const;
+  [[noreturn]] static void ThrowClosed();
+  int FieldPosition(const VARIANT& item) const;
+  bool HasCurrent() const { return !bof_ && !eof_ && !deleted_ && cursor_->HasPosition(); }
+  void RequireCurrent() const;
+  void RequireUpdatable() const;
+  // Landed (or not) after a move toward the end or the start.
+  void Landed(bool found, bool forward) {
+    deleted_ = false;
+    if (found) {
+      bof_ = eof_ = false;
+    } else if (forward) {
+      eof_ = true;
+    } else {
+      bof_ = true;
+    }
+  }
+  void UseIndex(const IndexDef* index);
+  // What Update checks of the copy buffer, worked out once: DAO's order of
+  // errors (each field's Required, then its zero length, then the keys of
+  // required and primary indexes).
+  void PlanChecks();
+  void CheckRecord() const;
+  void Insert();
+  void Rewrite();
+  SAFEARRAY* MakeBookmark(std::int64_t rowid) const;
+  std::int64_t ReadBookmark(SAFEARRAY* array) const;
+
+  Ref<DatabaseObject> database_;
+  DatabaseFile* file_;  // null once closed
+  TableSchema schema_;
+  bool readOnly_;
+  std::uint32_t id_;
+  std::unique_ptr<TableCursor> cursor_;
+  std::shared_ptr<FieldLookup> lookup_;
+  Ref<RecordsetFieldsCollection> fields_;
+  std::vector<Value> defaults_;
+  bool hasDefaults_ = false;  // a field has a DefaultValue
+  std::vector<Value> buffer_;
+  struct RecordCheck {
+    enum class Kind : std::uint8_t { NotNull, NotEmpty };
+    int position;
+    Kind kind;
+    unsigned error;
+    std::string name;
+  };
+  std::vector<RecordCheck> checks_;
+  int counter_;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool deleted_ = false;
+  bool noMatch_ = false;
+  SHORT editMode_ = dao::dbEditNone;
+  std::optional<std::int64_t> lastModified_;
+  std::string indexName_;
+  Statement update_, delete_;
+};
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+#include "engine/com/TableDefObject.h"
+
+#include "engine/com/Arguments.h"
+#include "engine/com/DatabaseObject.h"
+#include "engine/com/ComErrors.h"
+#include "engine/com/PropertyObjects.h"
+#include "engine/com/RecordsetObject.h"
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+namespace {
+constexpr const char* kSource = "DAO.TableDef";
+}
+
+void ValidateField(const FieldDef& field) {
+  if (field.name.empty()) Throw(dao::errInvalidArgument, "a field needs a name");
+  CheckName(field.name);
+  if (!IsValidFieldType(field.type)) Throw(dao::errInvalidFieldType, field.name);
+  if (field.type == dao::dbText && (field.size < 0 || field.size > 255))
+    Throw(dao::errInvalidArgument, "text size of " + field.name);
+  if ((field.attributes & dao::dbAutoIncrField) && field.type != dao::dbLong)
+    Throw(dao::errInvalidFieldType, "a counter is a Long: " + field.name);
+}
+
+TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
+    : name_(schema.name), attributes_(schema.attributes), db_(Ref<DatabaseObject>::Retain(db)) {
+  std::vector<Ref<FieldDefObject>> fields;
+  for (const auto& field : schema.fields) {
+    auto object = Make<FieldDefObject>(field);
+    object->Join(this);
+    fields.push_back(std::move(object));
+  }
+  std::vector<Ref<IndexObject>> indexes;
+  for (const auto& index : schema.indexes) {
+    auto object = Make<IndexObject>(index, true);
+    object->Join();
+    indexes.push_back(std::move(object));
+  }
+  fields_ = Make<FieldDefsCollection>(
+      "DAO.Fields", std::move(fields), [this](IDispatch* object) { AppendField(object); },
+      [this](const std::string& name) { DeleteField(name); });
+  indexes_ = Make<IndexesCollection>(
+      "DAO.Indexes", std::move(indexes), [this](IDispatch* object) { AppendIndex(object); },
+      [this](const std::string& name) { DeleteIndex(name); });
+}
+
+TableDefObject::~TableDefObject() {
+  fields_->Detach();
+  indexes_->Detach();
+  for (auto& field : fields_->Items()) field->Detach();
+}
+
+TableSchema TableDefObject::Schema() const {
+  TableSchema schema;
+  schema.name = name_;
+  schema.attributes = attributes_;
+  for (const auto& field : fields_->Items()) schema.fields.push_back(field->Def());
+  for (const auto& index : indexes_->Items()) schema.indexes.push_back(index->Def());
+  return schema;
+}
+
+void TableDefObject::MarkInFile(DatabaseObject* db) {
+  db_ = Ref<DatabaseObject>::Retain(db);
+  for (auto& index : indexes_->Items()) index->MarkInFile();
+}
+
+DatabaseObject& TableDefObject::Database() const {
+  if (!db_) Throw(dao::errInvalidOperation, "the table is not in a database yet");
+  return *db_;
+}
+
+void TableDefObject::SaveField(const FieldDef& field) {
+  Database().File().ChangeSchema([&](Catalog& catalog) { catalog.UpdateField(name_, field); });
+}
+
+void TableDefObject::AppendField(IDispatch* object) {
+  auto field = Unwrap<FieldDefObject>(object);
+  if (!field) Throw(dao::errInvalidArgument, "not a field of this engine");
+  if (field->InCollection()) Throw(dao::errFieldInCollection, field->ItemName());
+  ValidateField(field->Def());
+  for (const auto& existing : fields_->Items())
+    if (SameName(existing->ItemName(), field->ItemName())) Throw(dao::errFieldDefinedTwice, field->ItemName());
+  field->TakePosition(static_cast<std::int16_t>(fields_->Items().size()));
+  if (InFile()) {
+    if (field->Def().attributes & dao::dbAutoIncrField)
+      Throw(dao::errNotSupported, "a counter can only be defined with its table");
+    TableSchema grown = Schema();
+    grown.fields.push_back(field->Def());
+    CheckRowsAddressable(grown);
+    const int position = static_cast<int>(fields_->Items().size());
+    Database().File().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
+  }
+  field->Join(this);
+  fields_->Items().push_back(std::move(field));
+}
+
+void TableDefObject::DeleteField(const std::string& name) {
+  auto& items = fields_->Items();
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (!SameName((*it)->ItemName(), name)) continue;
+    if (InFile()) Throw(dao::errNotSupported, "a field of a table in the file stays");
+    (*it)->Leave();
+    items.erase(it);
+    return;
+  }
+  Throw(dao::errItemNotFound, name);
+}
+
+void TableDefObject::AppendIndex(IDispatch* object) {
+  auto index = Unwrap<IndexObject>(object);
+  if (!index) Throw(dao::errInvalidArgument, "not an index of this engine");
+  if (index->InCollection()) Throw(dao::errNameInCollection, index->ItemName());
+  const IndexDef def = index->Def();
+  if (def.name.empty()) Throw(dao::errInvalidArgument, "an index needs a name");
+  CheckName(def.name);
+  if (def.fields.empty()) Throw(dao::errNoFieldDefined, def.name);
+  for (const auto& existing : indexes_->Items()) {
+    if (SameName(existing->ItemName(), def.name)) Throw(dao::errNameInCollection, def.name);
+    if (def.primary && existing->Def().primary) Throw(dao::errPrimaryKeyExists, def.name);
+  }
+  for (std::size_t i = 0; i < def.fields.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (SameName(def.fields[i].name, def.fields[j].name)) Throw(dao::errInvalidIndex, def.fields[i].name);
+  if (InFile()) {
+    const TableSchema schema = Schema();
+    for (const auto& field : def.fields)
+      if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
+    Database().File().ChangeSchema([&](Catalog& catalog) { catalog.AddIndex(name_, def); });
+    index->MarkInFile();
+  }
+  index->Join();
+  indexes_->Items().push_back(std::move(index));
+}
+
+void TableDefObject::DeleteIndex(const std::string& name) {
+  auto& items = indexes_->Items();
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (!SameName((*it)->ItemName(), name)) continue;
+    if (InFile()) Database().File().ChangeSchema([&](Catalog& catalog) { catalog.DropIndex(name_, (*it)->ItemName()); });
+    (*it)->Leave();
+    items.erase(it);
+    return;
+  }
+  Throw(dao::errItemNotFound, name);
+}
+
+HRESULT TableDefObject::get_Properties(dao::Properties** ppprops) {
+  if (ppprops) *ppprops = nullptr;
+  return Guard(kSource, [&] {
+    SetOut(ppprops, [&] {
+      return PropertyList()
+          .Text("Name", name_)
+          .Long("Attributes", attributes_)
+          .Text("Connect", "")
+          .Text("SourceTableName", "")
+          .Bool("Updatable", true)
+          .Build();
+    });
+  });
+}
+HRESULT TableDefObject::get_Attributes(LONG* pl) {
+  return Guard(kSource, [&] { SetOut(pl, attributes_); });
+}
+HRESULT TableDefObject::put_Attributes(LONG Attributes) {
+  return Guard(kSource, [&] {
+    if (InFile()) Throw(dao::errPropertyAfterAppend, name_);
+    if (Attributes & ~dao::dbHiddenObject) Throw(dao::errNotSupported, "linked and system tables");
+    attributes_ = Attributes;
+  });
+}
+HRESULT TableDefObject::get_Connect(BSTR* pbstr) {
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
+}
+HRESULT TableDefObject::put_Connect(BSTR Connection) {
+  return Guard(kSource, [&] {
+    if (!View(Connection).empty()) Throw(dao::errNotSupported, "linked tables");
+  });
+}
+HRESULT TableDefObject::get_DateCreated(VARIANT*) { return NotSupported(kSource); }
+HRESULT TableDefObject::get_LastUpdated(VARIANT*) { return NotSupported(kSource); }
+HRESULT TableDefObject::get_Name(BSTR* pbstr) {
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
+}
+HRESULT TableDefObject::put_Name(BSTR Name) {
+  return Guard(kSource, [&] {
+    if (InFile()) Throw(dao::errNotSupported, "renaming a table in the file");
+    name_ = Text(Name);
+  });
+}
+HRESULT TableDefObject::get_SourceTableName(BSTR* pbstr) {
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
+}
+HRESULT TableDefObject::put_SourceTableName(BSTR bstr) {
+  return Guard(kSource, [&] {
+    if (!View(bstr).empty()) Throw(dao::errNotSupported, "linked tables");
+  });
+}
+HRESULT TableDefObject::get_Updatable(VARIANT_BOOL* pb) {
+  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(!db_ || !db_->File().ReadOnly())); });
+}
+HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) {
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
+}
+HRESULT TableDefObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
+HRESULT TableDefObject::get_ValidationRule(BSTR* pbstr) {
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
+}
+HRESULT TableDefObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
+HRESULT TableDefObject::get_RecordCount(LONG* pl) {
+  return Guard(kSource, [&] {
+    Out(pl);
+    if (!db_) {
+      *pl = 0;
+      return;
+    }
+    Statement count = db_->File().Prepare("SELECT count(*) FROM " + QuoteName(name_));
+    count.Step();
+    *pl = static_cast<LONG>(count.Int64(0));
+  });
+}
+HRESULT TableDefObject::get_Fields(dao::Fields** ppflds) {
+  return Guard(kSource, [&] { SetOut(ppflds, [&] { return fields_->NewReference(); }); });
+}
+HRESULT TableDefObject::get_Indexes(dao::Indexes** ppidxs) {
+  return Guard(kSource, [&] { SetOut(ppidxs, [&] { return indexes_->NewReference(); }); });
+}
+HRESULT TableDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
+  if (pprst) *pprst = nullptr;
+  return Guard(kSource, [&] {
+    Out(pprst);
+    *pprst = Database().OpenTableRecordset(name_, Type, Options).Detach();
+  });
+}
+HRESULT TableDefObject::RefreshLink() { return NotSupported(kSource); }
+HRESULT TableDefObject::CreateField(VARIANT Name, VARIANT Type, VARIANT Size, dao::Field** ppfld) {
+  if (ppfld) *ppfld = nullptr;
+  return Guard(kSource, [&] {
+    Out(ppfld);
+    FieldDef def;
+    def.name = OptionalText(Name).value_or("");
+    if (const auto type = OptionalLong(Type)) {
+      if (!IsValidFieldType(static_cast<std::int16_t>(*type)) || *type > 0x7FFF) Throw(dao::errInvalidFieldType);
+      def.type = static_cast<std::int16_t>(*type);
+    }
+    if (const auto size = OptionalLong(Size)) {
+      if (*size < 0) Throw(dao::errInvalidArgument, "Size");
+      def.size = static_cast<std::int32_t>(*size);
+    }
+    *ppfld = Make<FieldDefObject>(std::move(def)).Detach();
+  });
+}
+HRESULT TableDefObject::CreateIndex(VARIANT Name, dao::Index** ppidx) {
+  if (ppidx) *ppidx = nullptr;
+  return Guard(kSource, [&] {
+    Out(ppidx);
+    IndexDef def;
+    def.name = OptionalText(Name).value_or("");
+    *ppidx = Make<IndexObject>(std::move(def), false).Detach();
+  });
+}
+HRESULT TableDefObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
+  return NotSupported(kSource, pprp);
+}
+HRESULT TableDefObject::get_ConflictTable(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
+HRESULT TableDefObject::get_ReplicaFilter(VARIANT*) { return NotSupported(kSource); }
+HRESULT TableDefObject::put_ReplicaFilter(VARIANT) { return NotSupported(kSource); }
+
+}  // namespace engine

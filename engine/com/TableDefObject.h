@@ -1,0 +1,79 @@
+// A table definition: new (built by CreateTableDef, then appended) or read
+// from the file. Appending fields or indexes to a table in the file changes
+// the file at once.
+#pragma once
+
+#include "engine/com/Collection.h"
+#include "engine/com/ComObject.h"
+#include "engine/com/FieldDefObject.h"
+#include "engine/com/IndexObject.h"
+#include "engine/storage/Schema.h"
+#include "platform/dao/DaoInterfaces.h"
+
+namespace engine {
+
+class DatabaseObject;
+using IndexesCollection = CollectionObject<dao::Indexes, dao::Index, IndexObject>;
+
+class TableDefObject : public ComObject<dao::TableDef> {
+ public:
+  // A new definition (db null) or one of a table in db's file.
+  TableDefObject(const TableSchema& schema, DatabaseObject* db);
+
+  const std::string& ItemName() const { return name_; }
+  bool InFile() const { return static_cast<bool>(db_); }
+  TableSchema Schema() const;
+  // Appending to TableDefs put the table in db's file.
+  void MarkInFile(DatabaseObject* db);
+  void SaveField(const FieldDef& field);
+
+  HRESULT get_Properties(dao::Properties** ppprops) override;
+  HRESULT get_Attributes(LONG* pl) override;
+  HRESULT put_Attributes(LONG Attributes) override;
+  HRESULT get_Connect(BSTR* pbstr) override;
+  HRESULT put_Connect(BSTR Connection) override;
+  HRESULT get_DateCreated(VARIANT* pvar) override;
+  HRESULT get_LastUpdated(VARIANT* pvar) override;
+  HRESULT get_Name(BSTR* pbstr) override;
+  HRESULT put_Name(BSTR Name) override;
+  HRESULT get_SourceTableName(BSTR* pbstr) override;
+  HRESULT put_SourceTableName(BSTR bstr) override;
+  HRESULT get_Updatable(VARIANT_BOOL* pb) override;
+  HRESULT get_ValidationText(BSTR* pbstr) override;
+  HRESULT put_ValidationText(BSTR bstr) override;
+  HRESULT get_ValidationRule(BSTR* pbstr) override;
+  HRESULT put_ValidationRule(BSTR bstr) override;
+  HRESULT get_RecordCount(LONG* pl) override;
+  HRESULT get_Fields(dao::Fields** ppflds) override;
+  HRESULT get_Indexes(dao::Indexes** ppidxs) override;
+  HRESULT OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) override;
+  HRESULT RefreshLink() override;
+  HRESULT CreateField(VARIANT Name, VARIANT Type, VARIANT Size, dao::Field** ppfld) override;
+  HRESULT CreateIndex(VARIANT Name, dao::Index** ppidx) override;
+  HRESULT CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) override;
+  HRESULT get_ConflictTable(BSTR* pbstr) override;
+  HRESULT get_ReplicaFilter(VARIANT* pFilter) override;
+  HRESULT put_ReplicaFilter(VARIANT Filter) override;
+
+ protected:
+  ~TableDefObject() override;
+
+ private:
+  void AppendField(IDispatch* object);
+  void DeleteField(const std::string& name);
+  void AppendIndex(IDispatch* object);
+  void DeleteIndex(const std::string& name);
+  DatabaseObject& Database() const;
+
+  std::string name_;
+  std::int32_t attributes_ = 0;
+  Ref<DatabaseObject> db_;
+  Ref<FieldDefsCollection> fields_;
+  Ref<IndexesCollection> indexes_;
+};
+
+// Checks a new field's definition: 3001 without a name, 3259 for a type
+// DAO does not have, 3001 for a text size outside 1 to 255.
+void ValidateField(const FieldDef& field);
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// The engine's own tables: what SQL cannot hold about DAO's tables.
+//
+// User tables are plain SQL tables with typed columns. Beside them, in the
+// same file and hidden from TableDefs, the engine keeps
+//   MSysDaoFields       one row per field: type, size, attributes, Required,
+//                       AllowZeroLength, DefaultValue, OrdinalPosition
+//   MSysDaoIndexes      one row per index: Primary, Unique, IgnoreNulls,
+//                       Required, and the SQL index that serves it (SqlName)
+//   MSysDaoIndexFields  the fields of each index, in order, with direction
+//   MSysDaoProperties   database properties (locale, version)
+// A table without rows in MSysDaoFields (made by other SQL tools) is read
+// from SQLite's own description of its columns.
+//
+// SQLite keeps tables and indexes in one namespace; DAO keeps an index's name
+// within its table. The SQL index therefore takes a name of the engine's,
+// "MSysDaoIndex.<table>.<index>" (with ".<n>" added while that is taken),
+// which no table the engine defines can take (their names never begin
+// MSysDao), and MSysDaoIndexes keeps it. Files made before named the SQL
+// index "<table>.<index>"; such an index keeps its name until a table is
+// defined with it, and is then made again under a name of the engine's.
+//
+// Every function runs on the caller's connection and transaction; changes
+// are the caller's to commit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/Schema.h"
+#include "engine/storage/Sqlite.h"
+
+namespace engine {
+
+class Catalog {
+ public:
+  static constexpr const char* kPrefix = "MSysDao";
+
+  explicit Catalog(sqlite3* db) : db_(db) {}
+
+  bool Exists() const;
+  void Create();
+
+  std::vector<std::string> TableNames() const;
+  bool TableExists(std::string_view name) const;
+  // The schema of a table; nullopt when there is no such user table.
+  std::optional<TableSchema> LoadTable(std::string_view name) const;
+
+  void CreateTable(const TableSchema& table);
+  void DropTable(std::string_view name);
+  void AddField(std::string_view table, const FieldDef& field, int position);
+  void UpdateField(std::string_view table, const FieldDef& field);
+  void AddIndex(std::string_view table, const IndexDef& index);
+  void DropIndex(std::string_view table, std::string_view index);
+
+  std::optional<std::string> Property(std::string_view name) const;
+  void SetProperty(std::string_view name, std::string_view value);
+
+ private:
+  void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
+  std::vector<IndexDef> LoadIndexes(std::string_view table) const;
+  bool NameTaken(std::string_view name) const;
+  std::string NewIndexSqlName(std::string_view table, std::string_view index) const;
+  // The SQL index that serves table's index, as MSysDaoIndexes keeps it.
+  std::optional<std::string> IndexSqlName(std::string_view table, std::string_view index) const;
+  void CreateSqlIndex(std::string_view table, const IndexDef& index, std::string_view sqlName);
+  // Frees name for a new table: moves an index of the engine's aside, and
+  // throws 3012 when another object of the file holds it.
+  void ClearName(std::string_view name);
+
+  sqlite3* db_;
+};
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include "engine/storage/Errors.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+const char* BaseText(unsigned number) {
+  switch (number) {
+    case 3001: return "Invalid argument.";
+    case 3003: return "Couldn't start transaction; too many transactions already nested.";
+    case 3010: return "Table already exists.";
+    case 3011: return "Couldn't find object.";
+    case 3012: return "Object already exists.";
+    case 3015: return "Not an index in this table.";
+    case 3018: return "Couldn't find field.";
+    case 3019: return "Operation invalid without a current index.";
+    case 3020: return "Update or CancelUpdate without AddNew or Edit.";
+    case 3021: return "No current record.";
+    case 3022: return "The changes were not successful because they would create duplicate values in the index, "
+                      "primary key, or relationship.";
+    case 3023: return "AddNew or Edit already used.";
+    case 3024: return "Couldn't find file.";
+    case 3026: return "Not enough space on disk.";
+    case 3027: return "Can't update. Database or object is read-only.";
+    case 3029: return "Not a valid account name or password.";
+    case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
+    case 3044: return "Not a valid path.";
+    case 3045: return "Couldn't use file; file already in use.";
+    case 3049: return "Can't open database. It may not be a database that your application recognizes, or the file "
+                      "may be corrupt.";
+    case 3051: return "Couldn't open file.";
+    case 3058: return "Index or primary key can't contain a Null value.";
+    case 3078: return "The database engine cannot find the input table or query.";
+    case 3125: return "is not a valid name. Make sure that it does not include invalid characters or punctuation "
+                      "and that it is not too long.";
+    case 3159: return "Not a valid bookmark.";
+    case 3163: return "The field is too small to accept the amount of data you attempted to add.";
+    case 3164: return "Field can't be updated.";
+    case 3167: return "Record is deleted.";
+    case 3191: return "Can't define field more than once.";
+    case 3204: return "Database already exists.";
+    case 3219: return "Invalid operation.";
+    case 3251: return "Operation is not supported for this type of object.";
+    case 3259: return "Invalid field data type.";
+    case 3260: return "Couldn't update; currently locked.";
+    case 3264: return "No field defined--cannot append TableDef or Index.";
+    case 3265: return "Item not found in this collection.";
+    case 3266: return "Can't append. Field is part of a TableDef's Fields collection.";
+    case 3268: return "Can't set this property after the object is part of a collection.";
+    case 3277: return "Can't have more than 10 fields in an index.";
+    case 3280: return "Can't delete a field that is part of an index.";
+    case 3283: return "Primary key already exists.";
+    case 3284: return "Index already exists.";
+    case 3285: return "Invalid index definition.";
+    case 3314: return "The field can't contain a Null value because the Required property for this field is set to "
+                      "True.";
+    case 3315: return "Field can't be a zero-length string.";
+    case 3343: return "Unrecognized database format.";
+    case 3349: return "Numeric field overflow.";
+    case 3367: return "Can't append. An object with that name already exists in the collection.";
+    case 3420: return "Object invalid or no longer set.";
+    case 3421: return "Data type conversion error.";
+    default: return "Reserved error.";
+  }
+}
+
+// A name or a path may hold control characters (even NUL): they are shown
+// as \xNN, so that the description is one line of text.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+void Throw(unsigned number, const std::string& detail) { throw DaoException(number, detail); }
+
+void ThrowInvalidName(const std::string& name, const std::string& reason) {
+  throw DaoException(kErrInvalidName, reason, name);
+}
+
+std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject) {
+  std::string text;
+  // DAO names the refused name at the front of this one.
+  if (number == kErrInvalidName) {
+    text += '\'';
+    text += Shown(subject);
+    text += "' ";
+  }
+  text += BaseText(number);
+  if (!detail.empty()) {
+    text += " (";
+    text += Shown(detail);
+    text += ')';
+  }
+  return text;
+}
+
+}  // namespace engine

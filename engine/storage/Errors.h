@@ -1,0 +1,47 @@
+// Failures inside the engine: a DaoException carrying DAO's error number
+// and what the description adds to DAO's text. The COM surface turns it into
+// an HRESULT and the Errors collection (engine/com/ComErrors.h).
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/dao/DaoErrors.h"
+
+namespace engine {
+
+// DAO numbers that platform/dao does not name.
+inline constexpr unsigned kErrDiskFull = 3026;
+inline constexpr unsigned kErrInvalidName = 3125;
+inline constexpr unsigned kErrFieldNotUpdatable = 3164;
+inline constexpr unsigned kErrRecordLocked = 3260;
+inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;
+
+class DaoException : public std::exception {
+ public:
+  // subject: the name an error is about, where DAO's text begins with it
+  // (3125); detail: what else the description says (a file, a reason).
+  DaoException(unsigned number, std::string detail, std::string subject = {})
+      : number_(number), detail_(std::move(detail)), subject_(std::move(subject)) {}
+  unsigned Number() const { return number_; }
+  const std::string& Detail() const { return detail_; }
+  const std::string& Subject() const { return subject_; }
+  const char* what() const noexcept override { return detail_.c_str(); }
+
+ private:
+  unsigned number_;
+  std::string detail_;
+  std::string subject_;
+};
+
+[[noreturn]] void Throw(unsigned number, const std::string& detail = {});
+// 3125 for name, with why it cannot be used when DAO's text does not say.
+[[noreturn]] void ThrowInvalidName(const std::string& name, const std::string& reason = {});
+
+// DAO's description of an error number, with subject put where DAO's text
+// names it and detail (a file, a reason) added; control characters are
+// shown as \xNN.
+std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject = {});
+
+}  // namespace engine
