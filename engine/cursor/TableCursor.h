@@ -75,6 +75,11 @@ class TableCursor {
   bool Previous() { return Streaming(Direction::Backward) ? StepActive() : ByKey(Direction::Backward); }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
+  // The current row was rewritten and may have moved in the walk's order
+  // (its key fields changed, or its rowid): the cursor stands on it again,
+  // under the rowid it has now, and moves go on from its new place. False
+  // when it is gone; the saved key then stays, as after a Delete.
+  bool Rewritten(std::int64_t rowid) { return Refetch(rowid); }
   // Forgets the position.
   void Clear();
   // The current row was deleted: the key stays, the row is gone.
@@ -109,6 +114,9 @@ class TableCursor {
     bool descending;
   };
 
+  // GoTo(rowid), but when the row is gone the saved key stays (moves go on
+  // from it) and false.
+  bool Refetch(std::int64_t rowid);
   // hasFields: the statement selects the fields after the key.
   bool Land(Statement& statement, Direction direction, bool hasFields);
   // "SELECT" and the walks' columns: the key, then the fields once read.
