@@ -17,9 +17,10 @@
 //   the index's values alone: a move goes to the first row whose values come
 //   after (before) them. Only where the values hold a Null, which a unique
 //   index lets repeat, does the rowid order rows of equal values.
-// - in rowid order the key is the rowid; SQLite gives a new row the largest
-//   rowid + 1, so a row added again lands on its old place only when it was
-//   the last, and otherwise at the end, where the walk meets it once.
+// - in rowid order the key is the rowid; a new row gets a rowid after every
+//   row's (after every rowid the table ever had, for a counter's table), so a
+//   row added again lands at the end, where the walk meets it once, or on its
+//   old place when it was the last of a table without a counter.
 // - in the order of an index that allows equal values, rows of equal values
 //   follow in rowid order: a row added with the current values comes after
 //   the current row, and a walk forward meets it.
