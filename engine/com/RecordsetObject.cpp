@@ -169,7 +169,11 @@ void RecordsetObject::Rewrite() {
       if (!sets.empty()) sets += ", ";
       sets += QuoteName(schema_.fields[i].name) + " = " + Parameter(i + 1);
     }
-    if (sets.empty()) return;
+    if (sets.empty()) {
+      // Only the counter: nothing to write.
+      lastModified_ = cursor_->Rowid();
+      return;
+    }
     update_ = file_->Prepare("UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE " + cursor_->RowidName() +
                              " = " + Parameter(schema_.fields.size() + 1));
   }

@@ -156,5 +156,36 @@ TEST_F(EditMovesKeyTest, AfterAnEditThatMovesTheKeyTheMovesGoOnFromTheRowsNewPla
   }
 }
 
+TEST_F(EditMovesKeyTest, AnEditOfARowThatHasOnlyItsCounterLeavesItCurrent) {
+  ComPtr<dao::TableDef> tdf;
+  ASSERT_EQ(db_->CreateTableDef(OwnedVariant::Text("C").get(), omitted_.get(), omitted_.get(), omitted_.get(),
+                                tdf.Out()),
+            S_OK);
+  ComPtr<dao::Field> counter;
+  ASSERT_EQ(tdf->CreateField(OwnedVariant::Text("K").get(), OwnedVariant::I2(dao::dbLong).get(), omitted_.get(),
+                             counter.Out()),
+            S_OK);
+  ASSERT_EQ(counter->put_Attributes(dao::dbAutoIncrField), S_OK);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
+  ASSERT_EQ(fields->Append(counter.get()), S_OK);
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
+  ASSERT_EQ(tables->Append(tdf.get()), S_OK);
+  auto rs = OpenTable(db_.get(), "C");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(rs->AddNew(), S_OK);
+    ASSERT_EQ(rs->Update(), S_OK);
+  }
+  ASSERT_EQ(rs->MoveFirst(), S_OK);
+  ASSERT_EQ(rs->Edit(), S_OK);
+  ASSERT_EQ(rs->Update(), S_OK);
+  EXPECT_TRUE(OnLastModified(rs.get()));
+  EXPECT_EQ(Collect(rs.get(), "K"), "1");
+  ASSERT_EQ(rs->MoveNext(), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "K"), "2");
+  ASSERT_EQ(rs->Close(), S_OK);
+}
+
 }  // namespace
 }  // namespace enginetest
