@@ -168,6 +168,11 @@ void RecordsetObject::Rewrite() {
   const std::int64_t rowid = cursor_->Rowid();
   if (!file_->Writer().Update(target_, rowid, buffer_)) Throw(dao::errRecordDeleted);
   lastModified_ = rowid;
+  // In a table whose INTEGER PRIMARY KEY is a field (made by another
+  // program), the edit may have given the row another rowid.
+  const int key = schema_.integerKeyField;
+  const Value* newKey = key >= 0 ? &buffer_[static_cast<std::size_t>(key)] : nullptr;
+  if (newKey && newKey->kind == Value::Kind::Integer) lastModified_ = newKey->integer;
 }
 
 SAFEARRAY* RecordsetObject::MakeBookmark(std::int64_t rowid) const {
@@ -562,13 +567,17 @@ HRESULT RecordsetObject::Update() {
     CheckOpen();
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     CheckRecord();
-    if (editMode_ == dao::dbEditAdd) {
+    const bool edit = editMode_ == dao::dbEditInProgress;
+    if (edit) {
+      Rewrite();
+    } else {
       Insert();
       if (bof_ && eof_) bof_ = false;
-    } else {
-      Rewrite();
     }
     editMode_ = dao::dbEditNone;
+    // The edited row stays current at its place in the order as it is now,
+    // whatever was read before: moves go on from there.
+    if (edit && !cursor_->Rewritten(*lastModified_)) deleted_ = true;
   });
 }
 HRESULT RecordsetObject::Clone(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }

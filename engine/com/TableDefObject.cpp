@@ -87,7 +87,8 @@ void TableDefObject::AppendField(IDispatch* object) {
     TableSchema grown = Schema();
     grown.fields.push_back(field->Def());
     CheckRowsAddressable(grown);
-    Database().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def()); });
+    const int position = static_cast<int>(fields_->Items().size());
+    Database().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
   }
   field->Join(this);
   fields_->Items().push_back(std::move(field));

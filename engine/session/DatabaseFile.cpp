@@ -10,6 +10,8 @@
 #include "engine/session/CallGate.h"
 #include "engine/session/Session.h"
 #include "engine/storage/Companions.h"
+#include "engine/storage/DatabaseFormat.h"
+#include "engine/storage/DatabasePath.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/FileAccess.h"
 #include "engine/storage/NewDatabaseFile.h"
@@ -49,6 +51,7 @@ DatabaseFile::DatabaseFile(Session& session, const DatabasePath& path, OpenMode 
     RefuseTakenName(path);
     made = WriteNewDatabaseFile(path);
   } else {
+    RefuseUnrecognizedFormat(path);
     RefuseForeignCompanions(path);
   }
   const FileAccess access = create ? NewFileAccess(path) : ChooseFileAccess(path, readOnly);
@@ -60,13 +63,12 @@ DatabaseFile::DatabaseFile(Session& session, const DatabasePath& path, OpenMode 
     catalog_ = Catalog(db);
     sqlite3_busy_handler(db, &DatabaseFile::WaitForLock, this);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
-    // Reading the schema proves the file is a database (a new one holds the
-    // catalog).
-    const bool hasCatalog = create || catalog_.Exists();
+    // Reading the schema proves the file is a database. Another program's
+    // file gets the engine's tables only when a definition changes (Catalog.h).
+    catalog_.Exists();
     if (!readOnly_) {
       connection_.Exec("PRAGMA journal_mode=WAL");
       connection_.Exec("PRAGMA synchronous=NORMAL");
-      if (!hasCatalog) catalog_.Create();
     }
     if (exclusive) connection_.Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
                                              : "BEGIN EXCLUSIVE; COMMIT");

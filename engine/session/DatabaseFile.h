@@ -45,7 +45,8 @@
 // can change the schema, so the definitions that writes rely on are the
 // file's own for the whole transaction (RowWriter.h).
 //
-// Opening: the name became a path (DatabasePath.h) and the companions of
+// Opening: the name became a path (DatabasePath.h); a file that is no
+// database is refused untouched (DatabaseFormat.h) and the companions of
 // the file are looked at first (Companions.h). Creating: the new file is
 // written whole under its name (NewDatabaseFile.h), then opened and given
 // what differs from a new file's defaults; when any of that fails, what the
