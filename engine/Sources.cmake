@@ -2,6 +2,7 @@
 # compiles the engine: engine/CMakeLists.txt and the fuzzers' project.
 set(ENGINE_SOURCES
   storage/Catalog.cpp
+  storage/Collation.cpp
   storage/Companions.cpp
   storage/DatabasePath.cpp
   storage/Errors.cpp

@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev googletest
   libsqlite3-dev sqlite3
+  libicu-dev
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
   fonts-liberation xvfb xauth
   valgrind clang libclang-rt-14-dev

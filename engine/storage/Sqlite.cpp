@@ -1,8 +1,10 @@
 #include "engine/storage/Sqlite.h"
 
 #include <cerrno>
+#include <stdexcept>
 #include <utility>
 
+#include "engine/storage/Collation.h"
 #include "engine/storage/Errors.h"
 
 namespace engine {
@@ -39,8 +41,27 @@ void ThrowSqlite(sqlite3* db, int code) {
   Throw(SqliteErrorNumber(db, code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
+namespace {
+
+// The process's text collation; a DAO failure when ICU cannot give it.
+const TextCollation& Collation() {
+  try {
+    return TextCollation::Get();
+  } catch (const std::runtime_error& e) {
+    Throw(dao::errInvalidOperation, e.what());
+  }
+}
+
+}  // namespace
+
 Connection::Connection(const std::string& path, int flags) {
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  const TextCollation& collation = Collation();
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db_, 1);
+    rc = sqlite3_create_collation_v2(db_, kTextCollation, SQLITE_UTF8, const_cast<TextCollation*>(&collation),
+                                     &TextCollation::CompareForSqlite, nullptr);
+  }
   if (rc != SQLITE_OK) {
     const unsigned number = SqliteErrorNumber(db_, rc);
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -48,7 +69,6 @@ Connection::Connection(const std::string& path, int flags) {
     db_ = nullptr;
     Throw(number, message);
   }
-  sqlite3_extended_result_codes(db_, 1);
 }
 
 Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}

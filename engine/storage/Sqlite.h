@@ -22,7 +22,8 @@ unsigned SqliteErrorNumber(sqlite3* db, int code);
 class Connection {
  public:
   Connection() = default;
-  // Opens path with sqlite3_open_v2's flags; throws on failure.
+  // Opens path with sqlite3_open_v2's flags, with the engine's text
+  // collation (Collation.h) registered; throws on failure.
   Connection(const std::string& path, int flags);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
