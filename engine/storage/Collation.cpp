@@ -1,45 +1,64 @@
 #include "engine/storage/Collation.h"
 
 #include <unicode/ucol.h>
-#include <unicode/ucoleitr.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace engine {
 namespace {
 
-struct CloseElements {
-  void operator()(UCollationElements* elements) const { ucol_closeElements(elements); }
-};
-struct CloseSet {
-  void operator()(USet* set) const { uset_close(set); }
-};
-
-[[noreturn]] void ThrowIcu(const char* what, UErrorCode status) {
-  throw std::runtime_error(std::string("text collation: ") + what + ": " + u_errorName(status));
+// Byte order: the order when ICU has failed.
+int CompareBytes(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  const int bytes = common ? std::memcmp(a.data(), b.data(), common) : 0;
+  if (bytes != 0) return bytes < 0 ? -1 : 1;
+  return static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size());
 }
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+// ICU's order (bytes' without ICU); kept out of the ASCII path's way.
+[[gnu::noinline]] int IcuCompare(const UCollator* collator, std::string_view a, std::string_view b) {
+  if (!collator) return CompareBytes(a, b);
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult order = ucol_strcollUTF8(collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                                                  static_cast<std::int32_t>(b.size()), &status);
+  return U_SUCCESS(status) ? order : CompareBytes(a, b);
+}
+
+// The process's collation once made: what a comparison reads first.
+std::atomic<const TextCollation*> made{nullptr};
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Eight ASCII bytes with 'A'..'Z' made 'a'..'z' (no byte carries into the
+// next: each is below 0x80, and 0x7F + 0x3F is below 0x100).
+std::uint64_t FoldCase(std::uint64_t ascii) {
+  const std::uint64_t atLeastA = ascii + 0x3F3F3F3F3F3F3F3Fu;  // byte + 0x80 - 'A'
+  const std::uint64_t aboveZ = ascii + 0x2525252525252525u;    // byte + 0x80 - 'Z' - 1
+  return ascii | (((atLeastA & ~aboveZ) & kHighBits) >> 2);
+}
 
 }  // namespace
 
-const TextCollation& TextCollation::Get() {
+const TextCollation& TextCollation::Get() noexcept {
+  const TextCollation* collation = made.load(std::memory_order_acquire);
+  return collation ? *collation : Make();
+}
+
+const TextCollation& TextCollation::Make() noexcept {
   static const TextCollation collation;
+  made.store(&collation, std::memory_order_release);
   return collation;
 }
 
-TextCollation::TextCollation() {
+TextCollation::TextCollation() noexcept {
   UErrorCode status = U_ZERO_ERROR;
   collator_ = ucol_open("", &status);  // the root rules
   if (U_FAILURE(status)) {
     ucol_close(collator_);
-    ThrowIcu("ICU's root collation cannot be opened", status);
+    collator_ = nullptr;
+    return;
   }
   ucol_setStrength(collator_, UCOL_PRIMARY);
   asciiPath_ = RankAscii();
@@ -47,108 +66,99 @@ TextCollation::TextCollation() {
 
 TextCollation::~TextCollation() { ucol_close(collator_); }
 
-bool TextCollation::RankAscii() {
-  UErrorCode status = U_ZERO_ERROR;
-  // Each ASCII character must be one collation element: its primary weight.
-  std::array<std::uint32_t, 128> primaries{};
-  for (int c = 0; c < 128; ++c) {
+bool TextCollation::RankAscii() noexcept {
+  // Each character's primary weights: the bytes of its sort key at primary
+  // strength, without the final 0 (none: ignored).
+  struct Key {
+    std::uint8_t bytes[32];
+    std::size_t size;
+  };
+  std::array<Key, 128> keys{};
+  for (std::size_t c = 0; c < 128; ++c) {
     const UChar character = static_cast<UChar>(c);
-    const std::unique_ptr<UCollationElements, CloseElements> elements(
-        ucol_openElements(collator_, &character, 1, &status));
-    if (U_FAILURE(status)) return false;
-    int count = 0;
-    for (std::int32_t element = ucol_next(elements.get(), &status); element != UCOL_NULLORDER && U_SUCCESS(status);
-         element = ucol_next(elements.get(), &status)) {
-      if (++count > 1) return false;
-      primaries[static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(ucol_primaryOrder(element));
-    }
-    if (U_FAILURE(status) || count != 1) return false;
+    const std::int32_t size = ucol_getSortKey(collator_, &character, 1, keys[c].bytes, sizeof keys[c].bytes);
+    if (size <= 0 || size > static_cast<std::int32_t>(sizeof keys[c].bytes)) return false;
+    keys[c].size = static_cast<std::size_t>(size) - 1;
   }
-  // No contraction or context may begin with two ASCII characters: then a
-  // character followed by an ASCII character (or by nothing) is its own
-  // element.
-  const std::unique_ptr<USet, CloseSet> contractions(uset_openEmpty());
-  ucol_getContractionsAndExpansions(collator_, contractions.get(), nullptr, true, &status);
-  if (U_FAILURE(status)) return false;
-  std::vector<UChar> text(16);
-  for (std::int32_t item = 0, items = uset_getItemCount(contractions.get()); item < items; ++item) {
-    UChar32 start = 0, end = 0;
-    std::int32_t length = 0;
-    for (;;) {  // a string is given only whole
-      status = U_ZERO_ERROR;
-      length = uset_getItem(contractions.get(), item, &start, &end, text.data(),
-                            static_cast<std::int32_t>(text.size()), &status);
-      if (status != U_BUFFER_OVERFLOW_ERROR) break;
-      text.resize(static_cast<std::size_t>(length) + 1);
-    }
-    if (U_FAILURE(status)) return false;
-    if (length >= 2 && text[0] < 0x80 && text[1] < 0x80) return false;  // 0: a range of single characters
+  const auto less = [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(keys[a].bytes, keys[a].bytes + keys[a].size, keys[b].bytes,
+                                        keys[b].bytes + keys[b].size);
+  };
+  // Ranks: the characters in ICU's order; each new key one rank more, from 1
+  // (0 where the key is empty).
+  std::array<std::size_t, 128> order{};
+  for (std::size_t c = 0; c < 128; ++c) order[c] = c;
+  std::sort(order.begin(), order.end(), less);
+  unsigned rank = 0;
+  for (std::size_t i = 0; i < 128; ++i) {
+    const std::size_t c = order[i];
+    if (keys[c].size > 0 && (i == 0 || less(order[i - 1], c))) ++rank;
+    ranks_[c] = static_cast<std::uint8_t>(keys[c].size > 0 ? rank : 0);
   }
-  // Ranks: the primaries in order, from 1; 0 (ignored) stays 0.
-  std::vector<std::uint32_t> order(primaries.begin(), primaries.end());
-  std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
-  if (order.front() != 0) order.insert(order.begin(), 0);
-  for (std::size_t c = 0; c < 128; ++c)
-    ranks_[c] = static_cast<std::uint8_t>(std::lower_bound(order.begin(), order.end(), primaries[c]) - order.begin());
+  caseless_ = true;
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) caseless_ = caseless_ && ranks_[c] == ranks_[c - 'A' + 'a'];
   return true;
 }
 
-bool TextCollation::CompareAscii(std::string_view a, std::string_view b, int& result) const {
+// By the ASCII ranks while both texts are ASCII; ICU for the whole texts from
+// the first non-ASCII byte that could matter.
+int TextCollation::Compare(std::string_view a, std::string_view b) const {
+  if (!asciiPath_) return IcuCompare(collator_, a, b);
   const auto* x = reinterpret_cast<const unsigned char*>(a.data());
   const auto* y = reinterpret_cast<const unsigned char*>(b.data());
   const std::size_t xs = a.size(), ys = b.size();
-  // Equal ASCII bytes are equal ranks.
-  std::size_t i = 0;
   const std::size_t common = std::min(xs, ys);
-  while (i < common && x[i] == y[i] && x[i] < 0x80) ++i;
+  std::size_t i = 0;
+  // Eight ASCII bytes at a time: equal, or equal but for letters' case,
+  // they are equal ranks.
+  for (std::uint64_t wx = 0, wy = 0; i + 8 <= common; i += 8) {
+    std::memcpy(&wx, x + i, 8);
+    std::memcpy(&wy, y + i, 8);
+    if (wx == wy) {
+      if ((wx & kHighBits) != 0) break;
+    } else if (((wx | wy) & kHighBits) != 0 || !caseless_ || FoldCase(wx) != FoldCase(wy)) {
+      break;
+    }
+  }
+  // Both texts step together while their characters have the same rank.
+  for (; i < common; ++i) {
+    const unsigned cx = x[i], cy = y[i];
+    if ((cx | cy) >= 0x80) return IcuCompare(collator_, a, b);
+    if (cx == cy) continue;
+    const unsigned rx = ranks_[cx], ry = ranks_[cy];
+    if (rx == ry) continue;
+    if (rx == 0 || ry == 0) break;  // one is ignored: stepped apart below
+    // A non-ASCII character next could join the deciding one.
+    if ((i + 1 < xs && x[i + 1] >= 0x80) || (i + 1 < ys && y[i + 1] >= 0x80)) return IcuCompare(collator_, a, b);
+    return rx < ry ? -1 : 1;
+  }
+  // Each text steps to its next character that counts.
   std::size_t j = i;
   for (;;) {
-    unsigned rx = 0, ry = 0;  // the next ranks that count; 0 at the end
+    unsigned rx = 0, ry = 0;  // 0 at the end
     while (i < xs) {
       const unsigned c = x[i++];
-      if (c >= 0x80) return false;
+      if (c >= 0x80) return IcuCompare(collator_, a, b);
       if ((rx = ranks_[c]) != 0) break;
     }
     while (j < ys) {
       const unsigned c = y[j++];
-      if (c >= 0x80) return false;
+      if (c >= 0x80) return IcuCompare(collator_, a, b);
       if ((ry = ranks_[c]) != 0) break;
     }
     if (rx != ry) {
-      // A non-ASCII character next could join the deciding one.
-      if ((i < xs && x[i] >= 0x80) || (j < ys && y[j] >= 0x80)) return false;
-      result = rx < ry ? -1 : 1;
-      return true;
+      if ((i < xs && x[i] >= 0x80) || (j < ys && y[j] >= 0x80)) return IcuCompare(collator_, a, b);
+      return rx < ry ? -1 : 1;
     }
-    if (rx == 0) {
-      result = 0;
-      return true;
-    }
+    if (rx == 0) return 0;
   }
 }
 
-int TextCollation::CompareWithIcu(std::string_view a, std::string_view b) const {
-  UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult order = ucol_strcollUTF8(collator_, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
-                                                  static_cast<std::int32_t>(b.size()), &status);
-  if (U_SUCCESS(status)) return order;
-  // ICU ran out of memory: the bytes still give an order.
-  const std::size_t common = std::min(a.size(), b.size());
-  const int bytes = common ? std::memcmp(a.data(), b.data(), common) : 0;
-  return bytes != 0 ? Sign(bytes) : static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size());
-}
+int TextCollation::CompareWithIcu(std::string_view a, std::string_view b) const { return IcuCompare(collator_, a, b); }
 
-int TextCollation::Compare(std::string_view a, std::string_view b) const {
-  int result = 0;
-  if (asciiPath_ && CompareAscii(a, b, result)) return result;
-  return CompareWithIcu(a, b);
-}
-
-int TextCollation::CompareForSqlite(void* collation, int sizeA, const void* a, int sizeB, const void* b) {
-  return static_cast<const TextCollation*>(collation)->Compare(
-      std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(sizeA)),
-      std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(sizeB)));
+int TextCollation::CompareForSqlite(void*, int sizeA, const void* a, int sizeB, const void* b) {
+  return Get().Compare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(sizeA)),
+                       std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(sizeB)));
 }
 
 }  // namespace engine

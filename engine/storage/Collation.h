@@ -8,15 +8,24 @@
 // letters); control characters other than tab, line feed, vertical tab, form
 // feed and carriage return are ignored.
 //
-// ASCII costs no more than a byte-wise compare: a table built from ICU at
-// first use gives each ASCII character the rank of its primary weight (0:
-// ignored), and two texts are compared by their ranks as long as both are
-// ASCII; the first non-ASCII byte at or next to the deciding character hands
-// the whole comparison to ICU. The table is used only where it gives ICU's
-// answer: each ASCII character has a single collation element, and no
-// contraction or context of the rules joins two ASCII characters (the root
-// rules join 'L'/'l' only with non-ASCII middle dots); otherwise every
-// comparison goes to ICU.
+// ASCII costs no more than a byte-wise compare: a table taken from ICU gives
+// each ASCII character the rank of its primary weight (0: ignored), and two
+// texts are compared by their ranks as long as both are ASCII; a non-ASCII
+// byte met before the answer, or next to the deciding character, hands the
+// whole comparison to ICU. The ranks give ICU's answer because in ICU's root
+// rules each ASCII character is one collation element and no contraction or
+// context joins two ASCII characters (only 'L' and 'l' join, with a
+// following non-ASCII middle dot). These are facts of ICU's data, which only
+// a new major version of ICU changes (its symbols name the major version, so
+// the library found at run time is the one the build linked);
+// TextCollation_test proves them for the ICU the build links, where proving
+// them at run time would cost each process milliseconds.
+//
+// The collation is made at the first comparison of the process (ICU opened,
+// the ranks taken: about half a million instructions), so that a process
+// that compares no text, or only defines text columns, never opens ICU.
+// Were ICU out of memory then, or in a comparison, bytes would give the
+// order (as SQLite then fails too).
 //
 // The collation is named kTextCollation in SQL. The engine registers it on
 // every connection (Sqlite.cpp); other programs load the module
@@ -39,9 +48,8 @@ inline constexpr const char* kTextCollation = "DaoGeneral";
 
 class TextCollation {
  public:
-  // The process's collation, made on first use; throws std::runtime_error
-  // naming ICU's error when ICU cannot give its root rules.
-  static const TextCollation& Get();
+  // The process's collation, made on first use.
+  static const TextCollation& Get() noexcept;
 
   TextCollation(const TextCollation&) = delete;
   TextCollation& operator=(const TextCollation&) = delete;
@@ -51,24 +59,25 @@ class TextCollation {
   int Compare(std::string_view a, std::string_view b) const;
   // The same order through ICU alone.
   int CompareWithIcu(std::string_view a, std::string_view b) const;
-  // The ASCII ranks are in use (ICU's rules allowed them).
+  // The ASCII ranks are in use (ICU gave every ASCII character's weights).
   bool HasAsciiPath() const { return asciiPath_; }
 
-  // SQLite's comparison function (sqlite3_create_collation_v2's xCompare),
-  // whose context is the collation (&Get()).
-  static int CompareForSqlite(void* collation, int sizeA, const void* a, int sizeB, const void* b);
+  // SQLite's comparison function (sqlite3_create_collation_v2's xCompare;
+  // the context is not used): Get().Compare.
+  static int CompareForSqlite(void* unused, int sizeA, const void* a, int sizeB, const void* b);
 
  private:
-  TextCollation();
+  TextCollation() noexcept;
   ~TextCollation();
-  // Fills ranks_ from ICU; false when the rules do not allow ASCII ranks.
-  bool RankAscii();
-  // Decides by the ASCII ranks; false when ICU must.
-  bool CompareAscii(std::string_view a, std::string_view b, int& result) const;
+  // Makes the collation at its first use (out of the comparisons' way).
+  [[gnu::noinline]] static const TextCollation& Make() noexcept;
+  // Fills ranks_ from ICU's sort keys; false when ICU gives none.
+  bool RankAscii() noexcept;
 
-  UCollator* collator_ = nullptr;
+  UCollator* collator_ = nullptr;  // null: ICU could not be opened
   std::array<std::uint8_t, 128> ranks_{};
   bool asciiPath_ = false;
+  bool caseless_ = false;  // each capital has its small letter's rank
 };
 
 }  // namespace engine

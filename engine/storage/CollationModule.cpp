@@ -6,20 +6,11 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
-#include <exception>
-
 #include "engine/storage/Collation.h"
 
-extern "C" __attribute__((visibility("default"))) int sqlite3_daocollation_init(sqlite3* db, char** error,
+extern "C" __attribute__((visibility("default"))) int sqlite3_daocollation_init(sqlite3* db, char**,
                                                                                 const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
-  try {
-    const engine::TextCollation& collation = engine::TextCollation::Get();
-    return sqlite3_create_collation_v2(db, engine::kTextCollation, SQLITE_UTF8,
-                                       const_cast<engine::TextCollation*>(&collation),
-                                       &engine::TextCollation::CompareForSqlite, nullptr);
-  } catch (const std::exception& e) {
-    *error = sqlite3_mprintf("%s", e.what());
-    return SQLITE_ERROR;
-  }
+  return sqlite3_create_collation_v2(db, engine::kTextCollation, SQLITE_UTF8, nullptr,
+                                     &engine::TextCollation::CompareForSqlite, nullptr);
 }

@@ -1,7 +1,6 @@
 #include "engine/storage/Sqlite.h"
 
 #include <cerrno>
-#include <stdexcept>
 #include <utility>
 
 #include "engine/storage/Collation.h"
@@ -41,26 +40,12 @@ void ThrowSqlite(sqlite3* db, int code) {
   Throw(SqliteErrorNumber(db, code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
-namespace {
-
-// The process's text collation; a DAO failure when ICU cannot give it.
-const TextCollation& Collation() {
-  try {
-    return TextCollation::Get();
-  } catch (const std::runtime_error& e) {
-    Throw(dao::errInvalidOperation, e.what());
-  }
-}
-
-}  // namespace
-
 Connection::Connection(const std::string& path, int flags) {
-  const TextCollation& collation = Collation();
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db_, 1);
-    rc = sqlite3_create_collation_v2(db_, kTextCollation, SQLITE_UTF8, const_cast<TextCollation*>(&collation),
-                                     &TextCollation::CompareForSqlite, nullptr);
+    rc = sqlite3_create_collation_v2(db_, kTextCollation, SQLITE_UTF8, nullptr, &TextCollation::CompareForSqlite,
+                                     nullptr);
   }
   if (rc != SQLITE_OK) {
     const unsigned number = SqliteErrorNumber(db_, rc);
