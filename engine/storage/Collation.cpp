@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 namespace engine {
 namespace {
@@ -47,9 +48,12 @@ const TextCollation& TextCollation::Get() noexcept {
 }
 
 const TextCollation& TextCollation::Make() noexcept {
-  static const TextCollation collation;
-  made.store(&collation, std::memory_order_release);
-  return collation;
+  // Never destroyed: a comparison may come from another object's destructor
+  // at exit. It lives in static storage, as long as the process.
+  alignas(TextCollation) static unsigned char storage[sizeof(TextCollation)];
+  static const TextCollation* const collation = new (storage) TextCollation;
+  made.store(collation, std::memory_order_release);
+  return *collation;
 }
 
 TextCollation::TextCollation() noexcept {
@@ -63,8 +67,6 @@ TextCollation::TextCollation() noexcept {
   ucol_setStrength(collator_, UCOL_PRIMARY);
   asciiPath_ = RankAscii();
 }
-
-TextCollation::~TextCollation() { ucol_close(collator_); }
 
 bool TextCollation::RankAscii() noexcept {
   // Each character's primary weights: the bytes of its sort key at primary

@@ -31,8 +31,9 @@
 // every connection (Sqlite.cpp); other programs load the module
 // libdaocollation.so (CollationModule.cpp), which registers the same.
 //
-// Thread safety: the collation is made once per process and only read after;
-// ICU's compare functions do not change the collator.
+// Thread safety: the collation is made once per process (and never
+// destroyed) and only read after; ICU's compare functions do not change the
+// collator.
 #pragma once
 
 #include <array>
@@ -68,7 +69,6 @@ class TextCollation {
 
  private:
   TextCollation() noexcept;
-  ~TextCollation();
   // Makes the collation at its first use (out of the comparisons' way).
   [[gnu::noinline]] static const TextCollation& Make() noexcept;
   // Fills ranks_ from ICU's sort keys; false when ICU gives none.
