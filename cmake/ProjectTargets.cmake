@@ -1,5 +1,6 @@
 # Per-target settings shared by every target of the project: the include root,
-# warnings as errors, hidden visibility, and the sanitizers when asked for.
+# C++20 (for the targets' users too), warnings as errors, hidden visibility,
+# and the sanitizers when asked for.
 
 set(TEMPIX_WARNINGS
   -Wall -Wextra -Wpedantic -Werror
@@ -12,16 +13,27 @@ set(TEMPIX_WARNINGS
 function(project_target target)
   cmake_parse_arguments(ARG "NO_WARNINGS_AS_ERRORS;NO_SANITIZERS" "" "" ${ARGN})
   get_target_property(kind ${target} TYPE)
+  # Installed, the include root is the package's (cmake/Install.cmake).
   if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    target_compile_features(${target} INTERFACE cxx_std_20)
     return()
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  target_compile_features(${target} PUBLIC cxx_std_20)
   set(warnings ${TEMPIX_WARNINGS})
   if(ARG_NO_WARNINGS_AS_ERRORS)
     list(REMOVE_ITEM warnings -Werror)
   endif()
   target_compile_options(${target} PRIVATE ${warnings})
+  if(kind STREQUAL "SHARED_LIBRARY")
+    # Calls inside a library stay direct and inlinable: its exported
+    # functions are not meant to be replaced by another library's.
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
+  # Every symbol bound when the program starts, so that the first call of a
+  # library function costs no lookup in the middle of a run.
+  target_link_options(${target} PRIVATE LINKER:-z,now)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

@@ -1,6 +1,7 @@
 // Creates a COM object through the class factory of an in-process server.
 #pragma once
 
+#include "com/Export.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Unknown.h"
 
@@ -8,4 +9,4 @@
 // CreateInstance(no outer object, InterfaceID). The factory is released on every way
 // out. Returns the object with the one reference that CreateInstance gave it,
 // which passes to the caller. A failed HRESULT raises EComException.
-IUnknown* CreateInprocObject(const CLSID& ClassID, const IID& InterfaceID);
+COM_API IUnknown* CreateInprocObject(const CLSID& ClassID, const IID& InterfaceID);

@@ -39,7 +39,7 @@ class COM_API EInvalidInterface : public Exception {
 };
 
 // Out of line and cold, so that a ComCheck that passes costs one compare.
-[[noreturn]] void RaiseComException(HRESULT Result);
+[[noreturn]] COM_API void RaiseComException(HRESULT Result);
 
 // Raises EComException when Result is negative; every non-negative value
 // (S_OK, S_FALSE, ...) is success.

@@ -40,4 +40,4 @@ std::unique_ptr<TInterfaceWrapper> TInterfaceWrapper::FromOutPointer(IUnknown* O
   return std::make_unique<TInterfaceWrapper>(Out, true);
 }
 
-IUnknown* TInterfaceWrapper::Interface() const { return Assigned(FInterface); }
+void TInterfaceWrapper::RaiseUnassigned() { throw EInvalidInterface(UnassignedHandle); }

@@ -19,10 +19,11 @@
 
 #include <memory>
 
+#include "com/Export.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Unknown.h"
 
-class TInterfaceWrapper final {
+class COM_API TInterfaceWrapper final {
  public:
   TInterfaceWrapper(IUnknown* Intf, bool Owns);
   ~TInterfaceWrapper();
@@ -33,8 +34,13 @@ class TInterfaceWrapper final {
   static std::unique_ptr<TInterfaceWrapper> CreateFromClass(const CLSID& ClassID, const IID& InterfaceID);
   static std::unique_ptr<TInterfaceWrapper> FromOutPointer(IUnknown* Out);
 
-  // The held pointer, borrowed (no reference added).
-  IUnknown* Interface() const;
+  // The held pointer, borrowed (no reference added). Inline: a row's every
+  // DAO call passes here.
+  IUnknown* Interface() const {
+    if (FInterface == nullptr) [[unlikely]]
+      RaiseUnassigned();
+    return FInterface;
+  }
 
   // The held pointer as the interface I that it was obtained as, borrowed.
   template <class I>
@@ -46,6 +52,7 @@ class TInterfaceWrapper final {
 
  private:
   struct AdoptTag {};
+  [[noreturn]] static void RaiseUnassigned();
   TInterfaceWrapper(AdoptTag, IUnknown* Intf);
 
   bool FOwns;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "com/Export.h"
 #include "com/Variant.h"
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/Types.h"
@@ -25,24 +26,24 @@
 
 // A new BSTR holding Text in UTF-16, owned by the caller. Empty text gives a
 // valid empty BSTR, never null.
-BSTR TextToBstr(std::string_view Text);
+COM_API BSTR TextToBstr(std::string_view Text);
 
 // The program text of a BSTR (all of its characters); null gives "".
-std::string BstrToText(BSTR Value);
+COM_API std::string BstrToText(BSTR Value);
 
 // VT_BSTR holding TextToBstr(Text); the BSTR is owned by the caller.
-VARIANT TextToComVariant(std::string_view Text);
+COM_API VARIANT TextToComVariant(std::string_view Text);
 
 // Program text (varString) -> VT_BSTR with a new BSTR owned by the caller.
 // Anything else -> the same 16 bytes, borrowed from Value, which must stay
 // unchanged until the COM call has returned.
-VARIANT ToComVariant(const Variant& Value);
+COM_API VARIANT ToComVariant(const Variant& Value);
 
 // VT_BSTR -> Dest holds program text converted from all of the BSTR's
 // characters, and the BSTR is freed. Anything else -> Dest takes over the 16
 // bytes and what they refer to. Either way Dest's previous content is
 // released first and Source is left VT_EMPTY.
-void FromComVariant(VARIANT& Source, Variant& Dest);
+COM_API void FromComVariant(VARIANT& Source, Variant& Dest);
 
 // -1 (VARIANT_TRUE) for true, 0 (VARIANT_FALSE) for false: the platform's
 // ole::ToVariantBool, as the 32-bit integer that the wrapper passes.
@@ -53,13 +54,13 @@ inline bool FromVariantBool(VARIANT_BOOL V) noexcept { return ole::FromVariantBo
 
 // Releases V's content, then VT_ERROR holding DISP_E_PARAMNOTFOUND: the form
 // of an omitted optional argument.
-void SetOmitted(Variant& V);
-void SetOmitted(VARIANT& V);
+COM_API void SetOmitted(Variant& V);
+COM_API void SetOmitted(VARIANT& V);
 
 // One VARIANT argument for a COM call. The BSTR it makes for text is held
 // in an OwnedBstr and freed when the argument goes; a borrowed VARIANT (the
 // non-text case of a Variant) is never cleared. Only text allocates.
-class ComArg final {
+class COM_API ComArg final {
  public:
   explicit ComArg(std::string_view Text) : FValue(TextToComVariant(Text)), FText(OwnedBstr::Adopt(FValue.bstrVal)) {}
   explicit ComArg(const char* Text) : ComArg(std::string_view(Text == nullptr ? "" : Text)) {}

@@ -15,12 +15,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "com/Export.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Variant.h"
 
 inline constexpr VARTYPE varString = 0x100;
 
-class Variant final {
+class COM_API Variant final {
  public:
   Variant() noexcept;
   explicit Variant(int32_t Value) noexcept;

@@ -16,15 +16,28 @@
 #include <utility>
 
 #include "com/Exceptions.h"
+#include "dao/Export.h"
 #include "com/InterfaceWrapper.h"
 #include "platform/ole/Unknown.h"
 
 namespace ddcall {
 
+// Raises EInvalidInterface with Message; out of line and cold.
+[[noreturn]] DAO_API void RaiseInvalidInterface(const char* Message);
+
 // The interface that a wrapper's handle holds, typed for the wrapper. Any
 // failure on the way, a missing handle as well as the handle's own
 // "Unassigned Interface Handle.", becomes EInvalidInterface with Message.
-IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message);
+// Inline: a row's every DAO call passes here.
+inline IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message) {
+  if (Handle == nullptr) [[unlikely]]
+    RaiseInvalidInterface(Message);
+  try {
+    return Handle->Interface();
+  } catch (...) {
+    RaiseInvalidInterface(Message);
+  }
+}
 
 template <class Intf>
 Intf* TypedInterfaceOf(const TInterfaceWrapper* Handle, const char* Message) {

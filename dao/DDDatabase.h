@@ -8,17 +8,18 @@
 
 #include "com/Variant.h"
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 class TDDRelation;
 class TDDQueryDef;
 
-struct TDDDatabaseKind {
+struct DAO_API TDDDatabaseKind {
   static constexpr const char* Message = "Invalid Dao Database Interface.";
 };
 
-class TDDDatabase final : public TDDShell<dao::Database, TDDDatabaseKind> {
+class DAO_API TDDDatabase final : public TDDShell<dao::Database, TDDDatabaseKind> {
  public:
   using TDDShell::TDDShell;
   ~TDDDatabase() override;

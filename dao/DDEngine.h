@@ -9,20 +9,21 @@
 
 #include "com/InterfaceWrapper.h"
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDDatabase;
 class TDDUser;
 class TDDGroup;
 
-struct TDDdbEngineKind {
+struct DAO_API TDDdbEngineKind {
   static constexpr const char* Message = "Invalid Dao Engine Interface.";
 };
-struct TDDWorkspaceKind {
+struct DAO_API TDDWorkspaceKind {
   static constexpr const char* Message = "Invalid Dao Workspace Interface.";
 };
 
-class TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
+class DAO_API TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
  public:
   // Creates DAO's engine object from its class; EComException when the
   // class is not registered or refuses the interface.
@@ -55,7 +56,7 @@ class TDDdbEngine final : public TDDShell<dao::DBEngine, TDDdbEngineKind> {
   std::unique_ptr<TDDWorkspaces> FWorkspaces;
 };
 
-class TDDWorkspace final : public TDDShell<dao::Workspace, TDDWorkspaceKind> {
+class DAO_API TDDWorkspace final : public TDDShell<dao::Workspace, TDDWorkspaceKind> {
  public:
   using TDDShell::TDDShell;
 

@@ -5,14 +5,7 @@
 
 namespace ddcall {
 
-IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message) {
-  if (Handle == nullptr) throw EInvalidInterface(Message);
-  try {
-    return Handle->Interface();
-  } catch (...) {
-    throw EInvalidInterface(Message);
-  }
-}
+void RaiseInvalidInterface(const char* Message) { throw EInvalidInterface(Message); }
 
 }  // namespace ddcall
 

@@ -35,6 +35,7 @@
 #include "com/Marshal.h"
 #include "com/Variant.h"
 #include "dao/DDCall.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDProperties;
@@ -44,7 +45,7 @@ class TDDTableDef;
 class TDDField;
 
 // The base of every wrapped DAO object (not of the collections).
-class TDDObject {
+class DAO_API TDDObject {
  public:
   TDDObject();
   virtual ~TDDObject();
@@ -59,7 +60,7 @@ class TDDObject {
   std::unique_ptr<TDDProperties> FProperties;
 };
 
-class TDDCollection {
+class DAO_API TDDCollection {
  public:
   TDDCollection() = default;
   virtual ~TDDCollection();
@@ -70,7 +71,7 @@ class TDDCollection {
   void Refresh();
 };
 
-class TDDDynaCollection : public TDDCollection {
+class DAO_API TDDDynaCollection : public TDDCollection {
  public:
   dao::DynaCollection* GetInterface() const override = 0;
   // Asks Obj for its interface first, then the collection for its own. Obj
@@ -83,7 +84,7 @@ class TDDDynaCollection : public TDDCollection {
 // the collection's message, the typed twin and the lookup of one element
 // (made public by the collections that offer it).
 template <class Intf, class Element, class Kind>
-class TDDCollectionShell : public TDDDynaCollection {
+class DAO_API TDDCollectionShell : public TDDDynaCollection {
  public:
   using Interface = Intf;
 
@@ -107,55 +108,64 @@ class TDDCollectionShell : public TDDDynaCollection {
   std::unique_ptr<TInterfaceWrapper> FHandle;
 };
 
-struct TDDWorkspacesKind {
+struct DAO_API TDDWorkspacesKind {
   static constexpr const char* Message = "Invalid Dao Workspaces Interface.";
 };
-struct TDDTableDefsKind {
+struct DAO_API TDDTableDefsKind {
   static constexpr const char* Message = "Invalid Dao TableDefs Interface.";
 };
-struct TDDFieldsKind {
+struct DAO_API TDDFieldsKind {
   static constexpr const char* Message = "Invalid Dao Fields Interface.";
 };
-struct TDDPropertiesKind {
+struct DAO_API TDDPropertiesKind {
   static constexpr const char* Message = "Invalid Dao Properties Interface.";
 };
 
-class TDDWorkspaces final : public TDDCollectionShell<dao::Workspaces, TDDWorkspace, TDDWorkspacesKind> {
+class DAO_API TDDWorkspaces final : public TDDCollectionShell<dao::Workspaces, TDDWorkspace, TDDWorkspacesKind> {
  public:
   using TDDCollectionShell::Item;  // include dao/DDEngine.h to call it
   using TDDCollectionShell::TDDCollectionShell;
   dao::Workspaces* DaoWorkspaces() const { return Dao(); }
 };
 
-class TDDTableDefs final : public TDDCollectionShell<dao::TableDefs, TDDTableDef, TDDTableDefsKind> {
+class DAO_API TDDTableDefs final : public TDDCollectionShell<dao::TableDefs, TDDTableDef, TDDTableDefsKind> {
  public:
   using TDDCollectionShell::TDDCollectionShell;
 };
 
-class TDDFields final : public TDDCollectionShell<dao::Fields, TDDField, TDDFieldsKind> {
+class DAO_API TDDFields final : public TDDCollectionShell<dao::Fields, TDDField, TDDFieldsKind> {
  public:
   using TDDCollectionShell::Item;  // include dao/DDTableDef.h to call it
   using TDDCollectionShell::TDDCollectionShell;
   dao::Fields* DaoFields() const { return Dao(); }
 };
 
-class TDDProperties final : public TDDCollectionShell<dao::Properties, TDDProperty, TDDPropertiesKind> {
+class DAO_API TDDProperties final : public TDDCollectionShell<dao::Properties, TDDProperty, TDDPropertiesKind> {
  public:
   using TDDCollectionShell::TDDCollectionShell;
+};
+
+// The number of live wrappers of the class whose messages Kind holds: one
+// counter for the library and every program using it, as Kind is exported.
+template <class Kind>
+struct DAO_API TDDLiveCount {
+  static inline long Value = 0;
 };
 
 // The shell of every concrete object class: the handle, GetInterface and the
 // typed twin with the class's message (Kind::Message), and GetProperties.
 // Each class adds its named twin, its cached children and its DAO members.
 template <class Intf, class Kind>
-class TDDShell : public TDDObject {
+class DAO_API TDDShell : public TDDObject {
  public:
   using Interface = Intf;
 
   // Takes over Handle; a null Handle makes a wrapper whose every DAO member
   // raises EInvalidInterface with Kind::Message.
-  explicit TDDShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept : FHandle(std::move(Handle)) { ++FLive; }
-  ~TDDShell() override { --FLive; }
+  explicit TDDShell(std::unique_ptr<TInterfaceWrapper> Handle) noexcept : FHandle(std::move(Handle)) {
+    ++TDDLiveCount<Kind>::Value;
+  }
+  ~TDDShell() override { --TDDLiveCount<Kind>::Value; }
 
   dao::DaoObject* GetInterface() const override { return Dao(); }
 
@@ -164,12 +174,11 @@ class TDDShell : public TDDObject {
   }
 
   // Test hook: the number of wrappers of this class alive now.
-  static long LiveForTesting() noexcept { return FLive; }
+  static long LiveForTesting() noexcept { return TDDLiveCount<Kind>::Value; }
 
  protected:
   Intf* Dao() const { return ddcall::TypedInterfaceOf<Intf>(FHandle.get(), Kind::Message); }
 
  private:
   std::unique_ptr<TInterfaceWrapper> FHandle;
-  static inline long FLive = 0;
 };

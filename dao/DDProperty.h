@@ -4,13 +4,14 @@
 #pragma once
 
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
-struct TDDPropertyKind {
+struct DAO_API TDDPropertyKind {
   static constexpr const char* Message = "Invalid Dao Property Interface.";
 };
 
-class TDDProperty final : public TDDShell<dao::Property, TDDPropertyKind> {
+class DAO_API TDDProperty final : public TDDShell<dao::Property, TDDPropertyKind> {
  public:
   using TDDShell::TDDShell;
 

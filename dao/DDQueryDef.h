@@ -7,18 +7,19 @@
 #include <string_view>
 
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 
-struct TDDQueryDefKind {
+struct DAO_API TDDQueryDefKind {
   static constexpr const char* Message = "Invalid Dao QueryDef Interface.";
 };
-struct TDDRelationKind {
+struct DAO_API TDDRelationKind {
   static constexpr const char* Message = "Invalid Dao Relation Interface.";
 };
 
-class TDDQueryDef final : public TDDShell<dao::QueryDef, TDDQueryDefKind> {
+class DAO_API TDDQueryDef final : public TDDShell<dao::QueryDef, TDDQueryDefKind> {
  public:
   using TDDShell::TDDShell;
 
@@ -29,7 +30,7 @@ class TDDQueryDef final : public TDDShell<dao::QueryDef, TDDQueryDefKind> {
   void Execute(int32_t Options);
 };
 
-class TDDRelation final : public TDDShell<dao::Relation, TDDRelationKind> {
+class DAO_API TDDRelation final : public TDDShell<dao::Relation, TDDRelationKind> {
  public:
   using TDDShell::TDDShell;
 

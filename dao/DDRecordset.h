@@ -29,6 +29,7 @@
 #include "com/Marshal.h"
 #include "com/Variant.h"
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDQueryDef;
@@ -37,11 +38,11 @@ class TDDQueryDef;
 // an integer, program text or a Variant.
 using TDDValue = std::variant<int32_t, std::string, Variant>;
 
-struct TDDRecordsetKind {
+struct DAO_API TDDRecordsetKind {
   static constexpr const char* Message = "Invalid Dao Recordset Interface.";
 };
 
-class TDDRecordset final : public TDDShell<dao::Recordset, TDDRecordsetKind> {
+class DAO_API TDDRecordset final : public TDDShell<dao::Recordset, TDDRecordsetKind> {
  public:
   // Seek takes at most this many keys.
   static constexpr std::size_t MaxSeekKeys = 13;

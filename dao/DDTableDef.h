@@ -9,22 +9,23 @@
 
 #include "com/Variant.h"
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDRecordset;
 class TDDIndex;
 
-struct TDDTableDefKind {
+struct DAO_API TDDTableDefKind {
   static constexpr const char* Message = "Invalid Dao TableDef Interface.";
 };
-struct TDDFieldKind {
+struct DAO_API TDDFieldKind {
   static constexpr const char* Message = "Invalid Dao Field Interface.";
 };
-struct TDDIndexKind {
+struct DAO_API TDDIndexKind {
   static constexpr const char* Message = "Invalid Dao Index Interface.";
 };
 
-class TDDTableDef final : public TDDShell<dao::TableDef, TDDTableDefKind> {
+class DAO_API TDDTableDef final : public TDDShell<dao::TableDef, TDDTableDefKind> {
  public:
   using TDDShell::TDDShell;
   ~TDDTableDef() override;
@@ -43,7 +44,7 @@ class TDDTableDef final : public TDDShell<dao::TableDef, TDDTableDefKind> {
   std::unique_ptr<TDDFields> FFields;
 };
 
-class TDDField final : public TDDShell<dao::Field, TDDFieldKind> {
+class DAO_API TDDField final : public TDDShell<dao::Field, TDDFieldKind> {
  public:
   using TDDShell::TDDShell;
 
@@ -61,7 +62,7 @@ class TDDField final : public TDDShell<dao::Field, TDDFieldKind> {
   std::unique_ptr<TDDProperty> CreateProperty(std::string_view Name, int32_t Type, const Variant& Value, bool DDL);
 };
 
-class TDDIndex final : public TDDShell<dao::Index, TDDIndexKind> {
+class DAO_API TDDIndex final : public TDDShell<dao::Index, TDDIndexKind> {
  public:
   using TDDShell::TDDShell;
 

@@ -6,18 +6,19 @@
 #include <string_view>
 
 #include "dao/DDObject.h"
+#include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
 
 class TDDGroup;
 
-struct TDDUserKind {
+struct DAO_API TDDUserKind {
   static constexpr const char* Message = "Invalid Dao User Interface.";
 };
-struct TDDGroupKind {
+struct DAO_API TDDGroupKind {
   static constexpr const char* Message = "Invalid Dao Group Interface.";
 };
 
-class TDDUser final : public TDDShell<dao::User, TDDUserKind> {
+class DAO_API TDDUser final : public TDDShell<dao::User, TDDUserKind> {
  public:
   using TDDShell::TDDShell;
 
@@ -28,7 +29,7 @@ class TDDUser final : public TDDShell<dao::User, TDDUserKind> {
   std::unique_ptr<TDDGroup> CreateGroup(std::string_view Name, std::string_view PID);
 };
 
-class TDDGroup final : public TDDShell<dao::Group, TDDGroupKind> {
+class DAO_API TDDGroup final : public TDDShell<dao::Group, TDDGroupKind> {
  public:
   using TDDShell::TDDShell;
 

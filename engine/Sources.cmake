@@ -4,6 +4,7 @@ set(ENGINE_SOURCES
   storage/Catalog.cpp
   storage/Collation.cpp
   storage/Companions.cpp
+  storage/DatabaseFormat.cpp
   storage/DatabasePath.cpp
   storage/Errors.cpp
   storage/FieldValue.cpp
@@ -12,8 +13,12 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
+  session/RowWriter.cpp
+  session/Session.cpp
+  session/WriteBehind.cpp
   cursor/TableCursor.cpp
   com/Arguments.cpp
   com/ClassFactory.cpp

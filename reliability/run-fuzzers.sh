@@ -6,7 +6,7 @@
 # corpus it kept before (BUILD_DIR/corpus/<target>) and the seeds kept in the
 # repository (fuzz/corpus/<target>, read only). Prints the executions per
 # target; fails when a target finds a fault (its reproducer is left in
-# BUILD_DIR/crashes/).
+# BUILD_DIR/crashes/). SECONDS 0 builds the targets and runs none.
 set -euo pipefail
 seconds=${1:-10}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +15,7 @@ recordsetSeconds=${3:-$seconds}
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 ninja -C "$build" -j "${FUZZ_JOBS:-2}" >/dev/null
+[[ $seconds == 0 ]] && exit 0
 
 status=0
 mkdir -p "$build/crashes"

@@ -31,10 +31,13 @@ using namespace speedtest;
 
 std::filesystem::path SelfProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
+// Installed, the programs sit beside speedtest; in the build tree, where the
+// build put them.
 std::filesystem::path DefaultProgram(const char* BuiltAt, std::string_view Name) {
-  if (BuiltAt[0] != '\0')
-    return BuiltAt;
-  return SelfProgram().parent_path() / Name;
+  const std::filesystem::path Beside = SelfProgram().parent_path() / Name;
+  if (BuiltAt[0] == '\0' || std::filesystem::exists(Beside))
+    return Beside;
+  return BuiltAt;
 }
 
 #ifndef SPEEDTEST_TEMPIX_PROGRAM

@@ -15,9 +15,13 @@ TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table)
   from_ = " FROM " + QuoteName(table.name);
   for (const auto& field : table.fields) fieldList_ += ", " + QuoteName(field.name);
   SetOrder(nullptr);
+  file_.AddReader(this);
 }
 
-TableCursor::~TableCursor() { Finalize(); }
+TableCursor::~TableCursor() {
+  Finalize();
+  file_.RemoveReader(this);
+}
 
 void TableCursor::DropWalks() {
   first_ = Statement();
@@ -175,6 +179,7 @@ bool TableCursor::Land(Statement& statement, Direction direction, bool hasFields
 }
 
 bool TableCursor::FromEnd(Direction direction) {
+  file_.BeginRead();
   const bool reverse = direction == Direction::Backward;
   Statement& statement =
       Prepared(reverse ? last_ : first_, [&] { return WalkSelect() + from_ + OrderBy(reverse); });
@@ -186,6 +191,7 @@ bool TableCursor::FromEnd(Direction direction) {
 bool TableCursor::ByKey(Direction direction) {
   const bool reverse = direction == Direction::Backward;
   if (!hasKey_) return FromEnd(direction);
+  file_.BeginRead();
   Statement& statement = Prepared(reverse ? before_ : after_, [&] {
     return WalkSelect() + from_ + " WHERE " + Condition(key_.size(), reverse, false) + OrderBy(reverse);
   });
@@ -211,15 +217,17 @@ bool TableCursor::Stepped(int rc) {
     }
     return true;
   }
-  sqlite3* db = file_.Handle();
-  const int code = sqlite3_extended_errcode(db);
-  std::string message = sqlite3_errmsg(db);
+  if (rc == SQLITE_DONE) {
+    Clear();
+    return false;
+  }
+  const DaoException failure = StepFailure(active_);
   Clear();
-  if (rc == SQLITE_DONE) return false;
-  Throw(SqliteErrorNumber(db, code), message);
+  throw failure;
 }
 
 bool TableCursor::GoTo(std::int64_t rowid) {
+  file_.BeginRead();
   Statement& statement =
       Prepared(byRowid_, [&] { return "SELECT " + keyList_ + fieldList_ + from_ + " WHERE " + rowidName_ + " = ?1"; });
   ResetStatements();
@@ -233,23 +241,41 @@ ValueView TableCursor::Column(int field) {
   if (!active_ || activeVersion_ != file_.Version() || !activeHasFields_) {
     if (!walkReadsFields_) ReadFieldsFromNowOn();
     SettleRowid();
-    const std::int64_t rowid = rowid_;
-    std::vector<sqlite3_value*> saved;
-    saved.swap(keyValues_);
-    const bool found = GoTo(rowid);
-    if (!found) {
-      // Keep the key of the vanished row so that moves go on from it.
-      hasKey_ = true;
-      rowid_ = rowid;
-      keyValues_.swap(saved);
-      Throw(dao::errRecordDeleted);
-    }
-    for (auto* value : saved) sqlite3_value_free(value);
+    if (!Refetch(rowid_)) Throw(dao::errRecordDeleted);
   }
   return ViewOfColumn(active_, static_cast<int>(key_.size()) + field);
 }
 
+bool TableCursor::Refetch(std::int64_t rowid) {
+  SettleRowid();
+  const std::int64_t savedRowid = rowid_;
+  std::vector<sqlite3_value*> saved;
+  saved.swap(keyValues_);
+  // Puts the saved key back: moves go on from it.
+  auto restore = [&] {
+    for (auto* value : keyValues_) sqlite3_value_free(value);
+    keyValues_.swap(saved);
+    saved.clear();
+    hasKey_ = true;
+    rowid_ = savedRowid;
+  };
+  bool found = false;
+  try {
+    found = GoTo(rowid);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  if (!found) {
+    restore();
+    return false;
+  }
+  for (auto* value : saved) sqlite3_value_free(value);
+  return true;
+}
+
 std::int64_t TableCursor::Count() {
+  file_.BeginRead();
   Statement& statement = Prepared(count_, [&] { return "SELECT count(*)" + from_; });
   statement.Reset();
   statement.Step();
@@ -260,6 +286,7 @@ std::int64_t TableCursor::Count() {
 
 std::int64_t TableCursor::RowsBefore() {
   if (!hasKey_) Throw(dao::errNoCurrentRecord);
+  file_.BeginRead();
   Statement& statement = Prepared(rowsBefore_, [&] {
     return "SELECT count(*)" + from_ + " WHERE " + Condition(key_.size(), true, false);
   });
@@ -272,6 +299,7 @@ std::int64_t TableCursor::RowsBefore() {
 }
 
 bool TableCursor::GoToPosition(std::int64_t position) {
+  file_.BeginRead();
   Statement& statement =
       Prepared(atPosition_, [&] { return "SELECT " + rowidName_ + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1"; });
   statement.Reset();
@@ -284,6 +312,7 @@ bool TableCursor::GoToPosition(std::int64_t position) {
 
 bool TableCursor::Seek(SeekOp op, const std::vector<Value>& keys) {
   if (keys.empty() || keys.size() > (rowidOnly_ ? 1 : key_.size() - 1)) Throw(dao::errInvalidArgument, "Seek keys");
+  file_.BeginRead();
   const int slot = static_cast<int>(op) * 16 + static_cast<int>(keys.size());
   auto found = seeks_.find(slot);
   if (found == seeks_.end()) {

@@ -17,9 +17,10 @@
 //   the index's values alone: a move goes to the first row whose values come
 //   after (before) them. Only where the values hold a Null, which a unique
 //   index lets repeat, does the rowid order rows of equal values.
-// - in rowid order the key is the rowid; SQLite gives a new row the largest
-//   rowid + 1, so a row added again lands on its old place only when it was
-//   the last, and otherwise at the end, where the walk meets it once.
+// - in rowid order the key is the rowid; a new row gets a rowid after every
+//   row's (after every rowid the table ever had, for a counter's table), so a
+//   row added again lands at the end, where the walk meets it once, or on its
+//   old place when it was the last of a table without a counter.
 // - in the order of an index that allows equal values, rows of equal values
 //   follow in rowid order: a row added with the current values comes after
 //   the current row, and a walk forward meets it.
@@ -40,6 +41,13 @@
 // value is first read: a cursor that only moves leaves its rows undecoded.
 // From the first value on, its walks select every field.
 //
+// Reads: the cursor is one of its connection's readers (OpenRead). The
+// connection may reset its statement between two moves (before a write, at
+// a commit, when its snapshot grew old); the next move then re-positions by
+// the saved key, and a value is fetched by rowid, as after a change. Every
+// move that starts a statement tells the connection (BeginRead); a step of
+// a statement already walking asks whether its snapshot is still fresh.
+//
 // Errors: every failure throws DaoException; the cursor stays usable.
 #pragma once
 
@@ -57,7 +65,7 @@
 
 namespace engine {
 
-class TableCursor {
+class TableCursor final : public OpenRead {
  public:
   enum class SeekOp { Equal, GreaterEqual, Greater, LessEqual, Less };
 
@@ -71,10 +79,19 @@ class TableCursor {
 
   bool First() { return FromEnd(Direction::Forward); }
   bool Last() { return FromEnd(Direction::Backward); }
-  bool Next() { return Streaming(Direction::Forward) ? StepActive() : ByKey(Direction::Forward); }
-  bool Previous() { return Streaming(Direction::Backward) ? StepActive() : ByKey(Direction::Backward); }
+  bool Next() {
+    return Streaming(Direction::Forward) && file_.ReadStillFresh() ? StepActive() : ByKey(Direction::Forward);
+  }
+  bool Previous() {
+    return Streaming(Direction::Backward) && file_.ReadStillFresh() ? StepActive() : ByKey(Direction::Backward);
+  }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
+  // The current row was rewritten and may have moved in the walk's order
+  // (its key fields changed, or its rowid): the cursor stands on it again,
+  // under the rowid it has now, and moves go on from its new place. False
+  // when it is gone; the saved key then stays, as after a Delete.
+  bool Rewritten(std::int64_t rowid) { return Refetch(rowid); }
   // Forgets the position.
   void Clear();
   // The current row was deleted: the key stays, the row is gone.
@@ -101,6 +118,8 @@ class TableCursor {
 
   // Releases every statement (before the connection closes).
   void Finalize();
+  // The connection gives up its read snapshot.
+  void ReleaseRead() override { ResetStatements(); }
 
  private:
   enum class Direction { None, Forward, Backward };
@@ -109,6 +128,9 @@ class TableCursor {
     bool descending;
   };
 
+  // GoTo(rowid), but when the row is gone the saved key stays (moves go on
+  // from it) and false.
+  bool Refetch(std::int64_t rowid);
   // hasFields: the statement selects the fields after the key.
   bool Land(Statement& statement, Direction direction, bool hasFields);
   // "SELECT" and the walks' columns: the key, then the fields once read.

@@ -9,7 +9,11 @@
 //   MSysDaoIndexFields  the fields of each index, in order, with direction
 //   MSysDaoProperties   database properties (locale, version)
 // A table without rows in MSysDaoFields (made by other SQL tools) is read
-// from SQLite's own description of its columns.
+// from SQLite's own description of its columns. A file made by another
+// program has none of these tables: they are made by the first change of a
+// definition (every function that writes makes them first), so a file that
+// is only read, or whose rows alone change, keeps its definitions as they
+// were.
 //
 // SQLite keeps tables and indexes in one namespace; DAO keeps an index's name
 // within its table. The SQL index therefore takes a name of the engine's,
@@ -32,6 +36,10 @@
 
 namespace engine {
 
+// The CREATE TABLE statement the engine writes for table (and which
+// SQLite keeps as the table's SQL, fields appended later added at its end).
+std::string CreateTableSql(const TableSchema& table);
+
 class Catalog {
  public:
   static constexpr const char* kPrefix = "MSysDao";
@@ -39,6 +47,7 @@ class Catalog {
   explicit Catalog(sqlite3* db) : db_(db) {}
 
   bool Exists() const;
+  // Makes the engine's tables where they are missing.
   void Create();
 
   std::vector<std::string> TableNames() const;
@@ -48,6 +57,7 @@ class Catalog {
 
   void CreateTable(const TableSchema& table);
   void DropTable(std::string_view name);
+  // Appends the field after the table's last one in the file.
   void AddField(std::string_view table, const FieldDef& field, int position);
   void UpdateField(std::string_view table, const FieldDef& field);
   void AddIndex(std::string_view table, const IndexDef& index);
@@ -57,6 +67,8 @@ class Catalog {
   void SetProperty(std::string_view name, std::string_view value);
 
  private:
+  // Makes the engine's tables if the file has none yet.
+  void BeforeChange();
   void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
   std::vector<IndexDef> LoadIndexes(std::string_view table) const;
   bool NameTaken(std::string_view name) const;

@@ -5,10 +5,29 @@
 
 #include <filesystem>
 
+#include "platform/ole/ClassRegistryLocations_internal.h"
 #include "platform/ole/RegistryFile_internal.h"
 #include "platform/ole/ServerLibraries_internal.h"
 
 using namespace ole_internal;
+
+namespace {
+
+// The library that the first registry naming rclsid gives for it.
+std::optional<std::string> RegisteredLibrary(REFCLSID rclsid) {
+  for (const std::string& registry : CurrentClassRegistries().Read)
+    if (std::optional<std::string> library = FindRegisteredLibrary(registry, rclsid)) return library;
+  return std::nullopt;
+}
+
+// The registry that registrations change; E_FAIL when there is none.
+HRESULT UpdateWrittenRegistry(REFCLSID rclsid, const std::string* libraryPath) {
+  const std::string registry = CurrentClassRegistries().Written;
+  if (registry.empty()) return E_FAIL;
+  return UpdateRegistry(registry, rclsid, libraryPath);
+}
+
+}  // namespace
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pServerInfo, REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
@@ -16,7 +35,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pServerInfo,
   if (pServerInfo != nullptr) return E_INVALIDARG;
   if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
 
-  const std::optional<std::string> library = FindRegisteredLibrary(ClassRegistryPath(), rclsid);
+  const std::optional<std::string> library = RegisteredLibrary(rclsid);
   if (!library) return REGDB_E_CLASSNOTREG;
   DllGetClassObjectFn entry = nullptr;
   const HRESULT loaded = ServerClassObjectEntry(*library, &entry);
@@ -46,12 +65,16 @@ HRESULT CoRegisterInprocServer(REFCLSID rclsid, const char* libraryPath) {
   if (error) return E_INVALIDARG;
   const std::string path = absolute.lexically_normal().string();
   if (path.find_first_of("\r\n") != std::string::npos) return E_INVALIDARG;
-  return UpdateRegistry(ClassRegistryPath(), rclsid, &path);
+  return UpdateWrittenRegistry(rclsid, &path);
 }
 
-HRESULT CoUnregisterInprocServer(REFCLSID rclsid) { return UpdateRegistry(ClassRegistryPath(), rclsid, nullptr); }
+HRESULT CoUnregisterInprocServer(REFCLSID rclsid) { return UpdateWrittenRegistry(rclsid, nullptr); }
 
-std::string CoClassRegistryPath() { return ClassRegistryPath(); }
+std::string CoClassRegistryPath() { return CurrentClassRegistries().Written; }
+
+std::vector<std::string> CoClassRegistrySearchOrder() { return CurrentClassRegistries().Read; }
+
+std::string CoUserClassRegistryPath() { return UserClassRegistry(); }
 
 std::string CoLibraryPathOf(const void* address) {
   Dl_info info{};

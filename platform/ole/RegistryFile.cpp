@@ -4,17 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/ole/RegistryFile_internal.h"
-
-#ifndef OLE_DEFAULT_CLASS_REGISTRY
-#error "OLE_DEFAULT_CLASS_REGISTRY must name the build's registry file"
-#endif
 
 namespace ole_internal {
 
@@ -81,12 +76,6 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 }  // namespace
-
-std::string ClassRegistryPath() {
-  const char* configured = std::getenv("OLE_CLASS_REGISTRY");
-  if (configured != nullptr && *configured != '\0') return configured;
-  return OLE_DEFAULT_CLASS_REGISTRY;
-}
 
 std::optional<std::string> FindRegisteredLibrary(const std::string& registryPath, const CLSID& clsid) {
   std::optional<std::string> found;

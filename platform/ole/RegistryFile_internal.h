@@ -9,9 +9,6 @@
 
 namespace ole_internal {
 
-// $OLE_CLASS_REGISTRY when set and not empty, otherwise the build's default.
-std::string ClassRegistryPath();
-
 // The library registered for clsid; nullopt when there is none or no file.
 std::optional<std::string> FindRegisteredLibrary(const std::string& registryPath, const CLSID& clsid);
 
