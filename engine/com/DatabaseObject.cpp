@@ -36,7 +36,10 @@ long CollatingOrderOf(const std::string& locale) {
 }  // namespace
 
 DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options)
-    : workspace_(Ref<WorkspaceObject>::Retain(workspace)), name_(path), connect_(options.connect) {
+    : workspace_(Ref<WorkspaceObject>::Retain(workspace)),
+      listed_(workspace->Databases(), this),
+      name_(path),
+      connect_(options.connect) {
   std::function<void(Catalog&)> initialize;
   if (options.create) {
     locale_ = options.locale;
@@ -64,7 +67,6 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
     version_ = catalog.Property("Version").value_or("3.0");
   }
   collatingOrder_ = CollatingOrderOf(locale_);
-  workspace_->AddDatabase(this);
 }
 
 DatabaseObject::~DatabaseObject() {
@@ -92,28 +94,21 @@ void DatabaseObject::ChangeSchema(const std::function<void(Catalog&)>& change) {
 void DatabaseObject::CloseDatabase() {
   if (!file_) return;
   std::exception_ptr failure;
-  while (!recordsets_.empty()) {
+  for (const auto& recordset : recordsets_.Snapshot()) {
     try {
-      recordsets_.back()->CloseRecordset();
+      recordset->CloseRecordset();
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
   }
-  workspace_->RemoveDatabase(this);
   const std::shared_ptr<DatabaseFile> file = std::move(file_);
   // The last Database of the connection closes it.
   if (file.use_count() == 1) file->Close();
   if (failure) std::rethrow_exception(failure);
 }
 
-void DatabaseObject::AddRecordset(RecordsetObject* recordset) { recordsets_.push_back(recordset); }
-
-void DatabaseObject::RemoveRecordset(RecordsetObject* recordset) {
-  recordsets_.erase(std::remove(recordsets_.begin(), recordsets_.end(), recordset), recordsets_.end());
-}
-
 void DatabaseObject::CancelEdits() {
-  for (auto* recordset : recordsets_) recordset->CancelPendingEdit();
+  for (const auto& recordset : recordsets_.Snapshot()) recordset->CancelPendingEdit();
 }
 
 Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table, const VARIANT& type,
@@ -165,8 +160,8 @@ std::vector<Ref<TableDefObject>> DatabaseObject::TableDefItems() {
 void DatabaseObject::DeleteTableDef(const std::string& name) {
   DatabaseFile& file = File();
   if (!file.GetCatalog().TableExists(name)) Throw(dao::errItemNotFound, name);
-  for (auto* recordset : recordsets_)
-    if (SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
+  for (const auto& recordset : recordsets_.Snapshot())
+    if (recordset->IsOpen() && SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
   ChangeSchema([&](Catalog& catalog) { catalog.DropTable(name); });
 }
 
@@ -281,7 +276,8 @@ HRESULT DatabaseObject::get_Recordsets(dao::Recordsets** pprsts) {
     Out(pprsts);
     File();
     std::vector<Ref<RecordsetObject>> open;
-    for (auto* recordset : recordsets_) open.push_back(Ref<RecordsetObject>::Retain(recordset));
+    for (auto& recordset : recordsets_.Snapshot())
+      if (recordset->IsOpen()) open.push_back(std::move(recordset));
     *pprsts = Make<RecordsetsCollection>("DAO.Recordsets", std::move(open)).Detach();
   });
 }

@@ -23,9 +23,8 @@ EngineObject::EngineObject() : writeBehind_(std::make_shared<WriteBehind>()) {
   items.front()->Join();
   workspaces_ = Make<WorkspacesCollection>("DAO.Workspaces", std::move(items),
                                            [this](IDispatch* object) { AppendWorkspace(object); });
+  workspaces_->OwnedBy(collections_);
 }
-
-EngineObject::~EngineObject() { workspaces_->Detach(); }
 
 void EngineObject::AppendWorkspace(IDispatch* object) {
   auto workspace = Unwrap<WorkspaceObject>(object);

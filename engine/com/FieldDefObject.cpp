@@ -8,11 +8,11 @@
 
 namespace engine {
 void FieldDefObject::CheckDefinable() const {
-  if (table_ && table_->InFile()) Throw(dao::errPropertyAfterAppend, def_.name);
+  if (TableDefObject* table = Table(); table && table->InFile()) Throw(dao::errPropertyAfterAppend, def_.name);
 }
 
 void FieldDefObject::Save() {
-  if (table_ && table_->InFile()) table_->SaveField(def_);
+  if (TableDefObject* table = Table(); table && table->InFile()) table->SaveField(def_);
 }
 
 HRESULT FieldDefObject::get_Properties(dao::Properties** ppprops) {
@@ -53,7 +53,7 @@ HRESULT FieldDefObject::put_Size(LONG Size) {
   });
 }
 HRESULT FieldDefObject::get_SourceTable(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(table_ ? table_->ItemName() : std::string()); }); });
+  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(Table() ? Table()->ItemName() : std::string()); }); });
 }
 HRESULT FieldDefObject::get_Value(VARIANT* pvar) {
   return Guard(kSource, [&] {
@@ -66,7 +66,7 @@ HRESULT FieldDefObject::put_Value(VARIANT) {
 }
 HRESULT FieldDefObject::put_Attributes(LONG Attr) {
   return Guard(kSource, [&] {
-    if (table_ && table_->InFile() && ((Attr ^ def_.attributes) & dao::dbAutoIncrField))
+    if (TableDefObject* table = Table(); table && table->InFile() && ((Attr ^ def_.attributes) & dao::dbAutoIncrField))
       Throw(dao::errPropertyAfterAppend, def_.name);
     def_.attributes = Attr;
     Save();

@@ -27,9 +27,8 @@ IndexObject::IndexObject(IndexDef def, bool inFile) : def_(std::move(def)), inFi
   fields_ = Make<FieldDefsCollection>(
       "DAO.Fields", std::move(fields), [this](IDispatch* object) { AppendField(object); },
       [this](const std::string& name) { DeleteField(name); });
+  fields_->OwnedBy(collections_);
 }
-
-IndexObject::~IndexObject() { fields_->Detach(); }
 
 IndexDef IndexObject::Def() const {
   IndexDef def = def_;

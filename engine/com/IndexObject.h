@@ -47,7 +47,7 @@ class IndexObject : public ComObject<dao::Index> {
   HRESULT CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) override;
 
  protected:
-  ~IndexObject() override;
+  ~IndexObject() override = default;
 
  private:
   HRESULT SetFlag(bool IndexDef::*flag, VARIANT_BOOL b);
@@ -55,6 +55,7 @@ class IndexObject : public ComObject<dao::Index> {
   void DeleteField(const std::string& name);
 
   IndexDef def_;  // fields live in fields_
+  OwnedCollections collections_{this};
   Ref<FieldDefsCollection> fields_;
   bool inFile_;
   bool inCollection_ = false;

@@ -8,9 +8,10 @@
 
 namespace engine {
 RecordsetObject& RecordsetFieldObject::Recordset() const {
-  if (!recordset_) Throw(dao::errObjectInvalid, "the recordset is gone");
-  recordset_->CheckOpen();
-  return *recordset_;
+  RecordsetObject* recordset = recordset_.GetParent();
+  if (!recordset) Throw(dao::errObjectInvalid, "the recordset is gone");
+  recordset->CheckOpen();
+  return *recordset;
 }
 
 const FieldDef& RecordsetFieldObject::Definition() const {

@@ -26,6 +26,7 @@ std::uint32_t NextRecordsetId() {
 
 RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, bool readOnly)
     : database_(Ref<DatabaseObject>::Retain(database)),
+      listed_(database->Recordsets(), this),
       file_(&database->File()),
       schema_(std::move(schema)),
       readOnly_(readOnly),
@@ -37,7 +38,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   std::vector<Ref<RecordsetFieldObject>> fields;
   for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
     names.push_back(schema_.fields[i].name);
-    fields.push_back(Make<RecordsetFieldObject>(this, static_cast<int>(i), schema_.fields[i].name));
+    fields.push_back(Make<RecordsetFieldObject>(fieldLinks_, static_cast<int>(i), schema_.fields[i].name));
     defaults_.push_back(DefaultValueOf(schema_.fields[i]));
     hasDefaults_ = hasDefaults_ || !defaults_.back().IsNull();
   }
@@ -46,6 +47,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   lookup_ = std::make_shared<FieldLookup>(names);
   fields_ = Make<RecordsetFieldsCollection>("DAO.Fields", std::move(fields));
   fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
+  fields_->OwnedBy(collections_);
   fields_->SetOwnerCheck([this] { CheckOpen(); });
   if (const IndexDef* primary = schema_.Primary()) {
     cursor_->SetOrder(primary);
@@ -53,7 +55,6 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   }
   Landed(cursor_->First(), true);
   bof_ = eof_ = !cursor_->HasPosition();
-  database_->AddRecordset(this);
 }
 
 RecordsetObject::~RecordsetObject() {
@@ -66,8 +67,6 @@ RecordsetObject::~RecordsetObject() {
   } catch (...) {
     if (file) file->Owner().Defer(DaoException(dao::errInvalidOperation, "closing the recordset failed"));
   }
-  fields_->Detach();
-  for (auto& field : fields_->Items()) field->Detach();
 }
 
 void RecordsetObject::CloseRecordset() {
@@ -76,7 +75,6 @@ void RecordsetObject::CloseRecordset() {
   file_ = nullptr;
   editMode_ = dao::dbEditNone;
   cursor_->Finalize();
-  database_->RemoveRecordset(this);
   file->FlushImplicit();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/com/Collection.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/FieldLookup.h"
+#include "engine/com/Registration.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/com/RecordsetFieldObject.h"
 #include "engine/storage/Schema.h"
@@ -44,6 +45,9 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   const std::string& ItemName() const { return schema_.name; }
   const TableSchema& Schema() const { return schema_; }
   bool ReadOnly() const { return readOnly_; }
+  bool IsOpen() const { return file_ != nullptr; }
+  // Its fields' list: a field answers 3420 once the recordset is gone.
+  Children<RecordsetObject, RecordsetFieldObject>& FieldLinks() { return fieldLinks_; }
   // Value of field `position` of the current record or the copy buffer.
   void GetValue(int position, VARIANT* out);
   void PutValue(int position, const VARIANT& value);
@@ -156,7 +160,11 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   SAFEARRAY* MakeBookmark(std::int64_t rowid) const;
   std::int64_t ReadBookmark(SAFEARRAY* array) const;
 
+  // First: its fields and collections learn of its end after all else.
+  Children<RecordsetObject, RecordsetFieldObject> fieldLinks_{this};
+  OwnedCollections collections_{this};
   Ref<DatabaseObject> database_;
+  Registration<DatabaseObject, RecordsetObject> listed_;
   DatabaseFile* file_;  // null once closed
   TableSchema schema_;
   WriteTarget target_{schema_};  // what Update and Delete write

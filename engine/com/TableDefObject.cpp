@@ -27,7 +27,7 @@ TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
   std::vector<Ref<FieldDefObject>> fields;
   for (const auto& field : schema.fields) {
     auto object = Make<FieldDefObject>(field);
-    object->Join(this);
+    object->Join(&fieldLinks_);
     fields.push_back(std::move(object));
   }
   std::vector<Ref<IndexObject>> indexes;
@@ -42,12 +42,8 @@ TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
   indexes_ = Make<IndexesCollection>(
       "DAO.Indexes", std::move(indexes), [this](IDispatch* object) { AppendIndex(object); },
       [this](const std::string& name) { DeleteIndex(name); });
-}
-
-TableDefObject::~TableDefObject() {
-  fields_->Detach();
-  indexes_->Detach();
-  for (auto& field : fields_->Items()) field->Detach();
+  fields_->OwnedBy(collections_);
+  indexes_->OwnedBy(collections_);
 }
 
 TableSchema TableDefObject::Schema() const {
@@ -90,7 +86,7 @@ void TableDefObject::AppendField(IDispatch* object) {
     const int position = static_cast<int>(fields_->Items().size());
     Database().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
   }
-  field->Join(this);
+  field->Join(&fieldLinks_);
   fields_->Items().push_back(std::move(field));
 }
 

@@ -56,7 +56,7 @@ class TableDefObject : public ComObject<dao::TableDef> {
   HRESULT put_ReplicaFilter(VARIANT Filter) override;
 
  protected:
-  ~TableDefObject() override;
+  ~TableDefObject() override = default;
 
  private:
   void AppendField(IDispatch* object);
@@ -68,6 +68,9 @@ class TableDefObject : public ComObject<dao::TableDef> {
   std::string name_;
   std::int32_t attributes_ = 0;
   Ref<DatabaseObject> db_;
+  // Before the collections: they and the fields learn of its end last.
+  Children<TableDefObject, FieldDefObject> fieldLinks_{this};
+  OwnedCollections collections_{this};
   Ref<FieldDefsCollection> fields_;
   Ref<IndexesCollection> indexes_;
 };

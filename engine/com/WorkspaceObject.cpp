@@ -1,7 +1,5 @@
 #include "engine/com/WorkspaceObject.h"
 
-#include <algorithm>
-
 #include "engine/com/Arguments.h"
 #include "engine/com/Collection.h"
 #include "engine/com/DatabaseObject.h"
@@ -32,17 +30,13 @@ std::string VersionOf(const VARIANT& option) {
 WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine)
     : name_(std::move(name)), userName_(std::move(userName)), session_(std::move(engine)) {}
 
-void WorkspaceObject::RemoveDatabase(DatabaseObject* database) {
-  databases_.erase(std::remove(databases_.begin(), databases_.end(), database), databases_.end());
-}
-
 void WorkspaceObject::BeginTransaction() { session_.BeginLevel(); }
 
 void WorkspaceObject::CommitTransaction() { session_.CommitLevel(); }
 
 void WorkspaceObject::RollbackTransaction() {
   if (session_.Depth() == 0) Throw(dao::errNoTransaction);
-  for (auto* database : databases_) database->CancelEdits();
+  for (const auto& database : databases_.Snapshot()) database->CancelEdits();
   session_.RollbackLevel();
 }
 
@@ -79,7 +73,8 @@ HRESULT WorkspaceObject::get_Databases(dao::Databases** ppdbs) {
   return Guard(kSource, [&] {
     Out(ppdbs);
     std::vector<Ref<DatabaseObject>> open;
-    for (auto* database : databases_) open.push_back(Ref<DatabaseObject>::Retain(database));
+    for (auto& database : databases_.Snapshot())
+      if (database->IsOpen()) open.push_back(std::move(database));
     *ppdbs = Make<DatabasesCollection>("DAO.Databases", std::move(open)).Detach();
   });
 }
@@ -97,7 +92,7 @@ HRESULT WorkspaceObject::Rollback() {
 HRESULT WorkspaceObject::Close() {
   return Guard(kSource, [&] {
     while (session_.Depth() > 0) RollbackTransaction();
-    while (!databases_.empty()) databases_.back()->CloseDatabase();
+    for (const auto& database : databases_.Snapshot()) database->CloseDatabase();
   });
 }
 HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect,
