@@ -19,8 +19,10 @@ set(ENGINE_SOURCES
   session/RowWriter.cpp
   session/Session.cpp
   session/WriteBehind.cpp
+  cursor/CopyBuffer.cpp
   cursor/TableCursor.cpp
   com/Arguments.cpp
+  com/Bookmark.cpp
   com/ClassFactory.cpp
   com/ComErrors.cpp
   com/DatabaseObject.cpp

@@ -51,7 +51,6 @@ class CollectionObject : public ComObject<CollectionInterface> {
   HRESULT Append(IDispatch* object) override {
     return Guard(source_, [&] {
       CheckOwner();
-      CheckOwnerLives();
       if (!append_) Throw(dao::errNotSupported);
       if (!object) Throw(dao::errInvalidArgument, "no object to append");
       append_(object);
@@ -60,7 +59,6 @@ class CollectionObject : public ComObject<CollectionInterface> {
   HRESULT Delete(BSTR name) override {
     return Guard(source_, [&] {
       CheckOwner();
-      CheckOwnerLives();
       if (!delete_) Throw(dao::errNotSupported);
       delete_(Text(name));
     });
@@ -110,8 +108,11 @@ class CollectionObject : public ComObject<CollectionInterface> {
   // Names by a faster lookup (a position, or -1 for none).
   void SetNameLookup(std::function<int(std::u16string_view)> lookup) { lookup_ = std::move(lookup); }
   // The collection is kept by the object that owns list; its hooks and
-  // check run only while that object lives.
-  void OwnedBy(OwnedCollections& list) { owner_.emplace(list, this); }
+  // check run only while that object lives: when it goes, Append and Delete
+  // answer 3420 from then on, and so does every member when it gave a check.
+  void OwnedBy(OwnedCollections& list) {
+    owner_.emplace(list, this, [](ObjectBase& self) { static_cast<CollectionObject&>(self).OwnerGone(); });
+  }
 
  private:
   const char* source_;
@@ -123,13 +124,13 @@ class CollectionObject : public ComObject<CollectionInterface> {
   unsigned missingName_ = dao::errItemNotFound;
   std::optional<Registration<ObjectBase, ObjectBase>> owner_;
 
-  void CheckOwnerLives() const {
-    if (owner_ && !owner_->GetParent()) Throw(dao::errObjectInvalid, "its owner is gone");
+  void OwnerGone() {
+    append_ = [](IDispatch*) { Throw(dao::errObjectInvalid, "its owner is gone"); };
+    delete_ = [](const std::string&) { Throw(dao::errObjectInvalid, "its owner is gone"); };
+    if (ownerCheck_) ownerCheck_ = [] { Throw(dao::errObjectInvalid, "its owner is gone"); };
   }
   void CheckOwner() const {
-    if (!ownerCheck_) return;
-    CheckOwnerLives();
-    ownerCheck_();
+    if (ownerCheck_) ownerCheck_();
   }
 };
 

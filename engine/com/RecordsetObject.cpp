@@ -1,26 +1,15 @@
 #include "engine/com/RecordsetObject.h"
 
-#include <atomic>
-#include <cstring>
-
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/session/Session.h"
-#include "platform/ole/SafeArray.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kSource = "DAO.Recordset";
-constexpr std::uint32_t kBookmarkTag = 0x42414F44;  // "DOAB"
-constexpr ULONG kBookmarkSize = 16;
-
-std::uint32_t NextRecordsetId() {
-  static std::atomic<std::uint32_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
 
 }  // namespace
 
@@ -29,9 +18,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
       listed_(database->Recordsets(), this),
       file_(&database->File()),
       schema_(std::move(schema)),
-      readOnly_(readOnly),
-      id_(NextRecordsetId()),
-      counter_(schema_.CounterField()) {
+      readOnly_(readOnly) {
   // First: a table whose rows cannot be addressed is refused here.
   cursor_ = std::make_unique<TableCursor>(*file_, schema_);
   std::vector<std::string> names;
@@ -39,11 +26,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
     names.push_back(schema_.fields[i].name);
     fields.push_back(Make<RecordsetFieldObject>(fieldLinks_, static_cast<int>(i), schema_.fields[i].name));
-    defaults_.push_back(DefaultValueOf(schema_.fields[i]));
-    hasDefaults_ = hasDefaults_ || !defaults_.back().IsNull();
   }
-  buffer_.resize(schema_.fields.size());
-  PlanChecks();
   lookup_ = std::make_shared<FieldLookup>(names);
   fields_ = Make<RecordsetFieldsCollection>("DAO.Fields", std::move(fields));
   fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
@@ -111,7 +94,7 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
   CheckOpen();
   const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
   if (editMode_ != dao::dbEditNone) {
-    ToVariant(ViewOf(buffer_[static_cast<std::size_t>(position)]), field, out);
+    ToVariant(buffer_.Get(position), field, out);
     return;
   }
   RequireCurrent();
@@ -121,90 +104,20 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
 void RecordsetObject::PutValue(int position, const VARIANT& value) {
   CheckOpen();
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
-  if (position == counter_) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
-  const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
-  Value& out = buffer_[static_cast<std::size_t>(position)];
-  // The common case, text into a text field, goes straight in.
-  if (value.vt == VT_BSTR && IsTextType(field.type)) {
-    PutText(View(value.bstrVal), field, &out);
-    return;
-  }
-  ToValue(value, field, &out);
+  buffer_.Put(position, value);
 }
 
-void RecordsetObject::PlanChecks() {
-  for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
-    if (static_cast<int>(i) == counter_) continue;
-    const FieldDef& field = schema_.fields[i];
-    if (field.required) checks_.push_back({static_cast<int>(i), RecordCheck::Kind::NotNull, dao::errRequiredNull, field.name});
-    if (IsTextType(field.type) && !field.allowZeroLength)
-      checks_.push_back({static_cast<int>(i), RecordCheck::Kind::NotEmpty, dao::errZeroLengthString, field.name});
-  }
-  for (const auto& index : schema_.indexes) {
-    if (!index.required && !index.primary) continue;
-    for (const auto& key : index.fields) {
-      const int position = schema_.FieldIndex(key.name);
-      if (position >= 0 && position != counter_)
-        checks_.push_back({position, RecordCheck::Kind::NotNull, dao::errKeyNull, key.name});
-    }
-  }
-}
-
-void RecordsetObject::CheckRecord() const {
-  for (const RecordCheck& check : checks_) {
-    const Value& value = buffer_[static_cast<std::size_t>(check.position)];
-    const bool fails = check.kind == RecordCheck::Kind::NotNull
-                           ? value.IsNull()
-                           : value.kind == Value::Kind::Text && value.bytes.empty();
-    if (fails) Throw(check.error, check.name);
-  }
-}
-
-void RecordsetObject::Insert() { lastModified_ = file_->Writer().Insert(target_, buffer_); }
+void RecordsetObject::Insert() { lastModified_ = file_->Writer().Insert(target_, buffer_.Values()); }
 
 void RecordsetObject::Rewrite() {
   const std::int64_t rowid = cursor_->Rowid();
-  if (!file_->Writer().Update(target_, rowid, buffer_)) Throw(dao::errRecordDeleted);
+  if (!file_->Writer().Update(target_, rowid, buffer_.Values())) Throw(dao::errRecordDeleted);
   lastModified_ = rowid;
   // In a table whose INTEGER PRIMARY KEY is a field (made by another
   // program), the edit may have given the row another rowid.
   const int key = schema_.integerKeyField;
-  const Value* newKey = key >= 0 ? &buffer_[static_cast<std::size_t>(key)] : nullptr;
+  const Value* newKey = key >= 0 ? &buffer_.At(key) : nullptr;
   if (newKey && newKey->kind == Value::Kind::Integer) lastModified_ = newKey->integer;
-}
-
-SAFEARRAY* RecordsetObject::MakeBookmark(std::int64_t rowid) const {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, kBookmarkSize);
-  if (!array) throw std::bad_alloc();
-  void* data = nullptr;
-  SafeArrayAccessData(array, &data);
-  auto* bytes = static_cast<unsigned char*>(data);
-  std::memcpy(bytes, &kBookmarkTag, 4);
-  std::memcpy(bytes + 4, &id_, 4);
-  std::memcpy(bytes + 8, &rowid, 8);
-  SafeArrayUnaccessData(array);
-  return array;
-}
-
-std::int64_t RecordsetObject::ReadBookmark(SAFEARRAY* array) const {
-  VARTYPE vt = VT_EMPTY;
-  if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &vt)) || vt != VT_UI1)
-    Throw(dao::errInvalidBookmark);
-  LONG lower = 0, upper = -1;
-  SafeArrayGetLBound(array, 1, &lower);
-  SafeArrayGetUBound(array, 1, &upper);
-  if (upper - lower + 1 != static_cast<LONG>(kBookmarkSize)) Throw(dao::errInvalidBookmark);
-  void* data = nullptr;
-  if (FAILED(SafeArrayAccessData(array, &data))) Throw(dao::errInvalidBookmark);
-  std::uint32_t tag = 0, id = 0;
-  std::int64_t rowid = 0;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  std::memcpy(&tag, bytes, 4);
-  std::memcpy(&id, bytes + 4, 4);
-  std::memcpy(&rowid, bytes + 8, 8);
-  SafeArrayUnaccessData(array);
-  if (tag != kBookmarkTag || id != id_) Throw(dao::errInvalidBookmark);
-  return rowid;
 }
 
 void RecordsetObject::UseIndex(const IndexDef* index) {
@@ -249,14 +162,14 @@ HRESULT RecordsetObject::get_Bookmark(SAFEARRAY** ppsach) {
     Out(ppsach);
     CheckOpen();
     RequireCurrent();
-    *ppsach = MakeBookmark(cursor_->Rowid());
+    *ppsach = bookmarks_.Make(cursor_->Rowid());
   });
 }
 HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
   return Guard(kSource, [&] {
     CheckOpen();
     if (!psach) Throw(dao::errInvalidBookmark);
-    const std::int64_t rowid = ReadBookmark(*psach);
+    const std::int64_t rowid = bookmarks_.Read(*psach);
     editMode_ = dao::dbEditNone;
     if (!cursor_->GoTo(rowid)) {
       Landed(false, true);
@@ -299,7 +212,7 @@ HRESULT RecordsetObject::get_LastModified(SAFEARRAY** ppsa) {
     Out(ppsa);
     CheckOpen();
     if (!lastModified_) Throw(dao::errNoCurrentRecord, "nothing was added or changed");
-    *ppsa = MakeBookmark(*lastModified_);
+    *ppsa = bookmarks_.Make(*lastModified_);
   });
 }
 HRESULT RecordsetObject::get_LastUpdated(VARIANT*) { return NotSupported(kSource); }
@@ -432,17 +345,7 @@ HRESULT RecordsetObject::AddNew() {
   return Guard(kSource, [&] {
     CheckOpen();
     RequireUpdatable();
-    if (hasDefaults_) {
-      for (std::size_t i = 0; i < buffer_.size(); ++i) {
-        if (defaults_[i].IsNull()) {
-          buffer_[i].SetNull();
-        } else {
-          buffer_[i] = defaults_[i];
-        }
-      }
-    } else {
-      for (Value& value : buffer_) value.SetNull();
-    }
+    buffer_.StartNew();
     editMode_ = dao::dbEditAdd;
   });
 }
@@ -471,14 +374,7 @@ HRESULT RecordsetObject::Edit() {
     CheckOpen();
     RequireUpdatable();
     RequireCurrent();
-    for (std::size_t i = 0; i < buffer_.size(); ++i) {
-      const ValueView view = cursor_->Column(static_cast<int>(i));
-      Value& value = buffer_[i];
-      value.kind = view.kind;
-      value.integer = view.integer;
-      value.real = view.real;
-      value.bytes.assign(view.bytes.data(), view.bytes.size());
-    }
+    buffer_.StartEdit(*cursor_);
     editMode_ = dao::dbEditInProgress;
   });
 }
@@ -564,7 +460,7 @@ HRESULT RecordsetObject::Update() {
   return Guard(kSource, [&] {
     CheckOpen();
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
-    CheckRecord();
+    buffer_.Check();
     const bool edit = editMode_ == dao::dbEditInProgress;
     if (edit) {
       Rewrite();
@@ -586,7 +482,7 @@ HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
     const VARIANT& start = Deref(StartBookmark);
     if (!IsOmitted(start) && start.vt != VT_EMPTY) {
       if (start.vt != (VT_ARRAY | VT_UI1)) Throw(dao::errInvalidBookmark);
-      const std::int64_t rowid = ReadBookmark(start.parray);
+      const std::int64_t rowid = bookmarks_.Read(start.parray);
       editMode_ = dao::dbEditNone;
       if (!cursor_->GoTo(rowid)) Throw(dao::errRecordDeleted);
       Landed(true, true);

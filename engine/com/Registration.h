@@ -5,7 +5,9 @@
 // A Registration's constructor puts its child on the parent's list and its
 // destructor takes it off, so no object writes Add/Remove/Detach by hand.
 // When the parent dies first, its list clears every registration's parent:
-// Parent() is then null, which the child answers as 3420. That is how an
+// GetParent() is then null, which the child answers as 3420, and calls the
+// child's ParentGone hook when the registration has one (for a child that
+// would rather change once than ask at every call). That is how an
 // object that a parent owns (a recordset's fields, a table definition's
 // fields, a collection whose Append belongs to its owner) learns that its
 // parent is gone; it cannot keep its parent alive, for the parent keeps it.
@@ -14,7 +16,7 @@
 // well, declared before the Registration, so that it leaves the list before
 // it lets its parent go.
 //
-// Parent() is one load: a per-row member may ask it. The list is walked
+// GetParent() is one load: a per-row member may ask it. The list is walked
 // only through Snapshot(), which holds a reference to each child, so a walk
 // survives children that close, leave or die meanwhile. One thread at a
 // time, as every engine object.
@@ -32,7 +34,11 @@ class Children;
 template <class Parent, class Child>
 class Registration {
  public:
-  Registration(Children<Parent, Child>& list, Child* child) : list_(&list), child_(child) { list.Link(this); }
+  using ParentGone = void (*)(Child& child);
+  Registration(Children<Parent, Child>& list, Child* child, ParentGone gone = nullptr)
+      : list_(&list), child_(child), gone_(gone) {
+    list.Link(this);
+  }
   ~Registration() {
     if (list_) list_->Unlink(this);
   }
@@ -46,6 +52,7 @@ class Registration {
   friend class Children<Parent, Child>;
   Children<Parent, Child>* list_;
   Child* child_;
+  ParentGone gone_;
   Parent* parent_ = nullptr;
   Registration* prev_ = nullptr;
   Registration* next_ = nullptr;
@@ -64,6 +71,7 @@ class Children {
       node->list_ = nullptr;
       node->parent_ = nullptr;
       node->prev_ = node->next_ = nullptr;
+      if (node->gone_) node->gone_(*node->child_);
       node = next;
     }
   }
