@@ -22,6 +22,7 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/Registration.h"
 #include "engine/storage/Schema.h"
 
@@ -41,9 +42,9 @@ class CollectionObject : public ComObject<CollectionInterface> {
       : source_(source), items_(std::move(items)), append_(std::move(append)), delete_(std::move(remove)) {}
 
   HRESULT get_Count(SHORT* c) override {
-    return Guard(source_, [&] {
+    return Answer(source_, c, [&] {
       CheckOwner();
-      SetOut(c, static_cast<SHORT>(items_.size()));
+      *c = static_cast<SHORT>(items_.size());
     });
   }
   HRESULT _NewEnum(IUnknown** ppunk) override { return NotSupported(source_, ppunk); }
@@ -64,10 +65,9 @@ class CollectionObject : public ComObject<CollectionInterface> {
     });
   }
   HRESULT get_Item(VARIANT item, ElementInterface** ppobj) override {
-    if (ppobj) *ppobj = nullptr;
-    return Guard(source_, [&] {
+    return Answer(source_, ppobj, [&] {
       CheckOwner();
-      SetOut(ppobj, [&] { return Find(item)->NewReference(); });
+      *ppobj = Find(item)->NewReference();
     });
   }
 

@@ -38,10 +38,14 @@ struct DatabaseOptions {
 
 class DatabaseObject : public ComObject<dao::Database> {
  public:
+  static constexpr const char* kSource = "DAO.Database";
+
   DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options);
 
   const std::string& ItemName() const { return name_; }
   bool IsOpen() const { return static_cast<bool>(file_); }
+  // 3420 once closed.
+  void CheckOpen() const { File(); }
   // The open file; 3420 when the database is closed.
   DatabaseFile& File() const;
   bool ReadOnly() const { return readOnly_; }

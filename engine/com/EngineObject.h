@@ -24,6 +24,8 @@ using WorkspacesCollection = CollectionObject<dao::Workspaces, dao::Workspace, W
 
 class EngineObject : public ComObject<dao::DBEngine> {
  public:
+  static constexpr const char* kSource = "DAO.DBEngine";
+
   EngineObject();
 
   HRESULT get_Properties(dao::Properties** ppprops) override;

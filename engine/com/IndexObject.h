@@ -15,6 +15,8 @@ using FieldDefsCollection = CollectionObject<dao::Fields, dao::Field, FieldDefOb
 
 class IndexObject : public ComObject<dao::Index> {
  public:
+  static constexpr const char* kSource = "DAO.Index";
+
   // A new index (inFile false) or one read from the file.
   IndexObject(IndexDef def, bool inFile);
 

@@ -17,6 +17,8 @@ class RecordsetFieldObject final : public FieldObject {
       : recordset_(recordset, this), position_(position), name_(std::move(name)) {}
 
   const std::string& ItemName() const { return name_; }
+  // 3420 once the recordset is closed or gone.
+  void CheckOpen() const { Recordset(); }
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT put_Type(SHORT Type) override;

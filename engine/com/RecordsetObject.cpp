@@ -3,13 +3,13 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/session/Session.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kSource = "DAO.Recordset";
 
 }  // namespace
 
@@ -131,10 +131,7 @@ void RecordsetObject::UseIndex(const IndexDef* index) {
 // ---------------------------------------------------------------- members
 
 HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
-  if (ppprops) *ppprops = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppprops);
-    CheckOpen();
+  return Get(*this, ppprops, [&](auto*) {
     *ppprops = PropertyList()
                    .Text("Name", schema_.name)
                    .Long("Type", dao::dbOpenTable)
@@ -144,30 +141,16 @@ HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
                    .Build();
   });
 }
-HRESULT RecordsetObject::get_BOF(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, ToVariantBool(bof_));
-  });
-}
-HRESULT RecordsetObject::get_EOF(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, ToVariantBool(eof_));
-  });
-}
+HRESULT RecordsetObject::get_BOF(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(bof_); }); }
+HRESULT RecordsetObject::get_EOF(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(eof_); }); }
 HRESULT RecordsetObject::get_Bookmark(SAFEARRAY** ppsach) {
-  if (ppsach) *ppsach = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppsach);
-    CheckOpen();
+  return Get(*this, ppsach, [&](auto*) {
     RequireCurrent();
     *ppsach = bookmarks_.Make(cursor_->Rowid());
   });
 }
 HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (!psach) Throw(dao::errInvalidBookmark);
     const std::int64_t rowid = bookmarks_.Read(*psach);
     editMode_ = dao::dbEditNone;
@@ -178,24 +161,13 @@ HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
     Landed(true, true);
   });
 }
-HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, VARIANT_TRUE);
-  });
-}
-HRESULT RecordsetObject::get_DateCreated(VARIANT*) { return NotSupported(kSource); }
+HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
+HRESULT RecordsetObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::get_Filter(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT RecordsetObject::put_Filter(BSTR) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pbstr, [&] { return NewBstr(indexName_); });
-  });
-}
+HRESULT RecordsetObject::get_Index(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(indexName_); }); }
 HRESULT RecordsetObject::put_Index(BSTR bstr) {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     const std::string name = Text(bstr);
     if (name.empty()) {
       UseIndex(nullptr);
@@ -207,157 +179,85 @@ HRESULT RecordsetObject::put_Index(BSTR bstr) {
   });
 }
 HRESULT RecordsetObject::get_LastModified(SAFEARRAY** ppsa) {
-  if (ppsa) *ppsa = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppsa);
-    CheckOpen();
+  return Get(*this, ppsa, [&](auto*) {
     if (!lastModified_) Throw(dao::errNoCurrentRecord, "nothing was added or changed");
     *ppsa = bookmarks_.Make(*lastModified_);
   });
 }
-HRESULT RecordsetObject::get_LastUpdated(VARIANT*) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, VARIANT_TRUE);
-  });
-}
+HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
 HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL) {
-  return Guard(kSource, [&] { CheckOpen(); });
+  return Member(*this, [] {});
 }
-HRESULT RecordsetObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pbstr, [&] { return NewBstr(schema_.name); });
-  });
-}
-HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, ToVariantBool(noMatch_));
-  });
-}
+HRESULT RecordsetObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(schema_.name); }); }
+HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(noMatch_); }); }
 HRESULT RecordsetObject::get_Sort(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT RecordsetObject::put_Sort(BSTR) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_Transactions(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, VARIANT_TRUE);
-  });
-}
-HRESULT RecordsetObject::get_Type(SHORT* ps) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(ps, dao::dbOpenTable);
-  });
-}
+HRESULT RecordsetObject::get_Transactions(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
+HRESULT RecordsetObject::get_Type(SHORT* ps) { return Get(*this, ps, [&] { return dao::dbOpenTable; }); }
 HRESULT RecordsetObject::get_RecordCount(LONG* pl) {
-  return Guard(kSource, [&] {
-    Out(pl);
-    CheckOpen();
+  return Get(*this, pl, [&](auto*) {
     *pl = static_cast<LONG>(cursor_->Count());
   });
 }
-HRESULT RecordsetObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, ToVariantBool(!readOnly_));
-  });
-}
-HRESULT RecordsetObject::get_Restartable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, VARIANT_FALSE);
-  });
-}
-HRESULT RecordsetObject::get_ValidationText(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pbstr, [&] { return NewBstr(""); });
-  });
-}
-HRESULT RecordsetObject::get_ValidationRule(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pbstr, [&] { return NewBstr(""); });
-  });
-}
+HRESULT RecordsetObject::get_Updatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(!readOnly_); }); }
+HRESULT RecordsetObject::get_Restartable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
+HRESULT RecordsetObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
+HRESULT RecordsetObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT RecordsetObject::get_CacheStart(SAFEARRAY** ppsa) { return NotSupported(kSource, ppsa); }
 HRESULT RecordsetObject::put_CacheStart(SAFEARRAY**) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_CacheSize(LONG*) { return NotSupported(kSource); }
+HRESULT RecordsetObject::get_CacheSize(LONG* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::put_CacheSize(LONG) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_PercentPosition(FLOAT*) { return NotSupported(kSource); }
+HRESULT RecordsetObject::get_PercentPosition(FLOAT* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::put_PercentPosition(FLOAT) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_AbsolutePosition(LONG* pl) {
-  return Guard(kSource, [&] {
-    Out(pl);
-    CheckOpen();
+  return Get(*this, pl, [&](auto*) {
     *pl = HasCurrent() ? static_cast<LONG>(cursor_->RowsBefore()) : -1;
   });
 }
 HRESULT RecordsetObject::put_AbsolutePosition(LONG Position) {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (Position < 0) Throw(dao::errInvalidArgument, "AbsolutePosition");
     editMode_ = dao::dbEditNone;
     if (!cursor_->GoToPosition(Position)) Throw(dao::errInvalidArgument, "AbsolutePosition");
     Landed(true, true);
   });
 }
-HRESULT RecordsetObject::get_EditMode(SHORT* pi) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pi, editMode_);
-  });
-}
-HRESULT RecordsetObject::get_ODBCFetchCount(LONG*) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_ODBCFetchDelay(LONG*) { return NotSupported(kSource); }
+HRESULT RecordsetObject::get_EditMode(SHORT* pi) { return Get(*this, pi, [&] { return editMode_; }); }
+HRESULT RecordsetObject::get_ODBCFetchCount(LONG* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::get_ODBCFetchDelay(LONG* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::get_Parent(dao::Database** pdb) {
-  if (pdb) *pdb = nullptr;
-  return Guard(kSource, [&] {
-    Out(pdb);
-    CheckOpen();
+  return Get(*this, pdb, [&](auto*) {
     *pdb = database_->NewReference();
   });
 }
 HRESULT RecordsetObject::get_Fields(dao::Fields** ppflds) {
-  if (ppflds) *ppflds = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppflds);
-    CheckOpen();
+  return Get(*this, ppflds, [&](auto*) {
     *ppflds = fields_->NewReference();
   });
 }
-HRESULT RecordsetObject::get_StillExecuting(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    CheckOpen();
-    SetOut(pb, VARIANT_FALSE);
-  });
-}
+HRESULT RecordsetObject::get_StillExecuting(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
 HRESULT RecordsetObject::CancelUpdate() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     editMode_ = dao::dbEditNone;
   });
 }
 HRESULT RecordsetObject::AddNew() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     RequireUpdatable();
     buffer_.StartNew();
     editMode_ = dao::dbEditAdd;
   });
 }
 HRESULT RecordsetObject::Close() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     CloseRecordset();
   });
 }
 HRESULT RecordsetObject::OpenRecordset(VARIANT, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT RecordsetObject::Delete() {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     DatabaseFile& file = File();
     RequireUpdatable();
     RequireCurrent();
@@ -370,8 +270,7 @@ HRESULT RecordsetObject::Delete() {
   });
 }
 HRESULT RecordsetObject::Edit() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     RequireUpdatable();
     RequireCurrent();
     buffer_.StartEdit(*cursor_);
@@ -383,8 +282,7 @@ HRESULT RecordsetObject::FindLast(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::FindNext(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::FindPrevious(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::MoveFirst() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     editMode_ = dao::dbEditNone;
     const bool wasEmpty = bof_ && eof_;
     const bool found = cursor_->First();
@@ -394,8 +292,7 @@ HRESULT RecordsetObject::MoveFirst() {
   });
 }
 HRESULT RecordsetObject::MoveLast() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     editMode_ = dao::dbEditNone;
     const bool wasEmpty = bof_ && eof_;
     const bool found = cursor_->Last();
@@ -405,16 +302,14 @@ HRESULT RecordsetObject::MoveLast() {
   });
 }
 HRESULT RecordsetObject::MoveNext() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (eof_) Throw(dao::errNoCurrentRecord);
     editMode_ = dao::dbEditNone;
     Landed(cursor_->Next(), true);
   });
 }
 HRESULT RecordsetObject::MovePrevious() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (bof_) Throw(dao::errNoCurrentRecord);
     editMode_ = dao::dbEditNone;
     Landed(cursor_->Previous(), false);
@@ -423,8 +318,7 @@ HRESULT RecordsetObject::MovePrevious() {
 HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIANT Key3, VARIANT Key4, VARIANT Key5,
                               VARIANT Key6, VARIANT Key7, VARIANT Key8, VARIANT Key9, VARIANT Key10, VARIANT Key11,
                               VARIANT Key12, VARIANT Key13) {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (indexName_.empty()) Throw(dao::errNoCurrentIndex);
     const IndexDef* index = schema_.FindIndex(indexName_);
     if (!index) Throw(dao::errNoCurrentIndex);
@@ -457,8 +351,7 @@ HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIA
   });
 }
 HRESULT RecordsetObject::Update() {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     buffer_.Check();
     const bool edit = editMode_ == dao::dbEditInProgress;
@@ -477,8 +370,7 @@ HRESULT RecordsetObject::Update() {
 HRESULT RecordsetObject::Clone(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT RecordsetObject::Requery(VARIANT) { return NotSupported(kSource); }
 HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     const VARIANT& start = Deref(StartBookmark);
     if (!IsOmitted(start) && start.vt != VT_EMPTY) {
       if (start.vt != (VT_ARRAY | VT_UI1)) Throw(dao::errInvalidBookmark);
@@ -504,22 +396,18 @@ HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
 }
 HRESULT RecordsetObject::FillCache(VARIANT, VARIANT) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Collect(VARIANT Item, VARIANT* pvar) {
-  if (pvar) VariantInit(pvar);
-  return Guard(kSource, [&] {
-    Out(pvar);
-    CheckOpen();
+  return Get(*this, pvar, [&](auto*) {
     GetValue(FieldPosition(Item), pvar);
   });
 }
 HRESULT RecordsetObject::put_Collect(VARIANT Item, VARIANT value) {
-  return Guard(kSource, [&] {
-    CheckOpen();
+  return Member(*this, [&] {
     PutValue(FieldPosition(Item), value);
   });
 }
 HRESULT RecordsetObject::CopyQueryDef(dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
 HRESULT RecordsetObject::Cancel() { return NotSupported(kSource); }
-HRESULT RecordsetObject::NextRecordset(VARIANT_BOOL*) { return NotSupported(kSource); }
-HRESULT RecordsetObject::GetRows(VARIANT, VARIANT*) { return NotSupported(kSource); }
+HRESULT RecordsetObject::NextRecordset(VARIANT_BOOL* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::GetRows(VARIANT, VARIANT* out) { return NotSupported(kSource, out); }
 
 }  // namespace engine

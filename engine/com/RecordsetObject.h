@@ -43,6 +43,8 @@ using RecordsetFieldsCollection = CollectionObject<dao::Fields, dao::Field, Reco
 
 class RecordsetObject : public ComObject<dao::Recordset> {
  public:
+  static constexpr const char* kSource = "DAO.Recordset";
+
   RecordsetObject(DatabaseObject* database, TableSchema schema, bool readOnly);
 
   const std::string& ItemName() const { return schema_.name; }

@@ -17,6 +17,8 @@ using IndexesCollection = CollectionObject<dao::Indexes, dao::Index, IndexObject
 
 class TableDefObject : public ComObject<dao::TableDef> {
  public:
+  static constexpr const char* kSource = "DAO.TableDef";
+
   // A new definition (db null) or one of a table in db's file.
   TableDefObject(const TableSchema& schema, DatabaseObject* db);
 

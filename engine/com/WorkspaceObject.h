@@ -23,6 +23,8 @@ class DatabaseObject;
 
 class WorkspaceObject : public ComObject<dao::Workspace> {
  public:
+  static constexpr const char* kSource = "DAO.Workspace";
+
   WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine);
 
   const std::string& ItemName() const { return name_; }
