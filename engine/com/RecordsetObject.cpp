@@ -57,7 +57,8 @@ void RecordsetObject::CloseRecordset() {
   DatabaseFile* file = file_;
   file_ = nullptr;
   editMode_ = dao::dbEditNone;
-  cursor_->Finalize();
+  // The cursor goes with the close: the file it reads may close next.
+  cursor_.reset();
   file->FlushImplicit();
 }
 
