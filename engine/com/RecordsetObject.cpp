@@ -75,7 +75,7 @@ void RecordsetObject::CloseRecordset() {
   DatabaseFile* file = file_;
   file_ = nullptr;
   editMode_ = dao::dbEditNone;
-  cursor_->Finalize();
+  cursor_->Close();
   database_->RemoveRecordset(this);
   file->FlushImplicit();
 }
