@@ -18,9 +18,12 @@ TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table)
   file_.AddReader(this);
 }
 
-TableCursor::~TableCursor() {
+TableCursor::~TableCursor() { Close(); }
+
+void TableCursor::Close() {
   Finalize();
-  file_.RemoveReader(this);
+  if (reading_) file_.RemoveReader(this);
+  reading_ = false;
 }
 
 void TableCursor::DropWalks() {

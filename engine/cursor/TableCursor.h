@@ -116,8 +116,11 @@ class TableCursor final : public OpenRead {
   // row found and gives true, or gives false and keeps the position.
   bool Seek(SeekOp op, const std::vector<Value>& keys);
 
-  // Releases every statement (before the connection closes).
+  // Releases every statement.
   void Finalize();
+  // Releases every statement and leaves the connection's readers: the
+  // cursor's last use of its file (the file may go before the cursor does).
+  void Close();
   // The connection gives up its read snapshot.
   void ReleaseRead() override { ResetStatements(); }
 
@@ -184,6 +187,7 @@ class TableCursor final : public OpenRead {
   }
 
   DatabaseFile& file_;
+  bool reading_ = true;  // listed among file_'s readers until Close
   const TableSchema& table_;
   std::string rowidName_;   // "_rowid_", "rowid", "oid" or the quoted integer key
   std::string from_;        // " FROM \"table\""
