@@ -8,9 +8,10 @@ set(TEMPIX_WARNINGS
   -Wformat=2
   -Wimplicit-fallthrough)
 
-# project_target(<target> [NO_WARNINGS_AS_ERRORS])
+# project_target(<target> [NO_WARNINGS_AS_ERRORS] [NO_SANITIZERS])
+# NO_SANITIZERS: for a module that programs built without them load.
 function(project_target target)
-  cmake_parse_arguments(ARG "NO_WARNINGS_AS_ERRORS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WARNINGS_AS_ERRORS;NO_SANITIZERS" "" "" ${ARGN})
   get_target_property(kind ${target} TYPE)
   # Installed, the include root is the package's (cmake/Install.cmake).
   if(kind STREQUAL "INTERFACE_LIBRARY")
@@ -37,7 +38,7 @@ function(project_target target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
-  if(TEMPIX_SANITIZE)
+  if(TEMPIX_SANITIZE AND NOT ARG_NO_SANITIZERS)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

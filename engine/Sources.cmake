@@ -2,6 +2,7 @@
 # compiles the engine: engine/CMakeLists.txt and the fuzzers' project.
 set(ENGINE_SOURCES
   storage/Catalog.cpp
+  storage/Collation.cpp
   storage/Companions.cpp
   storage/DatabaseFormat.cpp
   storage/DatabasePath.cpp
@@ -18,8 +19,10 @@ set(ENGINE_SOURCES
   session/RowWriter.cpp
   session/Session.cpp
   session/WriteBehind.cpp
+  cursor/CopyBuffer.cpp
   cursor/TableCursor.cpp
   com/Arguments.cpp
+  com/Bookmark.cpp
   com/ClassFactory.cpp
   com/ComErrors.cpp
   com/DatabaseObject.cpp

@@ -10,6 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest  # GTest's CMake package reads GMock's when it is there
   libsqlite3-dev sqlite3
+  libicu-dev
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
   fonts-liberation xvfb xauth
   valgrind clang libclang-rt-14-dev

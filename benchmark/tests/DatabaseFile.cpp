@@ -5,12 +5,17 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/storage/CollationModuleLoader.h"
+
 TTable1Contents ReadTable1(const std::string& Path) {
   sqlite3* Raw = nullptr;
   const int Opened = sqlite3_open_v2(Path.c_str(), &Raw, SQLITE_OPEN_READONLY, nullptr);
   const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> Db(Raw, &sqlite3_close);
   if (Opened != SQLITE_OK)
     throw std::runtime_error("cannot open " + Path + ": " + sqlite3_errstr(Opened));
+  // TextField compares in the engine's order.
+  std::string Error;
+  if (!engine::LoadCollationModule(Db.get(), DAO_COLLATION_MODULE, &Error)) throw std::runtime_error(Error);
 
   sqlite3_stmt* RawStatement = nullptr;
   const char* Sql =

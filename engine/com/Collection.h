@@ -5,13 +5,16 @@
 // compared without regard to ASCII case); a miss gives 3265, or for a name
 // the number the collection's owner chose (SetMissingName). Append and
 // Delete answer 3251 unless the collection's owner supplies them (at
-// construction or through SetEditing). An owner that can be closed gives a
-// check (SetOwnerCheck) that runs before every member, so the collection of
-// a closed object answers as the object does (3420). _NewEnum is not
-// offered (3251).
+// construction or through SetEditing). A collection that its owner keeps
+// registers with the owner (OwnedBy, Registration.h): once the owner is
+// gone, Append and Delete answer 3420, and so does every member when the
+// owner gave a check (SetOwnerCheck: the owner can be closed), which runs
+// before every member, so the collection of a closed object answers as the
+// object does (3420). _NewEnum is not offered (3251).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +22,14 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
+#include "engine/com/Registration.h"
 #include "engine/storage/Schema.h"
 
 namespace engine {
+
+// The collections an object keeps, which must learn when it is gone.
+using OwnedCollections = Children<ObjectBase, ObjectBase>;
 
 template <class CollectionInterface, class ElementInterface, class Element>
 class CollectionObject : public ComObject<CollectionInterface> {
@@ -34,9 +42,9 @@ class CollectionObject : public ComObject<CollectionInterface> {
       : source_(source), items_(std::move(items)), append_(std::move(append)), delete_(std::move(remove)) {}
 
   HRESULT get_Count(SHORT* c) override {
-    return Guard(source_, [&] {
+    return Answer(source_, c, [&] {
       CheckOwner();
-      SetOut(c, static_cast<SHORT>(items_.size()));
+      *c = static_cast<SHORT>(items_.size());
     });
   }
   HRESULT _NewEnum(IUnknown** ppunk) override { return NotSupported(source_, ppunk); }
@@ -57,10 +65,9 @@ class CollectionObject : public ComObject<CollectionInterface> {
     });
   }
   HRESULT get_Item(VARIANT item, ElementInterface** ppobj) override {
-    if (ppobj) *ppobj = nullptr;
-    return Guard(source_, [&] {
+    return Answer(source_, ppobj, [&] {
       CheckOwner();
-      SetOut(ppobj, [&] { return Find(item)->NewReference(); });
+      *ppobj = Find(item)->NewReference();
     });
   }
 
@@ -100,12 +107,11 @@ class CollectionObject : public ComObject<CollectionInterface> {
   void SetMissingName(unsigned number) { missingName_ = number; }
   // Names by a faster lookup (a position, or -1 for none).
   void SetNameLookup(std::function<int(std::u16string_view)> lookup) { lookup_ = std::move(lookup); }
-  // The owner is gone: Append and Delete now answer 3420, and so does every
-  // member when the owner could be closed.
-  void Detach() {
-    append_ = [](IDispatch*) { Throw(dao::errObjectInvalid); };
-    delete_ = [](const std::string&) { Throw(dao::errObjectInvalid); };
-    if (ownerCheck_) ownerCheck_ = [] { Throw(dao::errObjectInvalid, "its owner is gone"); };
+  // The collection is kept by the object that owns list; its hooks and
+  // check run only while that object lives: when it goes, Append and Delete
+  // answer 3420 from then on, and so does every member when it gave a check.
+  void OwnedBy(OwnedCollections& list) {
+    owner_.emplace(list, this, [](ObjectBase& self) { static_cast<CollectionObject&>(self).OwnerGone(); });
   }
 
  private:
@@ -116,7 +122,13 @@ class CollectionObject : public ComObject<CollectionInterface> {
   std::function<int(std::u16string_view)> lookup_;
   std::function<void()> ownerCheck_;
   unsigned missingName_ = dao::errItemNotFound;
+  std::optional<Registration<ObjectBase, ObjectBase>> owner_;
 
+  void OwnerGone() {
+    append_ = [](IDispatch*) { Throw(dao::errObjectInvalid, "its owner is gone"); };
+    delete_ = [](const std::string&) { Throw(dao::errObjectInvalid, "its owner is gone"); };
+    if (ownerCheck_) ownerCheck_ = [] { Throw(dao::errObjectInvalid, "its owner is gone"); };
+  }
   void CheckOwner() const {
     if (ownerCheck_) ownerCheck_();
   }

@@ -8,7 +8,6 @@
 
 #include <new>
 #include <string>
-#include <type_traits>
 
 #include "engine/session/CallGate.h"
 #include "engine/storage/Errors.h"
@@ -51,36 +50,8 @@ HRESULT Guard(const char* source, Body&& body) noexcept {
   }
 }
 
-// A member that this engine does not offer: 3251, recorded. Interface
-// out-pointers are nulled first.
+// A member that this engine does not offer: 3251, recorded (Members.h has
+// the one for members with an out-value).
 HRESULT NotSupported(const char* source);
-template <class T>
-HRESULT NotSupported(const char* source, T** out) {
-  if (out) *out = nullptr;
-  return NotSupported(source);
-}
-
-// Throws 3001 when an out-pointer is null.
-template <class T>
-void Out(T* p) {
-  if (!p) Throw(dao::errInvalidArgument, "a required result pointer is missing");
-}
-
-// Fills an out-pointer, checking it first. A result that owns something (a
-// BSTR, a reference, a VARIANT) is passed as a function that makes it, so it
-// is made only once the pointer is known to be good and nothing is left
-// behind when it is null; a plain number may be passed as it is.
-template <class T, class Make>
-  requires std::is_invocable_v<Make&>
-void SetOut(T* out, Make&& make) {
-  Out(out);
-  *out = make();
-}
-template <class T>
-  requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-void SetOut(T* out, std::type_identity_t<T> value) {
-  Out(out);
-  *out = value;
-}
 
 }  // namespace engine

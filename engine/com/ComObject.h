@@ -79,6 +79,10 @@ class ComObject : public Interface, public ObjectBase {
     return DISP_E_MEMBERNOTFOUND;
   }
 
+  // The open check of an object that is never closed (Members.h); objects
+  // that can be closed, or belong to one, give their own.
+  void CheckOpen() const {}
+
   // The interface pointer with a new reference, for an out-parameter.
   Interface* NewReference() {
     AddRef();

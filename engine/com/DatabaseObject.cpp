@@ -8,6 +8,7 @@
 #include "engine/storage/CatalogTables.h"
 #include "engine/com/Collection.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/TableDefObject.h"
@@ -17,7 +18,6 @@
 namespace engine {
 namespace {
 
-constexpr const char* kSource = "DAO.Database";
 
 using TableDefsCollection = CollectionObject<dao::TableDefs, dao::TableDef, TableDefObject>;
 using RecordsetsCollection = CollectionObject<dao::Recordsets, dao::Recordset, RecordsetObject>;
@@ -36,7 +36,10 @@ long CollatingOrderOf(const std::string& locale) {
 }  // namespace
 
 DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options)
-    : workspace_(Ref<WorkspaceObject>::Retain(workspace)), name_(path), connect_(options.connect) {
+    : workspace_(Ref<WorkspaceObject>::Retain(workspace)),
+      listed_(workspace->Databases(), this),
+      name_(path),
+      connect_(options.connect) {
   std::function<void(Catalog&)> initialize;
   if (options.create) {
     locale_ = options.locale;
@@ -64,7 +67,6 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
     version_ = catalog.Property("Version").value_or("3.0");
   }
   collatingOrder_ = CollatingOrderOf(locale_);
-  workspace_->AddDatabase(this);
 }
 
 DatabaseObject::~DatabaseObject() {
@@ -92,28 +94,21 @@ void DatabaseObject::ChangeSchema(const std::function<void(Catalog&)>& change) {
 void DatabaseObject::CloseDatabase() {
   if (!file_) return;
   std::exception_ptr failure;
-  while (!recordsets_.empty()) {
+  for (const auto& recordset : recordsets_.Snapshot()) {
     try {
-      recordsets_.back()->CloseRecordset();
+      recordset->CloseRecordset();
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
   }
-  workspace_->RemoveDatabase(this);
   const std::shared_ptr<DatabaseFile> file = std::move(file_);
   // The last Database of the connection closes it.
   if (file.use_count() == 1) file->Close();
   if (failure) std::rethrow_exception(failure);
 }
 
-void DatabaseObject::AddRecordset(RecordsetObject* recordset) { recordsets_.push_back(recordset); }
-
-void DatabaseObject::RemoveRecordset(RecordsetObject* recordset) {
-  recordsets_.erase(std::remove(recordsets_.begin(), recordsets_.end(), recordset), recordsets_.end());
-}
-
 void DatabaseObject::CancelEdits() {
-  for (auto* recordset : recordsets_) recordset->CancelPendingEdit();
+  for (const auto& recordset : recordsets_.Snapshot()) recordset->CancelPendingEdit();
 }
 
 Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table, const VARIANT& type,
@@ -165,17 +160,14 @@ std::vector<Ref<TableDefObject>> DatabaseObject::TableDefItems() {
 void DatabaseObject::DeleteTableDef(const std::string& name) {
   DatabaseFile& file = File();
   if (!file.GetCatalog().TableExists(name)) Throw(dao::errItemNotFound, name);
-  for (auto* recordset : recordsets_)
-    if (SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
+  for (const auto& recordset : recordsets_.Snapshot())
+    if (recordset->IsOpen() && SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
   ChangeSchema([&](Catalog& catalog) { catalog.DropTable(name); });
 }
 
 
 HRESULT DatabaseObject::get_Properties(dao::Properties** ppprops) {
-  if (ppprops) *ppprops = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppprops);
-    File();
+  return Get(*this, ppprops, [&](auto*) {
     *ppprops = PropertyList()
                    .Text("Name", name_)
                    .Text("Connect", connect_)
@@ -188,65 +180,22 @@ HRESULT DatabaseObject::get_Properties(dao::Properties** ppprops) {
                    .Build();
   });
 }
-HRESULT DatabaseObject::get_CollatingOrder(LONG* pl) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pl, static_cast<LONG>(collatingOrder_));
-  });
-}
-HRESULT DatabaseObject::get_Connect(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pbstr, [&] { return NewBstr(connect_); });
-  });
-}
-HRESULT DatabaseObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pbstr, [&] { return NewBstr(name_); });
-  });
-}
-HRESULT DatabaseObject::get_QueryTimeout(SHORT* ps) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(ps, queryTimeout_);
-  });
-}
+HRESULT DatabaseObject::get_CollatingOrder(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(collatingOrder_); }); }
+HRESULT DatabaseObject::get_Connect(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(connect_); }); }
+HRESULT DatabaseObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(name_); }); }
+HRESULT DatabaseObject::get_QueryTimeout(SHORT* ps) { return Get(*this, ps, [&] { return queryTimeout_; }); }
 HRESULT DatabaseObject::put_QueryTimeout(SHORT Timeout) {
-  return Guard(kSource, [&] {
-    File();
+  return Member(*this, [&] {
     if (Timeout < 0) Throw(dao::errInvalidArgument, "QueryTimeout");
     queryTimeout_ = Timeout;
   });
 }
-HRESULT DatabaseObject::get_Transactions(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pb, VARIANT_TRUE);
-  });
-}
-HRESULT DatabaseObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pb, ToVariantBool(!readOnly_));
-  });
-}
-HRESULT DatabaseObject::get_Version(BSTR* pbstr) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pbstr, [&] { return NewBstr(version_); });
-  });
-}
-HRESULT DatabaseObject::get_RecordsAffected(LONG* pl) {
-  return Guard(kSource, [&] {
-    File();
-    SetOut(pl, 0);
-  });
-}
+HRESULT DatabaseObject::get_Transactions(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
+HRESULT DatabaseObject::get_Updatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(!readOnly_); }); }
+HRESULT DatabaseObject::get_Version(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(version_); }); }
+HRESULT DatabaseObject::get_RecordsAffected(LONG* pl) { return Get(*this, pl, [&] { return 0; }); }
 HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
-  if (pptdfs) *pptdfs = nullptr;
-  return Guard(kSource, [&] {
-    Out(pptdfs);
+  return Get(*this, pptdfs, [&](auto*) {
     auto seen = std::make_shared<std::uint64_t>(File().CurrentSchemaGeneration());
     Ref<DatabaseObject> self = Ref<DatabaseObject>::Retain(this);
     auto collection = Make<TableDefsCollection>("DAO.TableDefs", TableDefItems());
@@ -276,27 +225,22 @@ HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
 HRESULT DatabaseObject::get_QueryDefs(dao::QueryDefs** ppqdfs) { return NotSupported(kSource, ppqdfs); }
 HRESULT DatabaseObject::get_Relations(dao::Relations** pprls) { return NotSupported(kSource, pprls); }
 HRESULT DatabaseObject::get_Recordsets(dao::Recordsets** pprsts) {
-  if (pprsts) *pprsts = nullptr;
-  return Guard(kSource, [&] {
-    Out(pprsts);
-    File();
+  return Get(*this, pprsts, [&](auto*) {
     std::vector<Ref<RecordsetObject>> open;
-    for (auto* recordset : recordsets_) open.push_back(Ref<RecordsetObject>::Retain(recordset));
+    for (auto& recordset : recordsets_.Snapshot())
+      if (recordset->IsOpen()) open.push_back(std::move(recordset));
     *pprsts = Make<RecordsetsCollection>("DAO.Recordsets", std::move(open)).Detach();
   });
 }
 HRESULT DatabaseObject::get_ReplicaID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT DatabaseObject::Close() {
-  return Guard(kSource, [&] {
-    File();
+  return Member(*this, [&] {
     CloseDatabase();
   });
 }
 HRESULT DatabaseObject::Execute(BSTR, VARIANT) { return NotSupported(kSource); }
 HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
-  if (pprst) *pprst = nullptr;
-  return Guard(kSource, [&] {
-    Out(pprst);
+  return Get(*this, pprst, [&](auto*) {
     *pprst = OpenTableRecordset(Text(Name), Type, Options).Detach();
   });
 }
@@ -308,10 +252,7 @@ HRESULT DatabaseObject::CreateRelation(VARIANT, VARIANT, VARIANT, VARIANT, dao::
 }
 HRESULT DatabaseObject::CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT SourceTablename, VARIANT Connect,
                                        dao::TableDef** pptdf) {
-  if (pptdf) *pptdf = nullptr;
-  return Guard(kSource, [&] {
-    Out(pptdf);
-    File();
+  return Get(*this, pptdf, [&](auto*) {
     TableSchema schema;
     schema.name = OptionalText(Name).value_or("");
     schema.attributes = static_cast<std::int32_t>(OptionalLong(Attributes).value_or(0));
@@ -322,20 +263,17 @@ HRESULT DatabaseObject::CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT
   });
 }
 HRESULT DatabaseObject::BeginTrans() {
-  return Guard(kSource, [&] {
-    File();
+  return Member(*this, [&] {
     workspace_->BeginTransaction();
   });
 }
 HRESULT DatabaseObject::CommitTrans() {
-  return Guard(kSource, [&] {
-    File();
+  return Member(*this, [&] {
     workspace_->CommitTransaction();
   });
 }
 HRESULT DatabaseObject::Rollback() {
-  return Guard(kSource, [&] {
-    File();
+  return Member(*this, [&] {
     workspace_->RollbackTransaction();
   });
 }
@@ -345,14 +283,12 @@ HRESULT DatabaseObject::put_DesignMasterID(BSTR) { return NotSupported(kSource);
 HRESULT DatabaseObject::CreateDynaset(BSTR, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::CreateSnapshot(BSTR, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::DeleteQueryDef(BSTR) { return NotSupported(kSource); }
-HRESULT DatabaseObject::ExecuteSQL(BSTR, LONG*) { return NotSupported(kSource); }
+HRESULT DatabaseObject::ExecuteSQL(BSTR, LONG* out) { return NotSupported(kSource, out); }
 HRESULT DatabaseObject::ListFields(BSTR, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::ListTables(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::OpenQueryDef(BSTR, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
 HRESULT DatabaseObject::OpenTable(BSTR Name, VARIANT Options, dao::Recordset** pprst) {
-  if (pprst) *pprst = nullptr;
-  return Guard(kSource, [&] {
-    Out(pprst);
+  return Get(*this, pprst, [&](auto*) {
     VARIANT type;
     type.vt = VT_I2;
     type.iVal = dao::dbOpenTable;

@@ -2,9 +2,9 @@
 // Databases of its workspace on that file, Session.h), its table
 // definitions and its recordsets.
 //
-// The database keeps its workspace alive; the workspace lists its open
-// databases without owning them. Open recordsets are listed the same way
-// (each keeps the database alive). Close closes the recordsets and gives
+// The database keeps its workspace alive and is on the workspace's list
+// while it lives (Registration.h); its recordsets keep it alive and are on
+// its list the same way. Close closes the recordsets and gives
 // the connection up; the last Database of a connection flushes implicit
 // work, rolls back explicit transactions and closes the file. Every later
 // call answers 3420. A Database opened read-only refuses writes (3027)
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/com/ComObject.h"
+#include "engine/com/Registration.h"
 #include "engine/session/DatabaseFile.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -37,10 +38,14 @@ struct DatabaseOptions {
 
 class DatabaseObject : public ComObject<dao::Database> {
  public:
+  static constexpr const char* kSource = "DAO.Database";
+
   DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options);
 
   const std::string& ItemName() const { return name_; }
   bool IsOpen() const { return static_cast<bool>(file_); }
+  // 3420 once closed.
+  void CheckOpen() const { File(); }
   // The open file; 3420 when the database is closed.
   DatabaseFile& File() const;
   bool ReadOnly() const { return readOnly_; }
@@ -48,8 +53,7 @@ class DatabaseObject : public ComObject<dao::Database> {
   // read-only).
   void ChangeSchema(const std::function<void(Catalog&)>& change);
   Ref<RecordsetObject> OpenTableRecordset(const std::string& table, const VARIANT& type, const VARIANT& options);
-  void AddRecordset(RecordsetObject* recordset);
-  void RemoveRecordset(RecordsetObject* recordset);
+  Children<DatabaseObject, RecordsetObject>& Recordsets() { return recordsets_; }
   // A transaction level ended in a rollback: pending edits are cancelled.
   void CancelEdits();
   void CloseDatabase();
@@ -108,6 +112,7 @@ class DatabaseObject : public ComObject<dao::Database> {
   std::vector<Ref<TableDefObject>> TableDefItems();
 
   Ref<WorkspaceObject> workspace_;
+  Registration<WorkspaceObject, DatabaseObject> listed_;
   std::string name_;
   std::string connect_;
   std::string locale_;
@@ -116,7 +121,7 @@ class DatabaseObject : public ComObject<dao::Database> {
   SHORT queryTimeout_ = 60;
   std::shared_ptr<DatabaseFile> file_;
   bool readOnly_ = false;
-  std::vector<RecordsetObject*> recordsets_;  // open ones, not owned
+  Children<DatabaseObject, RecordsetObject> recordsets_{this};
 };
 
 }  // namespace engine

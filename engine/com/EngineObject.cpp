@@ -4,12 +4,12 @@
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ErrorObjects.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kSource = "DAO.DBEngine";
 constexpr const char* kVersion = "3.0";
 constexpr const char* kDefaultUser = "admin";
 // The largest delay or count a setting takes (a day in milliseconds).
@@ -23,9 +23,8 @@ EngineObject::EngineObject() : writeBehind_(std::make_shared<WriteBehind>()) {
   items.front()->Join();
   workspaces_ = Make<WorkspacesCollection>("DAO.Workspaces", std::move(items),
                                            [this](IDispatch* object) { AppendWorkspace(object); });
+  workspaces_->OwnedBy(collections_);
 }
-
-EngineObject::~EngineObject() { workspaces_->Detach(); }
 
 void EngineObject::AppendWorkspace(IDispatch* object) {
   auto workspace = Unwrap<WorkspaceObject>(object);
@@ -39,45 +38,30 @@ void EngineObject::AppendWorkspace(IDispatch* object) {
 }
 
 HRESULT EngineObject::get_Properties(dao::Properties** ppprops) {
-  if (ppprops) *ppprops = nullptr;
-  return Guard(kSource, [&] {
-    SetOut(ppprops, [&] { return PropertyList().Text("Version", kVersion).Long("LoginTimeout", loginTimeout_).Build(); });
-  });
+  return Get(*this, ppprops, [&] { return PropertyList().Text("Version", kVersion).Long("LoginTimeout", loginTimeout_).Build(); });
 }
-HRESULT EngineObject::get_Version(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(kVersion); }); });
-}
-HRESULT EngineObject::get_IniPath(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
+HRESULT EngineObject::get_Version(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(kVersion); }); }
+HRESULT EngineObject::get_IniPath(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT EngineObject::put_IniPath(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::put_DefaultUser(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::put_DefaultPassword(BSTR) { return NotSupported(kSource); }
-HRESULT EngineObject::get_LoginTimeout(SHORT* ps) {
-  return Guard(kSource, [&] { SetOut(ps, loginTimeout_); });
-}
+HRESULT EngineObject::get_LoginTimeout(SHORT* ps) { return Get(*this, ps, [&] { return loginTimeout_; }); }
 HRESULT EngineObject::put_LoginTimeout(SHORT s) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (s < 0) Throw(dao::errInvalidArgument, "LoginTimeout");
     loginTimeout_ = s;
   });
 }
-HRESULT EngineObject::get_Workspaces(dao::Workspaces** ppworks) {
-  return Guard(kSource, [&] { SetOut(ppworks, [&] { return workspaces_->NewReference(); }); });
-}
-HRESULT EngineObject::get_Errors(dao::Errors** pperrs) {
-  return Guard(kSource, [&] { SetOut(pperrs, [&] { return MakeErrorsCollection().Detach(); }); });
-}
+HRESULT EngineObject::get_Workspaces(dao::Workspaces** ppworks) { return Get(*this, ppworks, [&] { return workspaces_->NewReference(); }); }
+HRESULT EngineObject::get_Errors(dao::Errors** pperrs) { return Get(*this, pperrs, [&] { return MakeErrorsCollection().Detach(); }); }
 HRESULT EngineObject::Idle(VARIANT) {
-  return Guard(kSource, [&] { writeBehind_->FlushAll(); });
+  return Member(*this, [&] { writeBehind_->FlushAll(); });
 }
 HRESULT EngineObject::CompactDatabase(BSTR, BSTR, VARIANT, VARIANT, VARIANT) { return NotSupported(kSource); }
 HRESULT EngineObject::RepairDatabase(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::RegisterDatabase(BSTR, BSTR, VARIANT_BOOL, BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, dao::Workspace** ppwrk) {
-  if (ppwrk) *ppwrk = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppwrk);
+  return Get(*this, ppwrk, [&](auto*) {
     const std::string user = Text(UserName);
     if (!SameName(user, kDefaultUser) || !View(Password).empty()) Throw(dao::errAccountInvalid, user);
     *ppwrk = Make<WorkspaceObject>(Text(Name), user, writeBehind_).Detach();
@@ -91,14 +75,14 @@ HRESULT EngineObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, dao
   return DefaultWorkspace().CreateDatabase(Name, Locale, Option, ppdb);
 }
 HRESULT EngineObject::FreeLocks() {
-  return Guard(kSource, [&] { writeBehind_->FlushAll(); });
+  return Member(*this, [&] { writeBehind_->FlushAll(); });
 }
 HRESULT EngineObject::BeginTrans() { return DefaultWorkspace().BeginTrans(); }
 HRESULT EngineObject::CommitTrans() { return DefaultWorkspace().CommitTrans(); }
 HRESULT EngineObject::Rollback() { return DefaultWorkspace().Rollback(); }
 HRESULT EngineObject::SetDefaultWorkspace(BSTR, BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     EngineSettings& settings = writeBehind_->Settings();
     std::atomic<int>* setting = nullptr;
     switch (Option) {
@@ -123,10 +107,8 @@ HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
     setting->store(static_cast<int>(*value), std::memory_order_relaxed);
   });
 }
-HRESULT EngineObject::ISAMStats(LONG, VARIANT, LONG*) { return NotSupported(kSource); }
-HRESULT EngineObject::get_SystemDB(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
+HRESULT EngineObject::ISAMStats(LONG, VARIANT, LONG* out) { return NotSupported(kSource, out); }
+HRESULT EngineObject::get_SystemDB(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT EngineObject::put_SystemDB(BSTR) { return NotSupported(kSource); }
 
 }  // namespace engine

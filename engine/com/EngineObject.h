@@ -24,6 +24,8 @@ using WorkspacesCollection = CollectionObject<dao::Workspaces, dao::Workspace, W
 
 class EngineObject : public ComObject<dao::DBEngine> {
  public:
+  static constexpr const char* kSource = "DAO.DBEngine";
+
   EngineObject();
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
@@ -55,13 +57,14 @@ class EngineObject : public ComObject<dao::DBEngine> {
   HRESULT put_SystemDB(BSTR SystemDBPath) override;
 
  protected:
-  ~EngineObject() override;
+  ~EngineObject() override = default;
 
  private:
   WorkspaceObject& DefaultWorkspace() const { return *workspaces_->Items().front(); }
   void AppendWorkspace(IDispatch* object);
 
   std::shared_ptr<WriteBehind> writeBehind_;
+  OwnedCollections collections_{this};
   Ref<WorkspacesCollection> workspaces_;
   SHORT loginTimeout_ = 20;
 };

@@ -1,25 +1,13 @@
 #include "engine/com/ErrorObjects.h"
 
-namespace engine {
-namespace {
-constexpr const char* kSource = "DAO.Error";
-}
+#include "engine/com/Members.h"
 
-HRESULT ErrorObject::get_Number(LONG* pl) {
-  return Guard(kSource, [&] { SetOut(pl, static_cast<LONG>(record_.number)); });
-}
-HRESULT ErrorObject::get_Source(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(record_.source); }); });
-}
-HRESULT ErrorObject::get_Description(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(record_.description); }); });
-}
-HRESULT ErrorObject::get_HelpFile(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
-HRESULT ErrorObject::get_HelpContext(LONG* pl) {
-  return Guard(kSource, [&] { SetOut(pl, 0); });
-}
+namespace engine {
+HRESULT ErrorObject::get_Number(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(record_.number); }); }
+HRESULT ErrorObject::get_Source(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(record_.source); }); }
+HRESULT ErrorObject::get_Description(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(record_.description); }); }
+HRESULT ErrorObject::get_HelpFile(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
+HRESULT ErrorObject::get_HelpContext(LONG* pl) { return Get(*this, pl, [&] { return 0; }); }
 
 Ref<ErrorsCollection> MakeErrorsCollection() {
   std::vector<Ref<ErrorObject>> items;

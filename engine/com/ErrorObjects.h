@@ -10,6 +10,8 @@ namespace engine {
 
 class ErrorObject : public ComObject<dao::Error> {
  public:
+  static constexpr const char* kSource = "DAO.Error";
+
   explicit ErrorObject(ErrorRecord record) : record_(std::move(record)) {}
   const std::string& ItemName() const { return record_.description; }
 

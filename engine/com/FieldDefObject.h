@@ -6,7 +6,10 @@
 // belongs to recordset fields only (3219 here).
 #pragma once
 
+#include <optional>
+
 #include "engine/com/FieldObject.h"
+#include "engine/com/Registration.h"
 
 namespace engine {
 
@@ -19,21 +22,19 @@ class FieldDefObject final : public FieldObject {
   const std::string& ItemName() const { return def_.name; }
   const FieldDef& Def() const { return def_; }
   bool InCollection() const { return inCollection_; }
-  // Joins a table's Fields (table may be null for an index's Fields).
-  void Join(TableDefObject* table) {
+  // Joins a table's Fields (table's list of fields), or an index's (none).
+  void Join(Children<TableDefObject, FieldDefObject>* table) {
     inCollection_ = true;
-    table_ = table;
+    if (table) table_.emplace(*table, this);
   }
   void Leave() {
     inCollection_ = false;
-    table_ = nullptr;
+    table_.reset();
   }
   // Takes the next position in its table's Fields (kept when one was set).
   void TakePosition(std::int16_t position) {
     if (def_.ordinalPosition == 0) def_.ordinalPosition = position;
   }
-  // The table is gone; the field keeps its definition.
-  void Detach() { table_ = nullptr; }
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT put_Type(SHORT Type) override;
@@ -56,9 +57,12 @@ class FieldDefObject final : public FieldObject {
   void CheckDefinable() const;
   // Saves a changed property of a field whose table is in the file.
   void Save();
+  // The table whose Fields it is in; null when none, or the table is gone
+  // (the field keeps its definition).
+  TableDefObject* Table() const { return table_ ? table_->GetParent() : nullptr; }
 
   FieldDef def_;
-  TableDefObject* table_ = nullptr;
+  std::optional<Registration<TableDefObject, FieldDefObject>> table_;
   bool inCollection_ = false;
 };
 

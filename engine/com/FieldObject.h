@@ -13,6 +13,10 @@ namespace engine {
 
 class FieldObject : public ComObject<dao::Field> {
  public:
+  static constexpr const char* kSource = "DAO.Field";
+  // 3420 when the field's owner is gone or closed.
+  void CheckOpen() const { Definition(); }
+
   HRESULT get_CollatingOrder(LONG* pl) override;
   HRESULT get_Type(SHORT* ps) override;
   HRESULT get_Name(BSTR* pbstr) override;
@@ -39,8 +43,6 @@ class FieldObject : public ComObject<dao::Field> {
   HRESULT get_VisibleValue(VARIANT* pvar) override;
 
  protected:
-  static constexpr const char* kSource = "DAO.Field";
-
   FieldObject() = default;
   ~FieldObject() override = default;
   // The field's definition; throws (3420) when the field's owner is gone.

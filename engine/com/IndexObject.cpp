@@ -2,12 +2,12 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
 namespace {
-constexpr const char* kSource = "DAO.Index";
 constexpr std::size_t kMaxIndexFields = 10;
 
 Ref<FieldDefObject> IndexField(const IndexFieldDef& field) {
@@ -27,9 +27,8 @@ IndexObject::IndexObject(IndexDef def, bool inFile) : def_(std::move(def)), inFi
   fields_ = Make<FieldDefsCollection>(
       "DAO.Fields", std::move(fields), [this](IDispatch* object) { AppendField(object); },
       [this](const std::string& name) { DeleteField(name); });
+  fields_->OwnedBy(collections_);
 }
-
-IndexObject::~IndexObject() { fields_->Detach(); }
 
 IndexDef IndexObject::Def() const {
   IndexDef def = def_;
@@ -65,74 +64,55 @@ void IndexObject::DeleteField(const std::string& name) {
 }
 
 HRESULT IndexObject::SetFlag(bool IndexDef::*flag, VARIANT_BOOL b) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
     def_.*flag = b != VARIANT_FALSE;
   });
 }
 
 HRESULT IndexObject::get_Properties(dao::Properties** ppprops) {
-  if (ppprops) *ppprops = nullptr;
-  return Guard(kSource, [&] {
-    SetOut(ppprops, [&] {
-      return PropertyList()
-          .Text("Name", def_.name)
-          .Bool("Primary", def_.primary)
-          .Bool("Unique", def_.unique || def_.primary)
-          .Bool("IgnoreNulls", def_.ignoreNulls)
-          .Bool("Required", def_.required || def_.primary)
-          .Text("Fields", FormatIndexFields(Def().fields))
-          .Build();
-    });
+  return Get(*this, ppprops, [&] {
+    return PropertyList()
+        .Text("Name", def_.name)
+        .Bool("Primary", def_.primary)
+        .Bool("Unique", def_.unique || def_.primary)
+        .Bool("IgnoreNulls", def_.ignoreNulls)
+        .Bool("Required", def_.required || def_.primary)
+        .Text("Fields", FormatIndexFields(Def().fields))
+        .Build();
   });
 }
-HRESULT IndexObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(def_.name); }); });
-}
+HRESULT IndexObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(def_.name); }); }
 HRESULT IndexObject::put_Name(BSTR bstr) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (inCollection_) Throw(dao::errPropertyAfterAppend, def_.name);
     def_.name = Text(bstr);
   });
 }
-HRESULT IndexObject::get_Foreign(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
-}
-HRESULT IndexObject::get_Unique(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.unique || def_.primary)); });
-}
+HRESULT IndexObject::get_Foreign(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
+HRESULT IndexObject::get_Unique(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(def_.unique || def_.primary); }); }
 HRESULT IndexObject::put_Unique(VARIANT_BOOL b) { return SetFlag(&IndexDef::unique, b); }
-HRESULT IndexObject::get_Clustered(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
-}
+HRESULT IndexObject::get_Clustered(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
 HRESULT IndexObject::put_Clustered(VARIANT_BOOL) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
   });
 }
-HRESULT IndexObject::get_Required(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.required || def_.primary)); });
-}
+HRESULT IndexObject::get_Required(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(def_.required || def_.primary); }); }
 HRESULT IndexObject::put_Required(VARIANT_BOOL b) { return SetFlag(&IndexDef::required, b); }
-HRESULT IndexObject::get_IgnoreNulls(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.ignoreNulls)); });
-}
+HRESULT IndexObject::get_IgnoreNulls(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(def_.ignoreNulls); }); }
 HRESULT IndexObject::put_IgnoreNulls(VARIANT_BOOL b) { return SetFlag(&IndexDef::ignoreNulls, b); }
-HRESULT IndexObject::get_Primary(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(def_.primary)); });
-}
+HRESULT IndexObject::get_Primary(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(def_.primary); }); }
 HRESULT IndexObject::put_Primary(VARIANT_BOOL b) { return SetFlag(&IndexDef::primary, b); }
-HRESULT IndexObject::get_DistinctCount(LONG*) { return NotSupported(kSource); }
+HRESULT IndexObject::get_DistinctCount(LONG* out) { return NotSupported(kSource, out); }
 HRESULT IndexObject::get_Fields(VARIANT* pv) {
-  return Guard(kSource, [&] {
-    Out(pv);
-    VariantInit(pv);
+  return Get(*this, pv, [&](auto*) {
     pv->vt = VT_DISPATCH;
     pv->pdispVal = fields_->NewReference();
   });
 }
 HRESULT IndexObject::put_Fields(VARIANT v) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
     const auto text = OptionalText(v);
     if (!text) Throw(dao::errInvalidArgument, "Fields");
@@ -144,9 +124,7 @@ HRESULT IndexObject::put_Fields(VARIANT v) {
   });
 }
 HRESULT IndexObject::CreateField(VARIANT Name, VARIANT, VARIANT, dao::Field** ppfld) {
-  if (ppfld) *ppfld = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppfld);
+  return Get(*this, ppfld, [&](auto*) {
     FieldDef def;
     def.name = OptionalText(Name).value_or("");
     *ppfld = Make<FieldDefObject>(std::move(def)).Detach();

@@ -15,6 +15,8 @@ using FieldDefsCollection = CollectionObject<dao::Fields, dao::Field, FieldDefOb
 
 class IndexObject : public ComObject<dao::Index> {
  public:
+  static constexpr const char* kSource = "DAO.Index";
+
   // A new index (inFile false) or one read from the file.
   IndexObject(IndexDef def, bool inFile);
 
@@ -47,7 +49,7 @@ class IndexObject : public ComObject<dao::Index> {
   HRESULT CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) override;
 
  protected:
-  ~IndexObject() override;
+  ~IndexObject() override = default;
 
  private:
   HRESULT SetFlag(bool IndexDef::*flag, VARIANT_BOOL b);
@@ -55,6 +57,7 @@ class IndexObject : public ComObject<dao::Index> {
   void DeleteField(const std::string& name);
 
   IndexDef def_;  // fields live in fields_
+  OwnedCollections collections_{this};
   Ref<FieldDefsCollection> fields_;
   bool inFile_;
   bool inCollection_ = false;

@@ -1,11 +1,10 @@
 #include "engine/com/PropertyObjects.h"
 
+#include "engine/com/Members.h"
+
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
-namespace {
-constexpr const char* kSource = "DAO.Property";
-}
 
 PropertyObject::PropertyObject(std::string name, VARIANT* value)
     : name_(std::move(name)), value_(OwnedVariant::Adopt(*value)) {
@@ -16,33 +15,25 @@ PropertyObject::~PropertyObject() = default;
 
 HRESULT PropertyObject::get_Properties(dao::Properties** ppprops) { return NotSupported(kSource, ppprops); }
 HRESULT PropertyObject::get_Value(VARIANT* pval) {
-  return Guard(kSource, [&] {
-    Out(pval);
-    VariantInit(pval);
+  return Get(*this, pval, [&](auto*) {
     if (FAILED(VariantCopy(pval, &value_.get()))) throw std::bad_alloc();
   });
 }
 HRESULT PropertyObject::put_Value(VARIANT) { return NotSupported(kSource); }
-HRESULT PropertyObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
-}
+HRESULT PropertyObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(name_); }); }
 HRESULT PropertyObject::put_Name(BSTR) { return NotSupported(kSource); }
 HRESULT PropertyObject::get_Type(SHORT* ptype) {
-  return Guard(kSource, [&] {
-    SHORT type = dao::dbText;
+  return Get(*this, ptype, [&]() -> SHORT {
     switch (value_.get().vt) {
-      case VT_BOOL: type = dao::dbBoolean; break;
-      case VT_I2: type = dao::dbInteger; break;
-      case VT_I4: type = dao::dbLong; break;
-      default: break;
+      case VT_BOOL: return dao::dbBoolean;
+      case VT_I2: return dao::dbInteger;
+      case VT_I4: return dao::dbLong;
+      default: return dao::dbText;
     }
-    SetOut(ptype, type);
   });
 }
 HRESULT PropertyObject::put_Type(SHORT) { return NotSupported(kSource); }
-HRESULT PropertyObject::get_Inherited(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, VARIANT_FALSE); });
-}
+HRESULT PropertyObject::get_Inherited(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
 
 PropertyList& PropertyList::Text(const std::string& name, const std::string& value) {
   VARIANT v;

@@ -13,6 +13,8 @@ namespace engine {
 
 class PropertyObject : public ComObject<dao::Property> {
  public:
+  static constexpr const char* kSource = "DAO.Property";
+
   // Takes the value over (value is left VT_EMPTY).
   PropertyObject(std::string name, VARIANT* value);
 

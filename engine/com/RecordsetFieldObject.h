@@ -1,9 +1,11 @@
 // A field of a recordset: its definition and the current record's value.
-// It points at its recordset without owning it; once the recordset is gone
-// every call answers 3420.
+// Its recordset owns it, so it knows the recordset through its registration
+// (Registration.h) without keeping it alive: once the recordset is gone every
+// call answers 3420.
 #pragma once
 
 #include "engine/com/FieldObject.h"
+#include "engine/com/Registration.h"
 
 namespace engine {
 
@@ -11,11 +13,12 @@ class RecordsetObject;
 
 class RecordsetFieldObject final : public FieldObject {
  public:
-  RecordsetFieldObject(RecordsetObject* recordset, int position, std::string name)
-      : recordset_(recordset), position_(position), name_(std::move(name)) {}
+  RecordsetFieldObject(Children<RecordsetObject, RecordsetFieldObject>& recordset, int position, std::string name)
+      : recordset_(recordset, this), position_(position), name_(std::move(name)) {}
 
   const std::string& ItemName() const { return name_; }
-  void Detach() { recordset_ = nullptr; }
+  // 3420 once the recordset is closed or gone.
+  void CheckOpen() const { Recordset(); }
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT put_Type(SHORT Type) override;
@@ -36,7 +39,7 @@ class RecordsetFieldObject final : public FieldObject {
   RecordsetObject& Recordset() const;
   const FieldDef& Definition() const override;
 
-  RecordsetObject* recordset_;
+  Registration<RecordsetObject, RecordsetFieldObject> recordset_;
   int position_;
   std::string name_;
 };

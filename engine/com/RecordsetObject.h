@@ -10,8 +10,9 @@
 // rule (TableCursor.h). Delete, Edit and Update of a row another recordset
 // deleted give 3167.
 //
-// Bookmarks are 16-byte VT_UI1 arrays: a tag, the recordset's own number,
-// the rowid. A bookmark of another recordset gives 3159.
+// Bookmarks are BookmarkCodec's (Bookmark.h): a bookmark of another
+// recordset gives 3159. The row that AddNew or Edit makes, and what Update
+// checks of it, is the CopyBuffer's (cursor/CopyBuffer.h).
 #pragma once
 
 #include <cstdint>
@@ -19,13 +20,16 @@
 #include <optional>
 #include <vector>
 
+#include "engine/com/Bookmark.h"
 #include "engine/com/Collection.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/FieldLookup.h"
+#include "engine/com/Registration.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/com/RecordsetFieldObject.h"
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
+#include "engine/cursor/CopyBuffer.h"
 #include "engine/cursor/TableCursor.h"
 #include "engine/session/RowWriter.h"
 #include "platform/dao/DaoConstants.h"
@@ -39,11 +43,16 @@ using RecordsetFieldsCollection = CollectionObject<dao::Fields, dao::Field, Reco
 
 class RecordsetObject : public ComObject<dao::Recordset> {
  public:
+  static constexpr const char* kSource = "DAO.Recordset";
+
   RecordsetObject(DatabaseObject* database, TableSchema schema, bool readOnly);
 
   const std::string& ItemName() const { return schema_.name; }
   const TableSchema& Schema() const { return schema_; }
   bool ReadOnly() const { return readOnly_; }
+  bool IsOpen() const { return file_ != nullptr; }
+  // Its fields' list: a field answers 3420 once the recordset is gone.
+  Children<RecordsetObject, RecordsetFieldObject>& FieldLinks() { return fieldLinks_; }
   // Value of field `position` of the current record or the copy buffer.
   void GetValue(int position, VARIANT* out);
   void PutValue(int position, const VARIANT& value);
@@ -146,37 +155,23 @@ class RecordsetObject : public ComObject<dao::Recordset> {
     }
   }
   void UseIndex(const IndexDef* index);
-  // What Update checks of the copy buffer, worked out once: DAO's order of
-  // errors (each field's Required, then its zero length, then the keys of
-  // required and primary indexes).
-  void PlanChecks();
-  void CheckRecord() const;
   void Insert();
   void Rewrite();
-  SAFEARRAY* MakeBookmark(std::int64_t rowid) const;
-  std::int64_t ReadBookmark(SAFEARRAY* array) const;
 
+  // First: its fields and collections learn of its end after all else.
+  Children<RecordsetObject, RecordsetFieldObject> fieldLinks_{this};
+  OwnedCollections collections_{this};
   Ref<DatabaseObject> database_;
+  Registration<DatabaseObject, RecordsetObject> listed_;
   DatabaseFile* file_;  // null once closed
   TableSchema schema_;
   WriteTarget target_{schema_};  // what Update and Delete write
   bool readOnly_;
-  std::uint32_t id_;
+  BookmarkCodec bookmarks_;
   std::unique_ptr<TableCursor> cursor_;
   std::shared_ptr<FieldLookup> lookup_;
   Ref<RecordsetFieldsCollection> fields_;
-  std::vector<Value> defaults_;
-  bool hasDefaults_ = false;  // a field has a DefaultValue
-  std::vector<Value> buffer_;
-  struct RecordCheck {
-    enum class Kind : std::uint8_t { NotNull, NotEmpty };
-    int position;
-    Kind kind;
-    unsigned error;
-    std::string name;
-  };
-  std::vector<RecordCheck> checks_;
-  int counter_;
+  CopyBuffer buffer_{schema_};
   bool bof_ = true;
   bool eof_ = true;
   bool deleted_ = false;

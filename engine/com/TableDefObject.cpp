@@ -3,15 +3,12 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/RecordsetObject.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
-namespace {
-constexpr const char* kSource = "DAO.TableDef";
-}
-
 void ValidateField(const FieldDef& field) {
   if (field.name.empty()) Throw(dao::errInvalidArgument, "a field needs a name");
   CheckName(field.name);
@@ -27,7 +24,7 @@ TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
   std::vector<Ref<FieldDefObject>> fields;
   for (const auto& field : schema.fields) {
     auto object = Make<FieldDefObject>(field);
-    object->Join(this);
+    object->Join(&fieldLinks_);
     fields.push_back(std::move(object));
   }
   std::vector<Ref<IndexObject>> indexes;
@@ -42,12 +39,8 @@ TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
   indexes_ = Make<IndexesCollection>(
       "DAO.Indexes", std::move(indexes), [this](IDispatch* object) { AppendIndex(object); },
       [this](const std::string& name) { DeleteIndex(name); });
-}
-
-TableDefObject::~TableDefObject() {
-  fields_->Detach();
-  indexes_->Detach();
-  for (auto& field : fields_->Items()) field->Detach();
+  fields_->OwnedBy(collections_);
+  indexes_->OwnedBy(collections_);
 }
 
 TableSchema TableDefObject::Schema() const {
@@ -90,7 +83,7 @@ void TableDefObject::AppendField(IDispatch* object) {
     const int position = static_cast<int>(fields_->Items().size());
     Database().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
   }
-  field->Join(this);
+  field->Join(&fieldLinks_);
   fields_->Items().push_back(std::move(field));
 }
 
@@ -145,73 +138,57 @@ void TableDefObject::DeleteIndex(const std::string& name) {
 }
 
 HRESULT TableDefObject::get_Properties(dao::Properties** ppprops) {
-  if (ppprops) *ppprops = nullptr;
-  return Guard(kSource, [&] {
-    SetOut(ppprops, [&] {
-      return PropertyList()
-          .Text("Name", name_)
-          .Long("Attributes", attributes_)
-          .Text("Connect", "")
-          .Text("SourceTableName", "")
-          .Bool("Updatable", true)
-          .Build();
-    });
+  return Get(*this, ppprops, [&] {
+    return PropertyList()
+        .Text("Name", name_)
+        .Long("Attributes", attributes_)
+        .Text("Connect", "")
+        .Text("SourceTableName", "")
+        .Bool("Updatable", true)
+        .Build();
   });
 }
-HRESULT TableDefObject::get_Attributes(LONG* pl) {
-  return Guard(kSource, [&] { SetOut(pl, attributes_); });
-}
+HRESULT TableDefObject::get_Attributes(LONG* pl) { return Get(*this, pl, [&] { return attributes_; }); }
 HRESULT TableDefObject::put_Attributes(LONG Attributes) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (InFile()) Throw(dao::errPropertyAfterAppend, name_);
     if (Attributes & ~dao::dbHiddenObject) Throw(dao::errNotSupported, "linked and system tables");
     attributes_ = Attributes;
   });
 }
-HRESULT TableDefObject::get_Connect(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
+HRESULT TableDefObject::get_Connect(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT TableDefObject::put_Connect(BSTR Connection) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (!View(Connection).empty()) Throw(dao::errNotSupported, "linked tables");
   });
 }
-HRESULT TableDefObject::get_DateCreated(VARIANT*) { return NotSupported(kSource); }
-HRESULT TableDefObject::get_LastUpdated(VARIANT*) { return NotSupported(kSource); }
-HRESULT TableDefObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
-}
+HRESULT TableDefObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT TableDefObject::get_LastUpdated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT TableDefObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(name_); }); }
 HRESULT TableDefObject::put_Name(BSTR Name) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (InFile()) Throw(dao::errNotSupported, "renaming a table in the file");
     name_ = Text(Name);
   });
 }
-HRESULT TableDefObject::get_SourceTableName(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
+HRESULT TableDefObject::get_SourceTableName(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT TableDefObject::put_SourceTableName(BSTR bstr) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (!View(bstr).empty()) Throw(dao::errNotSupported, "linked tables");
   });
 }
 HRESULT TableDefObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] {
+  return Get(*this, pb, [&] {
     if (db_) db_->File();
-    SetOut(pb, ToVariantBool(!db_ || !db_->ReadOnly()));
+    return ToVariantBool(!db_ || !db_->ReadOnly());
   });
 }
-HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
+HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT TableDefObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
-HRESULT TableDefObject::get_ValidationRule(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
-}
+HRESULT TableDefObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT TableDefObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
 HRESULT TableDefObject::get_RecordCount(LONG* pl) {
-  return Guard(kSource, [&] {
-    Out(pl);
+  return Get(*this, pl, [&](auto*) {
     if (!db_) {
       *pl = 0;
       return;
@@ -219,24 +196,16 @@ HRESULT TableDefObject::get_RecordCount(LONG* pl) {
     *pl = static_cast<LONG>(db_->File().RowCount(name_));
   });
 }
-HRESULT TableDefObject::get_Fields(dao::Fields** ppflds) {
-  return Guard(kSource, [&] { SetOut(ppflds, [&] { return fields_->NewReference(); }); });
-}
-HRESULT TableDefObject::get_Indexes(dao::Indexes** ppidxs) {
-  return Guard(kSource, [&] { SetOut(ppidxs, [&] { return indexes_->NewReference(); }); });
-}
+HRESULT TableDefObject::get_Fields(dao::Fields** ppflds) { return Get(*this, ppflds, [&] { return fields_->NewReference(); }); }
+HRESULT TableDefObject::get_Indexes(dao::Indexes** ppidxs) { return Get(*this, ppidxs, [&] { return indexes_->NewReference(); }); }
 HRESULT TableDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
-  if (pprst) *pprst = nullptr;
-  return Guard(kSource, [&] {
-    Out(pprst);
+  return Get(*this, pprst, [&](auto*) {
     *pprst = Database().OpenTableRecordset(name_, Type, Options).Detach();
   });
 }
 HRESULT TableDefObject::RefreshLink() { return NotSupported(kSource); }
 HRESULT TableDefObject::CreateField(VARIANT Name, VARIANT Type, VARIANT Size, dao::Field** ppfld) {
-  if (ppfld) *ppfld = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppfld);
+  return Get(*this, ppfld, [&](auto*) {
     FieldDef def;
     def.name = OptionalText(Name).value_or("");
     if (const auto type = OptionalLong(Type)) {
@@ -251,9 +220,7 @@ HRESULT TableDefObject::CreateField(VARIANT Name, VARIANT Type, VARIANT Size, da
   });
 }
 HRESULT TableDefObject::CreateIndex(VARIANT Name, dao::Index** ppidx) {
-  if (ppidx) *ppidx = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppidx);
+  return Get(*this, ppidx, [&](auto*) {
     IndexDef def;
     def.name = OptionalText(Name).value_or("");
     *ppidx = Make<IndexObject>(std::move(def), false).Detach();
@@ -263,7 +230,7 @@ HRESULT TableDefObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::
   return NotSupported(kSource, pprp);
 }
 HRESULT TableDefObject::get_ConflictTable(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
-HRESULT TableDefObject::get_ReplicaFilter(VARIANT*) { return NotSupported(kSource); }
+HRESULT TableDefObject::get_ReplicaFilter(VARIANT* out) { return NotSupported(kSource, out); }
 HRESULT TableDefObject::put_ReplicaFilter(VARIANT) { return NotSupported(kSource); }
 
 }  // namespace engine

@@ -17,6 +17,8 @@ using IndexesCollection = CollectionObject<dao::Indexes, dao::Index, IndexObject
 
 class TableDefObject : public ComObject<dao::TableDef> {
  public:
+  static constexpr const char* kSource = "DAO.TableDef";
+
   // A new definition (db null) or one of a table in db's file.
   TableDefObject(const TableSchema& schema, DatabaseObject* db);
 
@@ -56,7 +58,7 @@ class TableDefObject : public ComObject<dao::TableDef> {
   HRESULT put_ReplicaFilter(VARIANT Filter) override;
 
  protected:
-  ~TableDefObject() override;
+  ~TableDefObject() override = default;
 
  private:
   void AppendField(IDispatch* object);
@@ -68,6 +70,9 @@ class TableDefObject : public ComObject<dao::TableDef> {
   std::string name_;
   std::int32_t attributes_ = 0;
   Ref<DatabaseObject> db_;
+  // Before the collections: they and the fields learn of its end last.
+  Children<TableDefObject, FieldDefObject> fieldLinks_{this};
+  OwnedCollections collections_{this};
   Ref<FieldDefsCollection> fields_;
   Ref<IndexesCollection> indexes_;
 };

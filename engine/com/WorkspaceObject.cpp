@@ -1,18 +1,16 @@
 #include "engine/com/WorkspaceObject.h"
 
-#include <algorithm>
-
 #include "engine/com/Arguments.h"
 #include "engine/com/Collection.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kSource = "DAO.Workspace";
 using DatabasesCollection = CollectionObject<dao::Databases, dao::Database, DatabaseObject>;
 
 // The creation options: a version (3.0 when none is given); encryption is
@@ -32,79 +30,63 @@ std::string VersionOf(const VARIANT& option) {
 WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine)
     : name_(std::move(name)), userName_(std::move(userName)), session_(std::move(engine)) {}
 
-void WorkspaceObject::RemoveDatabase(DatabaseObject* database) {
-  databases_.erase(std::remove(databases_.begin(), databases_.end(), database), databases_.end());
-}
-
 void WorkspaceObject::BeginTransaction() { session_.BeginLevel(); }
 
 void WorkspaceObject::CommitTransaction() { session_.CommitLevel(); }
 
 void WorkspaceObject::RollbackTransaction() {
   if (session_.Depth() == 0) Throw(dao::errNoTransaction);
-  for (auto* database : databases_) database->CancelEdits();
+  for (const auto& database : databases_.Snapshot()) database->CancelEdits();
   session_.RollbackLevel();
 }
 
 HRESULT WorkspaceObject::get_Properties(dao::Properties** ppprops) {
-  if (ppprops) *ppprops = nullptr;
-  return Guard(kSource, [&] {
-    SetOut(ppprops, [&] { return PropertyList().Text("Name", name_).Text("UserName", userName_).Long("Type", dao::dbUseJet).Build(); });
-  });
+  return Get(*this, ppprops, [&] { return PropertyList().Text("Name", name_).Text("UserName", userName_).Long("Type", dao::dbUseJet).Build(); });
 }
-HRESULT WorkspaceObject::get_Name(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(name_); }); });
-}
+HRESULT WorkspaceObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(name_); }); }
 HRESULT WorkspaceObject::put_Name(BSTR Name) {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     if (inCollection_) Throw(dao::errPropertyAfterAppend, name_);
     name_ = Text(Name);
   });
 }
-HRESULT WorkspaceObject::get_UserName(BSTR* pbstr) {
-  return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(userName_); }); });
-}
+HRESULT WorkspaceObject::get_UserName(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(userName_); }); }
 HRESULT WorkspaceObject::put_UserName(BSTR) {
-  return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, "UserName"); });
+  return Member(*this, [&] { Throw(dao::errPropertyAfterAppend, "UserName"); });
 }
 HRESULT WorkspaceObject::put_Password(BSTR) {
-  return Guard(kSource, [&] { Throw(dao::errPropertyAfterAppend, "Password"); });
+  return Member(*this, [&] { Throw(dao::errPropertyAfterAppend, "Password"); });
 }
-HRESULT WorkspaceObject::get_IsolateODBCTrans(SHORT* ps) {
-  return Guard(kSource, [&] { SetOut(ps, 0); });
-}
+HRESULT WorkspaceObject::get_IsolateODBCTrans(SHORT* ps) { return Get(*this, ps, [] { return SHORT{0}; }); }
 HRESULT WorkspaceObject::put_IsolateODBCTrans(SHORT) { return NotSupported(kSource); }
 HRESULT WorkspaceObject::get_Databases(dao::Databases** ppdbs) {
-  if (ppdbs) *ppdbs = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppdbs);
+  return Get(*this, ppdbs, [&](auto*) {
     std::vector<Ref<DatabaseObject>> open;
-    for (auto* database : databases_) open.push_back(Ref<DatabaseObject>::Retain(database));
+    for (auto& database : databases_.Snapshot())
+      if (database->IsOpen()) open.push_back(std::move(database));
     *ppdbs = Make<DatabasesCollection>("DAO.Databases", std::move(open)).Detach();
   });
 }
 HRESULT WorkspaceObject::get_Users(dao::Users** ppusrs) { return NotSupported(kSource, ppusrs); }
 HRESULT WorkspaceObject::get_Groups(dao::Groups** ppgrps) { return NotSupported(kSource, ppgrps); }
 HRESULT WorkspaceObject::BeginTrans() {
-  return Guard(kSource, [&] { BeginTransaction(); });
+  return Member(*this, [&] { BeginTransaction(); });
 }
 HRESULT WorkspaceObject::CommitTrans() {
-  return Guard(kSource, [&] { CommitTransaction(); });
+  return Member(*this, [&] { CommitTransaction(); });
 }
 HRESULT WorkspaceObject::Rollback() {
-  return Guard(kSource, [&] { RollbackTransaction(); });
+  return Member(*this, [&] { RollbackTransaction(); });
 }
 HRESULT WorkspaceObject::Close() {
-  return Guard(kSource, [&] {
+  return Member(*this, [&] {
     while (session_.Depth() > 0) RollbackTransaction();
-    while (!databases_.empty()) databases_.back()->CloseDatabase();
+    for (const auto& database : databases_.Snapshot()) database->CloseDatabase();
   });
 }
 HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect,
                                       dao::Database** ppdb) {
-  if (ppdb) *ppdb = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppdb);
+  return Get(*this, ppdb, [&](auto*) {
     DatabaseOptions options;
     options.exclusive = OptionalBool(Exclusive).value_or(false);
     options.readOnly = OptionalBool(ReadOnly).value_or(false);
@@ -115,9 +97,7 @@ HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT Read
   });
 }
 HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, dao::Database** ppdb) {
-  if (ppdb) *ppdb = nullptr;
-  return Guard(kSource, [&] {
-    Out(ppdb);
+  return Get(*this, ppdb, [&](auto*) {
     if (!Locale) Throw(dao::errInvalidArgument, "a new database needs a locale");
     DatabaseOptions options;
     options.create = true;

@@ -4,8 +4,8 @@
 // BeginTrans/CommitTrans/Rollback act on every database open in the
 // workspace, nested up to Session::kMaxDepth levels (3003 beyond, 3034 for
 // a commit or rollback without BeginTrans); Databases it opens on one file
-// share one connection. The workspace lists its open databases without
-// owning them.
+// share one connection. Each Database keeps its workspace alive and is
+// on its list (Registration.h) while it lives.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/com/ComObject.h"
+#include "engine/com/Registration.h"
 #include "engine/session/Session.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -22,14 +23,15 @@ class DatabaseObject;
 
 class WorkspaceObject : public ComObject<dao::Workspace> {
  public:
+  static constexpr const char* kSource = "DAO.Workspace";
+
   WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine);
 
   const std::string& ItemName() const { return name_; }
   bool InCollection() const { return inCollection_; }
   void Join() { inCollection_ = true; }
   Session& GetSession() { return session_; }
-  void AddDatabase(DatabaseObject* database) { databases_.push_back(database); }
-  void RemoveDatabase(DatabaseObject* database);
+  Children<WorkspaceObject, DatabaseObject>& Databases() { return databases_; }
   void BeginTransaction();
   void CommitTransaction();
   void RollbackTransaction();
@@ -59,7 +61,7 @@ class WorkspaceObject : public ComObject<dao::Workspace> {
   std::string userName_;
   bool inCollection_ = false;
   Session session_;
-  std::vector<DatabaseObject*> databases_;  // open ones, not owned
+  Children<WorkspaceObject, DatabaseObject> databases_{this};
 };
 
 }  // namespace engine

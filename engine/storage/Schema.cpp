@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/Collation.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/Sqlite.h"
 #include "platform/dao/DaoConstants.h"
@@ -125,9 +126,9 @@ std::string SqlTypeOf(const FieldDef& field) {
     case dao::dbDate: return "DATETIME";
     case dao::dbBinary:
     case dao::dbLongBinary: return "BLOB";
-    // Text compares without regard to case, as in DAO's general sort order.
-    case dao::dbText: return "VARCHAR(" + std::to_string(EffectiveSize(field)) + ") COLLATE NOCASE";
-    case dao::dbMemo: return "TEXT COLLATE NOCASE";
+    // Text compares in DAO's general sort order (Collation.h).
+    case dao::dbText: return "VARCHAR(" + std::to_string(EffectiveSize(field)) + ") COLLATE " + kTextCollation;
+    case dao::dbMemo: return std::string("TEXT COLLATE ") + kTextCollation;
     case dao::dbGUID: return "GUID";
     default: return "";
   }

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/storage/Collation.h"
 #include "engine/storage/Errors.h"
 
 namespace engine {
@@ -55,7 +56,12 @@ void ThrowBindFailure(sqlite3_stmt* statement, int code) {
 }
 
 Connection::Connection(const std::string& path, int flags) {
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db_, 1);
+    rc = sqlite3_create_collation_v2(db_, kTextCollation, SQLITE_UTF8, nullptr, &TextCollation::CompareForSqlite,
+                                     nullptr);
+  }
   if (rc != SQLITE_OK) {
     const unsigned number = SqliteErrorNumber(db_, rc);
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -63,7 +69,6 @@ Connection::Connection(const std::string& path, int flags) {
     db_ = nullptr;
     Throw(number, message);
   }
-  sqlite3_extended_result_codes(db_, 1);
 }
 
 Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}

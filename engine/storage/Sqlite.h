@@ -32,7 +32,8 @@ inline void CheckBind(sqlite3_stmt* statement, int code) {
 class Connection {
  public:
   Connection() = default;
-  // Opens path with sqlite3_open_v2's flags; throws on failure.
+  // Opens path with sqlite3_open_v2's flags, with the engine's text
+  // collation (Collation.h) registered; throws on failure.
   Connection(const std::string& path, int flags);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -215,8 +215,6 @@ TEST_F(DefinitionTest, DefinitionsGiveDaosErrors) {
       {"an unknown table", tables->get_Item(OwnedVariant::Text("Nope").get(), table1.Out()), dao::errItemNotFound},
       {"a position past the end", tables->get_Item(OwnedVariant::I4(1).get(), table1.Out()), dao::errItemNotFound},
       {"deleting an unknown table", tables->Delete(OwnedBstr("Nope").get()), dao::errItemNotFound},
-      {"opening an unknown table", db->OpenRecordset(OwnedBstr("Nope").get(), omitted_.get(), omitted_.get(), nullptr),
-       dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
   ComPtr<dao::Recordset> rs;

@@ -30,10 +30,29 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+// text as one argument of a dot-command of the sqlite3 tool: in single
+// quotes it is taken as it is; one with a single quote goes in double
+// quotes, where the tool reads backslash escapes.
+std::string DotCommandArgument(const std::string& text) {
+  if (text.find('\'') == std::string::npos) return "'" + text + "'";
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// The sqlite3 tool on the file at path, with the engine's text collation
+// loaded (the engine's files need it for their text indexes).
+std::string Sqlite3Command(const std::string& path) {
+  return "sqlite3 -cmd " + ShellQuoted(".load " + DotCommandArgument(DAO_COLLATION_MODULE)) + " " + ShellQuoted(path);
+}
+
 }  // namespace
 
 std::string Sqlite3(const std::string& path, const std::string& sql) {
-  const std::string command = "sqlite3 " + ShellQuoted(path) + " " + ShellQuoted(sql) + " 2>&1";
+  const std::string command = Sqlite3Command(path) + " " + ShellQuoted(sql) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "<cannot run sqlite3: " + std::string(std::strerror(errno)) + ">";
   std::string output;
@@ -45,7 +64,7 @@ std::string Sqlite3(const std::string& path, const std::string& sql) {
 
 void Sqlite3ThenKill(const std::string& path, const std::string& sql) {
   // The tool's shell command runs as its child, so $PPID is the tool.
-  const std::string command = "sqlite3 " + ShellQuoted(path) + " >/dev/null 2>&1";
+  const std::string command = Sqlite3Command(path) + " >/dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "w");
   ASSERT_NE(pipe, nullptr) << std::strerror(errno);
   std::fputs((sql + "\n.shell kill -9 $PPID\n").c_str(), pipe);

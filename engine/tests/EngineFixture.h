@@ -26,7 +26,8 @@ std::string AsText(const VARIANT& value);
 
 // What the sqlite3 command-line tool prints (output and errors together) for
 // sql run on the database file at path: the file as a program outside the
-// engine sees it. Both arguments reach the tool as they are, whatever
+// engine sees it, with the engine's text collation loaded
+// (libdaocollation.so). Both arguments reach the tool as they are, whatever
 // characters they hold.
 std::string Sqlite3(const std::string& path, const std::string& sql);
 

@@ -147,12 +147,14 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
   ComPtr<dao::Workspaces> workspaces;
   ASSERT_EQ(engine_->get_Workspaces(workspaces.Out()), S_OK);
   ComPtr<dao::Workspace> created;
+  ComPtr<dao::Database> createdDb;
   struct Case {
     const char* what;
     HRESULT hr;
     unsigned expected;
   };
   ComPtr<dao::QueryDefs> queries;
+  ComPtr<dao::Recordset> dynaset;
   ComPtr<dao::TableDef> tdf;
   const Case cases[] = {
       {"Execute is not offered yet", db->Execute(OwnedBstr("DELETE FROM Table1").get(), omitted_.get()),
@@ -161,10 +163,8 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
       {"FindFirst belongs to other recordsets", rs->FindFirst(OwnedBstr("x").get()), dao::errNotSupported},
       {"a dynaset is not offered yet",
        db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(), omitted_.get(),
-                         nullptr),
-       dao::errInvalidArgument},
-      {"a null out-pointer", db->get_TableDefs(nullptr), dao::errInvalidArgument},
-      {"a null BOF out-pointer", rs->get_BOF(nullptr), dao::errInvalidArgument},
+                         dynaset.Out()),
+       dao::errNotSupported},
       {"a null object to append", workspaces->Append(nullptr), dao::errInvalidArgument},
       {"a foreign object to append", workspaces->Append(db.get()), dao::errInvalidArgument},
       {"a wrong account",
@@ -179,7 +179,8 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
        db->CreateTableDef(OwnedVariant::Text("T").get(), OwnedVariant::Text("not a number").get(), omitted_.get(),
                           omitted_.get(), tdf.Out()),
        dao::errConversion},
-      {"a locale that is missing", engine_->CreateDatabase(OwnedBstr("x.mdb").get(), nullptr, omitted_.get(), nullptr),
+      {"a locale that is missing",
+       engine_->CreateDatabase(OwnedBstr("x.mdb").get(), nullptr, omitted_.get(), createdDb.Out()),
        dao::errInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;

@@ -137,6 +137,7 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
     unsigned expected;
   };
   OwnedVariant sink;
+  SAFEARRAY* bookmark = nullptr;
   const Case cases[] = {
       {"Update without AddNew or Edit", rs->Update(), dao::errUpdateWithoutAddNew},
       {"CancelUpdate without AddNew or Edit", rs->CancelUpdate(), dao::errUpdateWithoutAddNew},
@@ -157,7 +158,7 @@ TEST_F(RecordsetTest, EditUpdateCancelAndDelete) {
       {"Delete at EOF", (rs->CancelUpdate(), rs->MoveLast(), rs->MoveNext(), rs->Delete()), dao::errNoCurrentRecord},
       {"Edit at EOF", rs->Edit(), dao::errNoCurrentRecord},
       {"a value at EOF", rs->get_Collect(OwnedVariant::I2(1).get(), sink.Out()), dao::errNoCurrentRecord},
-      {"a Bookmark at EOF", rs->get_Bookmark(nullptr), dao::errInvalidArgument},
+      {"a Bookmark at EOF", rs->get_Bookmark(&bookmark), dao::errNoCurrentRecord},
   };
   for (const auto& c : cases) EXPECT_EQ(Dao(c.hr), c.expected) << c.what;
 }

@@ -64,6 +64,50 @@ TEST_F(WriteBehindTest, ImplicitWorkIsCommittedWhenItsDelayIsOverWithoutAnotherC
   EXPECT_EQ(CountFromOutside(), 3);
 }
 
+// Two DBEngine objects in one process are two engines: Idle (and FreeLocks)
+// of one commits its own sessions' work, never the other's, and each keeps
+// its own settings.
+TEST_F(WriteBehindTest, IdleOfOneEngineLeavesAnotherEnginesWorkAlone) {
+  ComPtr<dao::DBEngine> other;
+  ASSERT_EQ(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
+                             reinterpret_cast<void**>(other.Out())),
+            S_OK);
+  SetOption(dao::dbSharedAsyncDelay, 600000);
+  ASSERT_EQ(other->SetDataAccessOption(dao::dbSharedAsyncDelay, OwnedVariant::I4(600000).get()), S_OK);
+  {
+    auto mine = CreateDatabase("Mine.mdb");
+    DefineTable1(mine.get());
+  }
+  ComPtr<dao::Database> theirs;
+  ASSERT_EQ(other->OpenDatabase(OwnedBstr(File()).get(), omitted_.get(), omitted_.get(), omitted_.get(),
+                                theirs.Out()),
+            S_OK);
+  auto mine = OpenDatabase("Mine.mdb");
+  auto myRows = OpenTable(mine.get(), "Table1");
+  auto theirRows = OpenTable(theirs.get(), "Table1");
+  AddRow(myRows.get(), "mine");
+  AddRow(theirRows.get(), "theirs");
+  const auto countMine = [&] { return Sqlite3(PathOf("Mine.mdb"), "SELECT count(*) FROM Table1;"); };
+  ASSERT_EQ(countMine(), "0\n");
+  ASSERT_EQ(CountFromOutside(), 0);
+
+  for (const bool freeLocks : {false, true}) {
+    SCOPED_TRACE(freeLocks ? "FreeLocks" : "Idle");
+    ASSERT_EQ(freeLocks ? other->FreeLocks() : other->Idle(omitted_.get()), S_OK);
+    EXPECT_EQ(CountFromOutside(), freeLocks ? 2 : 1);
+    EXPECT_EQ(countMine(), freeLocks ? "1\n" : "0\n");
+    ASSERT_EQ(engine_->Idle(omitted_.get()), S_OK);
+    EXPECT_EQ(countMine(), freeLocks ? "2\n" : "1\n");
+    EXPECT_EQ(CountFromOutside(), freeLocks ? 2 : 1);
+    AddRow(myRows.get(), "mine again");
+    AddRow(theirRows.get(), "theirs again");
+  }
+  myRows.Reset();
+  theirRows.Reset();
+  theirs.Reset();
+  other.Reset();
+}
+
 TEST_F(WriteBehindTest, SettingsTakeDaosSetOptionNumbersAndRefuseWhatTheyCannotHold) {
   struct Case {
     SHORT option;

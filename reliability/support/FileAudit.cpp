@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/storage/CollationModuleLoader.h"
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/OwnedVariant.h"
 #include "platform/ole/TextConversion.h"
@@ -53,6 +54,8 @@ SqliteView InspectWithSqlite(const std::string& path) {
   Connection db = Open(path, SQLITE_OPEN_READWRITE, &view.fault);
   if (!db) return view;
   view.opened = true;
+  // The engine's text indexes are checked in its order.
+  if (!engine::LoadCollationModule(db.get(), DAO_COLLATION_MODULE, &view.fault)) return view;
   {
     Statement check = Prepare(db.get(), "PRAGMA integrity_check");
     if (!check) {
