@@ -3,6 +3,7 @@
 set(ENGINE_SOURCES
   storage/Catalog.cpp
   storage/Companions.cpp
+  storage/DatabaseFormat.cpp
   storage/DatabasePath.cpp
   storage/Errors.cpp
   storage/FieldValue.cpp

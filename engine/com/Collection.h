@@ -2,7 +2,8 @@
 //
 // Members are engine objects of type Element (which gives ItemName());
 // Item takes a position from 0 (any integer VARIANT) or a name (VT_BSTR,
-// compared without regard to ASCII case); a miss gives 3265. Append and
+// compared without regard to ASCII case); a miss gives 3265, or for a name
+// the number the collection's owner chose (SetMissingName). Append and
 // Delete answer 3251 unless the collection's owner supplies them (at
 // construction or through SetEditing). An owner that can be closed gives a
 // check (SetOwnerCheck) that runs before every member, so the collection of
@@ -68,14 +69,14 @@ class CollectionObject : public ComObject<CollectionInterface> {
     const VARIANT& item = Deref(arg);
     if (item.vt == VT_BSTR && lookup_) {
       const int position = lookup_(View(item.bstrVal));
-      if (position < 0) Throw(dao::errItemNotFound, Text(item.bstrVal));
+      if (position < 0) Throw(missingName_, Text(item.bstrVal));
       return items_[static_cast<std::size_t>(position)].get();
     }
     if (item.vt == VT_BSTR) {
       const std::string name = Text(item.bstrVal);
       for (const auto& element : items_)
         if (SameName(element->ItemName(), name)) return element.get();
-      Throw(dao::errItemNotFound, name);
+      Throw(missingName_, name);
     }
     const auto position = OptionalLong(item);
     if (!position || *position < 0 || static_cast<std::size_t>(*position) >= items_.size())
@@ -95,6 +96,8 @@ class CollectionObject : public ComObject<CollectionInterface> {
   }
   // Runs before every member; throws when the owner is closed.
   void SetOwnerCheck(std::function<void()> check) { ownerCheck_ = std::move(check); }
+  // The error of a name no member has (3265 unless set).
+  void SetMissingName(unsigned number) { missingName_ = number; }
   // Names by a faster lookup (a position, or -1 for none).
   void SetNameLookup(std::function<int(std::u16string_view)> lookup) { lookup_ = std::move(lookup); }
   // The owner is gone: Append and Delete now answer 3420, and so does every
@@ -112,6 +115,7 @@ class CollectionObject : public ComObject<CollectionInterface> {
   DeleteHook delete_;
   std::function<int(std::u16string_view)> lookup_;
   std::function<void()> ownerCheck_;
+  unsigned missingName_ = dao::errItemNotFound;
 
   void CheckOwner() const {
     if (ownerCheck_) ownerCheck_();

@@ -69,7 +69,10 @@ PropertyList& PropertyList::Bool(const std::string& name, bool value) {
 }
 
 dao::Properties* PropertyList::Build() {
-  return Make<PropertiesCollection>("DAO.Properties", std::move(items_)).Detach();
+  auto collection = Make<PropertiesCollection>("DAO.Properties", std::move(items_));
+  // DAO's users trap 3270 for a property an object lacks (and then create it).
+  collection->SetMissingName(dao::errPropertyNotFound);
+  return collection.Detach();
 }
 
 }  // namespace engine

@@ -37,7 +37,8 @@ class PropertyObject : public ComObject<dao::Property> {
 
 using PropertiesCollection = CollectionObject<dao::Properties, dao::Property, PropertyObject>;
 
-// Collects the built-in properties of one object.
+// Collects the built-in properties of one object. The collection answers
+// 3270 for a name it lacks and 3265 for a position out of range.
 class PropertyList {
  public:
   PropertyList& Text(const std::string& name, const std::string& value);

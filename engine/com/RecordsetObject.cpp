@@ -169,7 +169,11 @@ void RecordsetObject::Rewrite() {
       if (!sets.empty()) sets += ", ";
       sets += QuoteName(schema_.fields[i].name) + " = " + Parameter(i + 1);
     }
-    if (sets.empty()) return;
+    if (sets.empty()) {
+      // Only the counter: nothing to write.
+      lastModified_ = cursor_->Rowid();
+      return;
+    }
     update_ = file_->Prepare("UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE " + cursor_->RowidName() +
                              " = " + Parameter(schema_.fields.size() + 1));
   }
@@ -180,7 +184,11 @@ void RecordsetObject::Rewrite() {
   update_.Run();
   update_.Reset();
   if (sqlite3_changes(file_->Handle()) == 0) Throw(dao::errRecordDeleted);
-  lastModified_ = rowid;
+  // In a table whose INTEGER PRIMARY KEY is a field (made by another
+  // program), the edit may have given the row another rowid.
+  const int key = schema_.integerKeyField;
+  const Value* newKey = key >= 0 ? &buffer_[static_cast<std::size_t>(key)] : nullptr;
+  lastModified_ = newKey && newKey->kind == Value::Kind::Integer ? newKey->integer : rowid;
 }
 
 SAFEARRAY* RecordsetObject::MakeBookmark(std::int64_t rowid) const {
@@ -584,14 +592,18 @@ HRESULT RecordsetObject::Update() {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     CheckRecord();
     file.BeforeWrite();
-    if (editMode_ == dao::dbEditAdd) {
+    const bool edit = editMode_ == dao::dbEditInProgress;
+    if (edit) {
+      Rewrite();
+    } else {
       Insert();
       if (bof_ && eof_) bof_ = false;
-    } else {
-      Rewrite();
     }
     file.AfterWrite();
     editMode_ = dao::dbEditNone;
+    // The edited row stays current at its place in the order as it is now,
+    // whatever was read before: moves go on from there.
+    if (edit && !cursor_->Rewritten(*lastModified_)) deleted_ = true;
   });
 }
 HRESULT RecordsetObject::Clone(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }

@@ -233,20 +233,37 @@ ValueView TableCursor::Column(int field) {
   if (!active_ || activeVersion_ != file_.Version() || !activeHasFields_) {
     if (!walkReadsFields_) ReadFieldsFromNowOn();
     SettleRowid();
-    const std::int64_t rowid = rowid_;
-    std::vector<sqlite3_value*> saved;
-    saved.swap(keyValues_);
-    const bool found = GoTo(rowid);
-    if (!found) {
-      // Keep the key of the vanished row so that moves go on from it.
-      hasKey_ = true;
-      rowid_ = rowid;
-      keyValues_.swap(saved);
-      Throw(dao::errRecordDeleted);
-    }
-    for (auto* value : saved) sqlite3_value_free(value);
+    if (!Refetch(rowid_)) Throw(dao::errRecordDeleted);
   }
   return ViewOfColumn(active_, static_cast<int>(key_.size()) + field);
+}
+
+bool TableCursor::Refetch(std::int64_t rowid) {
+  SettleRowid();
+  const std::int64_t savedRowid = rowid_;
+  std::vector<sqlite3_value*> saved;
+  saved.swap(keyValues_);
+  // Puts the saved key back: moves go on from it.
+  auto restore = [&] {
+    for (auto* value : keyValues_) sqlite3_value_free(value);
+    keyValues_.swap(saved);
+    saved.clear();
+    hasKey_ = true;
+    rowid_ = savedRowid;
+  };
+  bool found = false;
+  try {
+    found = GoTo(rowid);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  if (!found) {
+    restore();
+    return false;
+  }
+  for (auto* value : saved) sqlite3_value_free(value);
+  return true;
 }
 
 std::int64_t TableCursor::Count() {

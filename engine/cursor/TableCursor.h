@@ -17,9 +17,10 @@
 //   the index's values alone: a move goes to the first row whose values come
 //   after (before) them. Only where the values hold a Null, which a unique
 //   index lets repeat, does the rowid order rows of equal values.
-// - in rowid order the key is the rowid; SQLite gives a new row the largest
-//   rowid + 1, so a row added again lands on its old place only when it was
-//   the last, and otherwise at the end, where the walk meets it once.
+// - in rowid order the key is the rowid; a new row gets a rowid after every
+//   row's (after every rowid the table ever had, for a counter's table), so a
+//   row added again lands at the end, where the walk meets it once, or on its
+//   old place when it was the last of a table without a counter.
 // - in the order of an index that allows equal values, rows of equal values
 //   follow in rowid order: a row added with the current values comes after
 //   the current row, and a walk forward meets it.
@@ -75,6 +76,11 @@ class TableCursor {
   bool Previous() { return Streaming(Direction::Backward) ? StepActive() : ByKey(Direction::Backward); }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
+  // The current row was rewritten and may have moved in the walk's order
+  // (its key fields changed, or its rowid): the cursor stands on it again,
+  // under the rowid it has now, and moves go on from its new place. False
+  // when it is gone; the saved key then stays, as after a Delete.
+  bool Rewritten(std::int64_t rowid) { return Refetch(rowid); }
   // Forgets the position.
   void Clear();
   // The current row was deleted: the key stays, the row is gone.
@@ -109,6 +115,9 @@ class TableCursor {
     bool descending;
   };
 
+  // GoTo(rowid), but when the row is gone the saved key stays (moves go on
+  // from it) and false.
+  bool Refetch(std::int64_t rowid);
   // hasFields: the statement selects the fields after the key.
   bool Land(Statement& statement, Direction direction, bool hasFields);
   // "SELECT" and the walks' columns: the key, then the fields once read.

@@ -1,6 +1,7 @@
 #include "engine/session/DatabaseFile.h"
 
 #include "engine/storage/Companions.h"
+#include "engine/storage/DatabaseFormat.h"
 #include "engine/storage/DatabasePath.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/FileAccess.h"
@@ -34,6 +35,7 @@ DatabaseFile::DatabaseFile(const std::string& name, OpenMode mode, bool exclusiv
     RefuseTakenName(path);
     made = WriteNewDatabaseFile(path);
   } else {
+    RefuseUnrecognizedFormat(path);
     RefuseForeignCompanions(path);
   }
   const FileAccess access = create ? NewFileAccess(path) : ChooseFileAccess(path, readOnly);
@@ -44,13 +46,12 @@ DatabaseFile::DatabaseFile(const std::string& name, OpenMode mode, bool exclusiv
     catalog_ = Catalog(connection_.get());
     sqlite3_busy_timeout(connection_.get(), 1000);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
-    // Reading the schema proves the file is a database (a new one holds the
-    // catalog).
-    const bool hasCatalog = create || catalog_.Exists();
+    // Reading the schema proves the file is a database. Another program's
+    // file gets the engine's tables only when a definition changes (Catalog.h).
+    catalog_.Exists();
     if (!readOnly_) {
       connection_.Exec("PRAGMA journal_mode=WAL");
       connection_.Exec("PRAGMA synchronous=NORMAL");
-      if (!hasCatalog) catalog_.Create();
     }
     if (exclusive) connection_.Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
                                              : "BEGIN EXCLUSIVE; COMMIT");

@@ -21,7 +21,8 @@
 // Version() changes whenever data may have changed under a cursor (a write,
 // a rollback, a schema change); cursors re-position when it moved.
 //
-// Opening: the name becomes a path (DatabasePath.h) and the companions of
+// Opening: the name becomes a path (DatabasePath.h); a file that is no
+// database is refused untouched (DatabaseFormat.h) and the companions of
 // the file are looked at first (Companions.h). Creating: the new file is
 // written whole under its name (NewDatabaseFile.h), then opened and given
 // what differs from a new file's defaults; when any of that fails, what the

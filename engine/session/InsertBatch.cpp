@@ -86,7 +86,10 @@ void InsertBatch::BindRow(sqlite3_stmt* statement, int first, const std::vector<
 }
 
 std::int64_t InsertBatch::Insert(const TableSchema& table, std::vector<Value>& row) {
-  if (table_.empty() || !SameName(table_, table.name) || row.size() != fieldCount_) Prepare(table);
+  // The name as it was (the recordset's schema and table_ come from the same
+  // catalogue) is one comparison; SameName only when it differs.
+  if (table_.empty() || (table_ != table.name && !SameName(table_, table.name)) || row.size() != fieldCount_)
+    Prepare(table);
   if (!held_) {
     BindRow(one_.get(), 1, row);
     one_.Run();

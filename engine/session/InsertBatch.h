@@ -12,13 +12,17 @@
 // first; DatabaseFile settles them before its own work). No reader can
 // miss a held row, and no commit leaves one behind.
 //
-// Rowids: a row added without a rowid gets the table's largest rowid + 1.
-// The first row after any other statement is inserted at once: it takes
-// the write lock, which the open transaction keeps, and its rowid tells the
-// largest one. Rows held after it get the following numbers, which Insert
-// gives back at once (the recordset's LastModified). Any other statement
-// ends that knowledge, as a DELETE or a COMMIT may change it. Writing held
-// rows checks that SQLite numbered them so.
+// Rowids: a row added without a rowid gets one more than the table's
+// largest rowid, or, in a table whose counter is AUTOINCREMENT (the
+// engine's), one more than the largest it ever gave (its high-water mark in
+// sqlite_sequence), whichever is more. The first row after any other
+// statement is inserted at once: it takes the write lock, which the open
+// transaction keeps, and its rowid tells the number the next row gets either
+// way (after it, it is both the largest rowid and the high-water mark). Rows
+// held after it get the following numbers, which Insert gives back at once
+// (the recordset's LastModified). Any other statement ends that knowledge,
+// as a DELETE or a COMMIT may change it. Writing held rows checks that
+// SQLite numbered them so.
 //
 // Failures: held rows can only fail on I/O (a full disk), which is then
 // reported by the Update or the statement that made them be written; the

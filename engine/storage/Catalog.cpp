@@ -35,6 +35,10 @@ void Catalog::Create() {
   for (const std::string_view sql : kCatalogTables) Exec(db_, std::string(sql));
 }
 
+void Catalog::BeforeChange() {
+  if (!Exists()) Create();
+}
+
 std::vector<std::string> Catalog::TableNames() const {
   Statement query(db_,
                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
@@ -204,6 +208,7 @@ void Catalog::ClearName(std::string_view name) {
 }
 
 void Catalog::CreateTable(const TableSchema& table) {
+  BeforeChange();
   CheckRowsAddressable(table);
   ClearName(table.name);
   std::string sql = "CREATE TABLE " + QuoteName(table.name) + "(";
@@ -218,6 +223,7 @@ void Catalog::CreateTable(const TableSchema& table) {
 }
 
 void Catalog::DropTable(std::string_view name) {
+  BeforeChange();
   Exec(db_, "DROP TABLE " + QuoteName(name));
   for (const char* sql : {"DELETE FROM MSysDaoFields WHERE TableName=?1", "DELETE FROM MSysDaoIndexes WHERE TableName=?1",
                           "DELETE FROM MSysDaoIndexFields WHERE TableName=?1"}) {
@@ -243,11 +249,13 @@ void Catalog::InsertFieldRow(std::string_view table, const FieldDef& field, int 
 }
 
 void Catalog::AddField(std::string_view table, const FieldDef& field, int position) {
+  BeforeChange();
   Exec(db_, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + QuoteName(field.name) + " " + SqlTypeOf(field));
   InsertFieldRow(table, field, position);
 }
 
 void Catalog::UpdateField(std::string_view table, const FieldDef& field) {
+  BeforeChange();
   Statement update(db_,
                    "UPDATE MSysDaoFields SET Attributes=?3, Required=?4, AllowZeroLength=?5, DefaultValue=?6, "
                    "OrdinalPosition=?7 WHERE TableName=?1 AND Name=?2 COLLATE NOCASE");
@@ -262,6 +270,7 @@ void Catalog::UpdateField(std::string_view table, const FieldDef& field) {
 }
 
 void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
+  BeforeChange();
   const std::string sqlName = NewIndexSqlName(table, index.name);
   CreateSqlIndex(table, index, sqlName);
   Statement insert(db_, "INSERT INTO MSysDaoIndexes VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -286,6 +295,7 @@ void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
 }
 
 void Catalog::DropIndex(std::string_view table, std::string_view index) {
+  BeforeChange();
   if (const auto sqlName = IndexSqlName(table, index)) Exec(db_, "DROP INDEX IF EXISTS " + QuoteName(*sqlName));
   for (const char* sql : {"DELETE FROM MSysDaoIndexes WHERE TableName=?1 AND Name=?2 COLLATE NOCASE",
                           "DELETE FROM MSysDaoIndexFields WHERE TableName=?1 AND IndexName=?2"}) {
@@ -305,6 +315,7 @@ std::optional<std::string> Catalog::Property(std::string_view name) const {
 }
 
 void Catalog::SetProperty(std::string_view name, std::string_view value) {
+  BeforeChange();
   Statement upsert(db_, "INSERT OR REPLACE INTO MSysDaoProperties VALUES(?1, ?2)");
   upsert.Bind(1, name);
   upsert.Bind(2, value);

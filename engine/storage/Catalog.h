@@ -9,7 +9,11 @@
 //   MSysDaoIndexFields  the fields of each index, in order, with direction
 //   MSysDaoProperties   database properties (locale, version)
 // A table without rows in MSysDaoFields (made by other SQL tools) is read
-// from SQLite's own description of its columns.
+// from SQLite's own description of its columns. A file made by another
+// program has none of these tables: they are made by the first change of a
+// definition (every function that writes makes them first), so a file that
+// is only read, or whose rows alone change, keeps its definitions as they
+// were.
 //
 // SQLite keeps tables and indexes in one namespace; DAO keeps an index's name
 // within its table. The SQL index therefore takes a name of the engine's,
@@ -39,6 +43,7 @@ class Catalog {
   explicit Catalog(sqlite3* db) : db_(db) {}
 
   bool Exists() const;
+  // Makes the engine's tables where they are missing.
   void Create();
 
   std::vector<std::string> TableNames() const;
@@ -57,6 +62,8 @@ class Catalog {
   void SetProperty(std::string_view name, std::string_view value);
 
  private:
+  // Makes the engine's tables if the file has none yet.
+  void BeforeChange();
   void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
   std::vector<IndexDef> LoadIndexes(std::string_view table) const;
   bool NameTaken(std::string_view name) const;

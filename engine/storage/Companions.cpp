@@ -1,18 +1,13 @@
 #include "engine/storage/Companions.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <vector>
 
+#include "engine/storage/DatabaseFormat.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/WriteAheadLog.h"
 
@@ -58,29 +53,6 @@ class ReadOnlyFile {
  private:
   int fd_;
 };
-
-// The header is read through SQLite's own file layer: closing a descriptor
-// of the file would drop every POSIX lock this process holds on it, those of
-// SQLite's connections to it among them (another Database on the same file,
-// an exclusive one); SQLite's layer keeps such a descriptor open until they
-// are released.
-DatabaseHeader ReadDatabaseHeader(const std::string& path) {
-  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  if (vfs == nullptr) return {};
-  const std::unique_ptr<std::remove_pointer_t<sqlite3_filename>, decltype(&sqlite3_free_filename)> name(
-      sqlite3_create_filename(path.c_str(), "", "", 0, nullptr), &sqlite3_free_filename);
-  if (!name) throw std::bad_alloc();
-  std::vector<std::max_align_t> storage(static_cast<std::size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
-  auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
-  int opened = 0;
-  DatabaseHeader header;
-  if (vfs->xOpen(vfs, name.get(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &opened) == SQLITE_OK) {
-    unsigned char bytes[kDatabaseHeaderSize];
-    if (file->pMethods->xRead(file, bytes, sizeof bytes, 0) == SQLITE_OK) header = ParseDatabaseHeader(bytes, sizeof bytes);
-  }
-  if (file->pMethods != nullptr) file->pMethods->xClose(file);
-  return header;
-}
 
 void RefuseForeignLog(const DatabasePath& path) {
   const std::string log = path.Companion("-wal");

@@ -48,6 +48,7 @@ const char* BaseText(unsigned number) {
     case 3265: return "Item not found in this collection.";
     case 3266: return "Can't append. Field is part of a TableDef's Fields collection.";
     case 3268: return "Can't set this property after the object is part of a collection.";
+    case 3270: return "Property not found.";
     case 3277: return "Can't have more than 10 fields in an index.";
     case 3280: return "Can't delete a field that is part of an index.";
     case 3283: return "Primary key already exists.";

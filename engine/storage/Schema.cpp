@@ -111,7 +111,9 @@ std::int32_t EffectiveAttributes(const FieldDef& field) {
 }
 
 std::string SqlTypeOf(const FieldDef& field) {
-  if (field.attributes & dao::dbAutoIncrField) return "INTEGER PRIMARY KEY";
+  // The counter is the rowid; AUTOINCREMENT keeps the largest value it ever
+  // gave in sqlite_sequence, so none is given twice.
+  if (field.attributes & dao::dbAutoIncrField) return "INTEGER PRIMARY KEY AUTOINCREMENT";
   switch (field.type) {
     case dao::dbBoolean: return "BOOLEAN";
     case dao::dbByte: return "TINYINT";

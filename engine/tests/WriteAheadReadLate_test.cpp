@@ -112,16 +112,14 @@ TEST_F(WriteAheadReadLateTest, WhatRunsNextSeesTheRowsJustAdded) {
   ASSERT_EQ(writer->MoveLast(), S_OK);
   EXPECT_EQ(Collect(writer.get(), "TextField"), "r50");
 
-  // Deleting the last row lets SQLite give its number again; the rows added
-  // after it are numbered from there.
+  // After the last row is deleted its number is never given again: the rows
+  // added after it are numbered after it, and its bookmark finds no row.
   ASSERT_EQ(writer->Delete(), S_OK);
   Add(writer.get(), 51, 90);
   auto expected = Expected({{1, 49}});
-  for (const auto& row : Expected({{51, 90}}, 50)) expected.push_back(row);
-  auto marked = Marked(writer.get());
-  ASSERT_EQ(marked.size(), 90u);
-  marked.erase(marked.begin() + 49);  // r50's, deleted: its number is r51's now
-  EXPECT_EQ(marked, expected);
+  expected.push_back("<bookmark failed>");
+  for (const auto& row : Expected({{51, 90}}, 51)) expected.push_back(row);
+  EXPECT_EQ(Marked(writer.get()), expected);
 
   // Another connection sees them once the work is committed.
   ASSERT_EQ(engine_->Idle(OwnedVariant::Omitted().get()), S_OK);
