@@ -14,7 +14,7 @@ const std::string_view Usage =
     "usage: speedtest [--records 1000,10000,...] [--runs N] [--out DIR]\n"
     "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
-    "       speedtest --instructions [--records 20000,40000] [--contenders ...]\n"
+    "       speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
     "       speedtest --contender reference|sqlitecpp|soci|qtsql [--records N]\n";
 
@@ -89,7 +89,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
       Instructions = true;
       continue;
     }
-    if ((Argument == "--runs" || Argument == "--out") && ComparisonOnly.empty())
+    if (Argument == "--runs" && ComparisonOnly.empty())
       ComparisonOnly = Argument;
     if (Index + 1 >= Arguments.size())
       throw std::invalid_argument(Argument.starts_with("--")

@@ -3,9 +3,9 @@
 //             [--contenders tempix,rapalo,...] [--tempix PATH] [--rapalo PATH]
 //             [--bestc PATH]
 // compares the contenders;
-//   speedtest --instructions [--records 20000,40000] [--contenders ...]
+//   speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]
 //             [--tempix PATH] [--rapalo PATH] [--bestc PATH]
-// counts their instructions per row under callgrind (Instructions.h); the
+// counts their instructions per row under callgrind (InstructionRuns.h, InstructionTable.h); the
 // form that speedtest uses on itself,
 //   speedtest --contender NAME --records N
 // runs one contender once in the current folder and prints its report.
@@ -36,7 +36,8 @@ struct ComparisonOptions {
 };
 
 // Which.Records holds the two counts, the smaller first (20,000 and 40,000
-// unless given); Which.Runs and Which.OutFolder are not used.
+// unless given); the table also goes to Which.OutFolder; Which.Runs is not
+// used.
 struct InstructionOptions {
   ComparisonOptions Which;
 };

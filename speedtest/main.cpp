@@ -133,10 +133,18 @@ int RunInstructionCounts(const InstructionOptions& Options) {
   const MachineInfo Machine = DescribeMachine();
   std::cerr << "speedtest --instructions on " << Machine.Machine << '\n';
   const InstructionCounts Counts = CountInstructions(Options, SelfProgram(), Valgrind, std::cerr);
-  std::cout << "speedtest --instructions on " << Machine.Machine << ", " << Machine.Date << "\n\n";
-  WriteInstructionTable(std::cout, Counts);
-  WriteTargets(std::cout, CheckInstructionTargets(Counts));
+  const auto Write = [&](std::ostream& Out) {
+    Out << "speedtest --instructions on " << Machine.Machine << ", " << Machine.Date << "\n\n";
+    WriteInstructionTable(Out, Counts);
+    Out << '\n';
+    WriteTargets(Out, CheckInstructionTargets(Counts));
+  };
+  Write(std::cout);
   std::cout << std::flush;
+  std::filesystem::create_directories(Options.Which.OutFolder);
+  WriteFile(Options.Which.OutFolder / ("speedtest-instructions-" + std::to_string(Counts.Records[0]) + "-" +
+                                       std::to_string(Counts.Records[1]) + ".txt"),
+            Write);
   for (const ContenderInstructions& Each : Counts.Contenders)
     if (!Each.Failure.empty()) {
       std::cerr << "speedtest: some contenders failed; see the table\n";

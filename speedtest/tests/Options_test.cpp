@@ -41,8 +41,9 @@ TEST(ParseCommandLine, CountsInstructionsAtTwoCountsTheSmallerFirst) {
   EXPECT_EQ(Default.Which.Records, (std::vector<std::int64_t>{20000, 40000}));
   EXPECT_EQ(Default.Which.Contenders.size(), AllContenders().size());
   const auto Chosen = std::get<InstructionOptions>(
-      Parse({"--records", "5000,1000", "--contenders", "bestc,soci", "--instructions"}));
+      Parse({"--records", "5000,1000", "--contenders", "bestc,soci", "--instructions", "--out", "figures"}));
   EXPECT_EQ(Chosen.Which.Records, (std::vector<std::int64_t>{1000, 5000}));
+  EXPECT_EQ(Chosen.Which.OutFolder, "figures");
   EXPECT_EQ(Chosen.Which.Contenders, (std::vector<std::string>{"bestc", "soci"}));
 }
 
@@ -63,7 +64,7 @@ TEST(ParseCommandLine, RefusesWhatItCannotUse) {
       // --instructions takes exactly two counts, and none of the timing's options
       {"--instructions", "--records", "1000"},  {"--instructions", "--records", "1000,1000"},
       {"--instructions", "--records", "1,2,3"}, {"--instructions", "--runs", "3"},
-      {"--out", "x", "--instructions"},         {"--instructions", "--instructions"},
+      {"--runs", "3", "--instructions"},        {"--instructions", "--instructions"},
       {"--instructions", "--contender", "soci"}};
   for (const auto& Arguments : Cases)
     EXPECT_THROW(Parse(Arguments), std::invalid_argument) << Arguments.front() << " " << Arguments.back();
