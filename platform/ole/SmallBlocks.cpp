@@ -21,12 +21,12 @@ thread_local CacheCloser cacheCloser;
 
 namespace ole {
 
-void* TakeSmallBlock(std::size_t Bytes) noexcept { return blockCache.Take(Bytes); }
+void* TakeSmallBlock(std::size_t bytes) noexcept { return blockCache.Take(bytes); }
 
-void GiveSmallBlock(void* Block, std::size_t Bytes) noexcept {
-  if (Block == nullptr) return;
+void GiveSmallBlock(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
   if (!blockCache.Armed()) static_cast<void>(&cacheCloser);  // the thread's first: arrange the close
-  blockCache.Give(Block, Bytes);
+  blockCache.Give(block, bytes);
 }
 
 }  // namespace ole

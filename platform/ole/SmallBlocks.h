@@ -16,13 +16,13 @@
 
 namespace ole {
 
-// A block of at least Bytes bytes, aligned as malloc aligns; null when
+// A block of at least `bytes` bytes, aligned as malloc aligns; null when
 // memory runs out.
-OLE_API void* TakeSmallBlock(std::size_t Bytes) noexcept;
+OLE_API void* TakeSmallBlock(std::size_t bytes) noexcept;
 
-// Gives back a block that TakeSmallBlock(Bytes) returned, with the same
-// Bytes. Null is ignored.
-OLE_API void GiveSmallBlock(void* Block, std::size_t Bytes) noexcept;
+// Gives back a block that TakeSmallBlock returned, with the size it was
+// asked for. Null is ignored.
+OLE_API void GiveSmallBlock(void* block, std::size_t bytes) noexcept;
 
 // A base whose classes are allocated from the cache: `new` and `delete` of
 // them (make_unique, unique_ptr) take and give back small blocks. A class
@@ -30,11 +30,11 @@ OLE_API void GiveSmallBlock(void* Block, std::size_t Bytes) noexcept;
 // Larger classes pass through to malloc and free.
 class SmallBlockObject {
  public:
-  static void* operator new(std::size_t Bytes) {
-    if (void* Block = TakeSmallBlock(Bytes)) return Block;
+  static void* operator new(std::size_t bytes) {
+    if (void* block = TakeSmallBlock(bytes)) return block;
     throw std::bad_alloc();
   }
-  static void operator delete(void* Block, std::size_t Bytes) noexcept { GiveSmallBlock(Block, Bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { GiveSmallBlock(block, bytes); }
 
  protected:
   SmallBlockObject() = default;
