@@ -12,8 +12,12 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
+  session/RowWriter.cpp
+  session/Session.cpp
+  session/WriteBehind.cpp
   cursor/TableCursor.cpp
   com/Arguments.cpp
   com/ClassFactory.cpp

@@ -1,4 +1,4 @@
-// reliability_fill --rows N (--transaction T | --implicit) [--file NAME]
+// reliability_fill --rows N (--transaction T | --implicit [--idle-after K]) [--file NAME]
 //
 // Fills Table1 of a new database in the current folder through DAO's
 // interfaces, as the programs do, and tells on standard output, one line at
@@ -9,6 +9,8 @@
 //   "written <row>"    Update returned for <row>
 // With --implicit it opens no transaction of its own: the rows go into the
 // engine's implicit one.
+//   "idle"             (--idle-after K) K rows are written; it makes no call
+//                      any more and waits to be killed
 //   "done"             the recordset and the database are closed
 // The crash test kills it at a random moment and compares the file with
 // what it was told.
@@ -30,6 +32,7 @@ namespace {
 struct Options {
   std::int64_t rows = 0;
   std::int64_t transactionRows = 0;  // 0: implicit
+  std::int64_t idleAfter = 0;        // 0: never
   std::string file = "Driver.mdb";
 };
 
@@ -49,13 +52,16 @@ bool Parse(int argc, char** argv, Options* options) {
       if (!ReadCount(argv[++i], &options->transactionRows)) return false;
     } else if (arg == "--implicit") {
       implicit = true;
+    } else if (arg == "--idle-after" && hasValue) {
+      if (!ReadCount(argv[++i], &options->idleAfter)) return false;
     } else if (arg == "--file" && hasValue) {
       options->file = argv[++i];
     } else {
       return false;
     }
   }
-  return options->rows > 0 && (implicit != (options->transactionRows > 0));
+  return options->rows > 0 && (implicit != (options->transactionRows > 0)) &&
+         (options->idleAfter == 0 || implicit);
 }
 
 // One whole line straight to the pipe: nothing waits in a buffer to be lost.
@@ -91,6 +97,10 @@ void Fill(const Options& options) {
     } else {
       AddEntry(session, *recordset.get(), row);
       Tell("written " + std::to_string(row));
+      if (row == options.idleAfter) {
+        Tell("idle");
+        for (;;) pause();
+      }
       ++row;
     }
   }
@@ -104,7 +114,8 @@ void Fill(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, &options)) {
-    std::fputs("usage: reliability_fill --rows N (--transaction T | --implicit) [--file NAME]\n", stderr);
+    std::fputs("usage: reliability_fill --rows N (--transaction T | --implicit [--idle-after K]) [--file NAME]\n",
+               stderr);
     return 2;
   }
   try {

@@ -2,13 +2,15 @@
 // through Guard(), which turns a DaoException into the HRESULT
 // 0x800A0000 | number and records number, description and source
 // ("DAO.<Object>") as the last failure, which DBEngine.Errors shows.
-// Nothing is recorded when a call succeeds.
+// Nothing is recorded when a call succeeds. Guard is also the call's turn
+// (CallGate.h): the engine's own background work waits for it to end.
 #pragma once
 
 #include <new>
 #include <string>
 #include <type_traits>
 
+#include "engine/session/CallGate.h"
 #include "engine/storage/Errors.h"
 #include "platform/dao/DaoErrors.h"
 #include "platform/ole/Types.h"
@@ -31,6 +33,7 @@ HRESULT RecordFailure(const char* source, unsigned number, const std::string& de
 // E_OUTOFMEMORY (recorded as 3001 with that text), anything else E_FAIL.
 template <class Body>
 HRESULT Guard(const char* source, Body&& body) noexcept {
+  const CallGate::Call call;
   try {
     body();
     return S_OK;

@@ -10,13 +10,16 @@
 //     binding is offered.
 //  4. Every object is counted while it lives (LiveObjectCount).
 //  5. Objects are used from one thread at a time; the count of references is
-//     atomic all the same.
+//     atomic all the same. The last Release is a call (CallGate.h): what an
+//     object's destruction closes, the engine's own work does not touch
+//     meanwhile.
 #pragma once
 
 #include <atomic>
 
 #include "engine/com/LiveObjects.h"
 #include "engine/com/Ref.h"
+#include "engine/session/CallGate.h"
 #include "platform/dao/DaoIds.h"
 #include "platform/ole/Unknown.h"
 
@@ -55,7 +58,10 @@ class ComObject : public Interface, public ObjectBase {
   ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG Release() override {
     const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
+    if (left == 0) {
+      const CallGate::Call call;
+      delete this;
+    }
     return left;
   }
 

@@ -1,8 +1,8 @@
 #include "engine/com/DatabaseObject.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
-#include <mutex>
 
 #include "engine/com/Arguments.h"
 #include "engine/storage/CatalogTables.h"
@@ -21,9 +21,6 @@ constexpr const char* kSource = "DAO.Database";
 
 using TableDefsCollection = CollectionObject<dao::TableDefs, dao::TableDef, TableDefObject>;
 using RecordsetsCollection = CollectionObject<dao::Recordsets, dao::Recordset, RecordsetObject>;
-
-std::mutex openMutex;
-std::vector<DatabaseObject*> openDatabases;
 
 // LANGID=0x0409 in a locale text gives the collating order 1033.
 long CollatingOrderOf(const std::string& locale) {
@@ -53,25 +50,31 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
       };
     }
   }
-  file_ = std::make_unique<DatabaseFile>(path, options.create ? DatabaseFile::OpenMode::Create : DatabaseFile::OpenMode::Open,
-                                         options.exclusive, options.readOnly, initialize);
+  Session::OpenRequest request;
+  request.name = path;
+  request.create = options.create;
+  request.exclusive = options.exclusive;
+  request.readOnly = options.readOnly;
+  request.initialize = initialize;
+  file_ = workspace_->GetSession().Open(request);
+  readOnly_ = options.readOnly || file_->ReadOnly();
   if (!options.create) {
     Catalog& catalog = file_->GetCatalog();
     locale_ = catalog.Property("Locale").value_or(dao::dbLangGeneral);
     version_ = catalog.Property("Version").value_or("3.0");
   }
   collatingOrder_ = CollatingOrderOf(locale_);
-  for (int level = 0; level < workspace_->Depth(); ++level) file_->BeginLevel();
   workspace_->AddDatabase(this);
-  std::lock_guard lock(openMutex);
-  openDatabases.push_back(this);
 }
 
 DatabaseObject::~DatabaseObject() {
   try {
     CloseDatabase();
+  } catch (const DaoException& failure) {
+    // The file is closed either way; the session's next call reports it.
+    workspace_->GetSession().Defer(failure);
   } catch (...) {
-    // The file is closed either way; a destructor reports nothing.
+    workspace_->GetSession().Defer(DaoException(dao::errInvalidOperation, "closing the database failed"));
   }
 }
 
@@ -80,22 +83,27 @@ DatabaseFile& DatabaseObject::File() const {
   return *file_;
 }
 
-void DatabaseObject::FlushAll() {
-  std::lock_guard lock(openMutex);
-  for (auto* database : openDatabases)
-    if (database->file_) database->file_->FlushImplicit();
+void DatabaseObject::ChangeSchema(const std::function<void(Catalog&)>& change) {
+  DatabaseFile& file = File();
+  if (readOnly_) Throw(dao::errReadOnly, name_);
+  file.ChangeSchema(change);
 }
 
 void DatabaseObject::CloseDatabase() {
   if (!file_) return;
-  while (!recordsets_.empty()) recordsets_.back()->CloseRecordset();
-  {
-    std::lock_guard lock(openMutex);
-    openDatabases.erase(std::remove(openDatabases.begin(), openDatabases.end(), this), openDatabases.end());
+  std::exception_ptr failure;
+  while (!recordsets_.empty()) {
+    try {
+      recordsets_.back()->CloseRecordset();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
   workspace_->RemoveDatabase(this);
-  auto file = std::move(file_);
-  file->Close();
+  const std::shared_ptr<DatabaseFile> file = std::move(file_);
+  // The last Database of the connection closes it.
+  if (file.use_count() == 1) file->Close();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void DatabaseObject::AddRecordset(RecordsetObject* recordset) { recordsets_.push_back(recordset); }
@@ -116,7 +124,7 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   const TableSchema* schema = file.Table(table);
   if (!schema) Throw(dao::errInputTableNotFound, table);
   if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type recordsets are offered");
-  const bool readOnly = file.ReadOnly() || (flags & dao::dbReadOnly) != 0;
+  const bool readOnly = readOnly_ || (flags & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(this, *schema, readOnly);
 }
 
@@ -141,9 +149,17 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   for (const auto& index : schema.indexes)
     for (const auto& field : index.fields)
       if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
-  file.ChangeSchema([&](Catalog& catalog) { catalog.CreateTable(schema); });
+  ChangeSchema([&](Catalog& catalog) { catalog.CreateTable(schema); });
   table->MarkInFile(this);
   return table;
+}
+
+std::vector<Ref<TableDefObject>> DatabaseObject::TableDefItems() {
+  Catalog& catalog = File().GetCatalog();
+  std::vector<Ref<TableDefObject>> tables;
+  for (const auto& name : catalog.TableNames())
+    if (auto schema = catalog.LoadTable(name)) tables.push_back(Make<TableDefObject>(*schema, this));
+  return tables;
 }
 
 void DatabaseObject::DeleteTableDef(const std::string& name) {
@@ -151,7 +167,7 @@ void DatabaseObject::DeleteTableDef(const std::string& name) {
   if (!file.GetCatalog().TableExists(name)) Throw(dao::errItemNotFound, name);
   for (auto* recordset : recordsets_)
     if (SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
-  file.ChangeSchema([&](Catalog& catalog) { catalog.DropTable(name); });
+  ChangeSchema([&](Catalog& catalog) { catalog.DropTable(name); });
 }
 
 
@@ -164,7 +180,7 @@ HRESULT DatabaseObject::get_Properties(dao::Properties** ppprops) {
                    .Text("Name", name_)
                    .Text("Connect", connect_)
                    .Bool("Transactions", true)
-                   .Bool("Updatable", !file_->ReadOnly())
+                   .Bool("Updatable", !readOnly_)
                    .Long("CollatingOrder", collatingOrder_)
                    .Long("QueryTimeout", queryTimeout_)
                    .Text("Version", version_)
@@ -210,7 +226,10 @@ HRESULT DatabaseObject::get_Transactions(VARIANT_BOOL* pb) {
   });
 }
 HRESULT DatabaseObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(!File().ReadOnly())); });
+  return Guard(kSource, [&] {
+    File();
+    SetOut(pb, ToVariantBool(!readOnly_));
+  });
 }
 HRESULT DatabaseObject::get_Version(BSTR* pbstr) {
   return Guard(kSource, [&] {
@@ -228,21 +247,29 @@ HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
   if (pptdfs) *pptdfs = nullptr;
   return Guard(kSource, [&] {
     Out(pptdfs);
-    Catalog& catalog = File().GetCatalog();
-    std::vector<Ref<TableDefObject>> tables;
-    for (const auto& name : catalog.TableNames())
-      if (auto schema = catalog.LoadTable(name)) tables.push_back(Make<TableDefObject>(*schema, this));
+    auto seen = std::make_shared<std::uint64_t>(File().CurrentSchemaGeneration());
     Ref<DatabaseObject> self = Ref<DatabaseObject>::Retain(this);
-    auto collection = Make<TableDefsCollection>("DAO.TableDefs", std::move(tables));
+    auto collection = Make<TableDefsCollection>("DAO.TableDefs", TableDefItems());
     // The hooks live in the collection, so its address outlives them.
     TableDefsCollection* members = collection.get();
     collection->SetEditing(
-        [self, members](IDispatch* object) { members->Items().push_back(self->AppendTableDef(object)); },
-        [self, members](const std::string& name) {
+        [self, members, seen](IDispatch* object) {
+          members->Items().push_back(self->AppendTableDef(object));
+          *seen = self->File().SchemaGeneration();
+        },
+        [self, members, seen](const std::string& name) {
           self->DeleteTableDef(name);
           members->Remove(name);
+          *seen = self->File().SchemaGeneration();
         });
-    collection->SetOwnerCheck([self] { self->File(); });
+    // A schema change since (by any session, or a rollback of one) makes
+    // the members again from the file.
+    collection->SetOwnerCheck([self, members, seen] {
+      const std::uint64_t now = self->File().CurrentSchemaGeneration();
+      if (now == *seen) return;
+      members->Items() = self->TableDefItems();
+      *seen = now;
+    });
     *pptdfs = collection.Detach();
   });
 }

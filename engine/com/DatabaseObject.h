@@ -1,12 +1,17 @@
-// An open database: the file, its table definitions and its recordsets.
+// An open database: its connection to the file (shared with the other
+// Databases of its workspace on that file, Session.h), its table
+// definitions and its recordsets.
 //
 // The database keeps its workspace alive; the workspace lists its open
 // databases without owning them. Open recordsets are listed the same way
-// (each keeps the database alive). Close closes the recordsets, flushes
-// implicit work, rolls back explicit transactions and closes the file;
-// every later call answers 3420.
+// (each keeps the database alive). Close closes the recordsets and gives
+// the connection up; the last Database of a connection flushes implicit
+// work, rolls back explicit transactions and closes the file. Every later
+// call answers 3420. A Database opened read-only refuses writes (3027)
+// even where its connection could write.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,15 +43,16 @@ class DatabaseObject : public ComObject<dao::Database> {
   bool IsOpen() const { return static_cast<bool>(file_); }
   // The open file; 3420 when the database is closed.
   DatabaseFile& File() const;
+  bool ReadOnly() const { return readOnly_; }
+  // A change of the file's schema through this Database (3027 when it is
+  // read-only).
+  void ChangeSchema(const std::function<void(Catalog&)>& change);
   Ref<RecordsetObject> OpenTableRecordset(const std::string& table, const VARIANT& type, const VARIANT& options);
   void AddRecordset(RecordsetObject* recordset);
   void RemoveRecordset(RecordsetObject* recordset);
   // A transaction level ended in a rollback: pending edits are cancelled.
   void CancelEdits();
   void CloseDatabase();
-
-  // Flushes the implicit transaction of every open database (Idle).
-  static void FlushAll();
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT get_CollatingOrder(LONG* pl) override;
@@ -98,6 +104,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   // Writes the table into the file and gives it back, now in the file.
   Ref<TableDefObject> AppendTableDef(IDispatch* object);
   void DeleteTableDef(const std::string& name);
+  // The definitions of the file's tables as they are now.
+  std::vector<Ref<TableDefObject>> TableDefItems();
 
   Ref<WorkspaceObject> workspace_;
   std::string name_;
@@ -106,7 +114,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   std::string version_;
   long collatingOrder_ = 1033;
   SHORT queryTimeout_ = 60;
-  std::unique_ptr<DatabaseFile> file_;
+  std::shared_ptr<DatabaseFile> file_;
+  bool readOnly_ = false;
   std::vector<RecordsetObject*> recordsets_;  // open ones, not owned
 };
 

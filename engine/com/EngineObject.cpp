@@ -12,12 +12,14 @@ namespace {
 constexpr const char* kSource = "DAO.DBEngine";
 constexpr const char* kVersion = "3.0";
 constexpr const char* kDefaultUser = "admin";
+// The largest delay or count a setting takes (a day in milliseconds).
+constexpr long kMaxSetting = 86400000;
 
 }  // namespace
 
-EngineObject::EngineObject() {
+EngineObject::EngineObject() : writeBehind_(std::make_shared<WriteBehind>()) {
   std::vector<Ref<WorkspaceObject>> items;
-  items.push_back(Make<WorkspaceObject>("#Default Workspace#", kDefaultUser));
+  items.push_back(Make<WorkspaceObject>("#Default Workspace#", kDefaultUser, writeBehind_));
   items.front()->Join();
   workspaces_ = Make<WorkspacesCollection>("DAO.Workspaces", std::move(items),
                                            [this](IDispatch* object) { AppendWorkspace(object); });
@@ -67,7 +69,7 @@ HRESULT EngineObject::get_Errors(dao::Errors** pperrs) {
   return Guard(kSource, [&] { SetOut(pperrs, [&] { return MakeErrorsCollection().Detach(); }); });
 }
 HRESULT EngineObject::Idle(VARIANT) {
-  return Guard(kSource, [&] { DatabaseObject::FlushAll(); });
+  return Guard(kSource, [&] { writeBehind_->FlushAll(); });
 }
 HRESULT EngineObject::CompactDatabase(BSTR, BSTR, VARIANT, VARIANT, VARIANT) { return NotSupported(kSource); }
 HRESULT EngineObject::RepairDatabase(BSTR) { return NotSupported(kSource); }
@@ -78,7 +80,7 @@ HRESULT EngineObject::CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, d
     Out(ppwrk);
     const std::string user = Text(UserName);
     if (!SameName(user, kDefaultUser) || !View(Password).empty()) Throw(dao::errAccountInvalid, user);
-    *ppwrk = Make<WorkspaceObject>(Text(Name), user).Detach();
+    *ppwrk = Make<WorkspaceObject>(Text(Name), user, writeBehind_).Detach();
   });
 }
 HRESULT EngineObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect,
@@ -89,13 +91,38 @@ HRESULT EngineObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, dao
   return DefaultWorkspace().CreateDatabase(Name, Locale, Option, ppdb);
 }
 HRESULT EngineObject::FreeLocks() {
-  return Guard(kSource, [&] { DatabaseObject::FlushAll(); });
+  return Guard(kSource, [&] { writeBehind_->FlushAll(); });
 }
 HRESULT EngineObject::BeginTrans() { return DefaultWorkspace().BeginTrans(); }
 HRESULT EngineObject::CommitTrans() { return DefaultWorkspace().CommitTrans(); }
 HRESULT EngineObject::Rollback() { return DefaultWorkspace().Rollback(); }
 HRESULT EngineObject::SetDefaultWorkspace(BSTR, BSTR) { return NotSupported(kSource); }
-HRESULT EngineObject::SetDataAccessOption(SHORT, VARIANT) { return NotSupported(kSource); }
+HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
+  return Guard(kSource, [&] {
+    EngineSettings& settings = writeBehind_->Settings();
+    std::atomic<int>* setting = nullptr;
+    switch (Option) {
+      case dao::dbSharedAsyncDelay: setting = &settings.sharedAsyncDelay; break;
+      case dao::dbExclusiveAsyncDelay: setting = &settings.exclusiveAsyncDelay; break;
+      case dao::dbLockRetry: setting = &settings.lockRetry; break;
+      case dao::dbLockDelay: setting = &settings.lockDelay; break;
+      case dao::dbPageTimeout:
+      case dao::dbMaxBufferSize:
+      case dao::dbUserCommitSync:
+      case dao::dbImplicitCommitSync:
+      case dao::dbMaxLocksPerFile:
+      case dao::dbRecycleLVs:
+      case dao::dbFlushTransactionTimeout:
+        Throw(dao::errNotSupported, "option " + std::to_string(Option) + " is not one this engine uses");
+      default: Throw(dao::errInvalidArgument, "no option " + std::to_string(Option));
+    }
+    const auto value = OptionalLong(Value);
+    if (!value || *value < 0 || *value > kMaxSetting)
+      Throw(dao::errInvalidArgument, "option " + std::to_string(Option) + " takes a whole number from 0 to " +
+                                         std::to_string(kMaxSetting));
+    setting->store(static_cast<int>(*value), std::memory_order_relaxed);
+  });
+}
 HRESULT EngineObject::ISAMStats(LONG, VARIANT, LONG*) { return NotSupported(kSource); }
 HRESULT EngineObject::get_SystemDB(BSTR* pbstr) {
   return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });

@@ -1,11 +1,21 @@
 // DBEngine: the engine object that the class factory creates. Its
 // Workspaces hold the default workspace ("#Default Workspace#", user
 // "admin") at position 0; its transaction members act on that workspace.
+//
+// Its settings (WriteBehind.h) are set with SetDataAccessOption and DAO's
+// SetOption numbers: dbSharedAsyncDelay (61) and dbExclusiveAsyncDelay (60)
+// in milliseconds, dbLockRetry (57) in tries and dbLockDelay (63) in
+// milliseconds, each a whole number from 0; 3001 for another value, 3251
+// for DAO's other options, which this engine does not use. They hold for
+// every workspace of the engine until changed or the engine is released.
+// Idle (and FreeLocks) commits the implicit transactions of this engine's
+// sessions.
 #pragma once
 
 #include "engine/com/Collection.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/WorkspaceObject.h"
+#include "engine/session/WriteBehind.h"
 #include "platform/dao/DaoInterfaces.h"
 
 namespace engine {
@@ -51,6 +61,7 @@ class EngineObject : public ComObject<dao::DBEngine> {
   WorkspaceObject& DefaultWorkspace() const { return *workspaces_->Items().front(); }
   void AppendWorkspace(IDispatch* object);
 
+  std::shared_ptr<WriteBehind> writeBehind_;
   Ref<WorkspacesCollection> workspaces_;
   SHORT loginTimeout_ = 20;
 };

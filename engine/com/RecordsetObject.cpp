@@ -7,6 +7,7 @@
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/PropertyObjects.h"
+#include "engine/session/Session.h"
 #include "platform/ole/SafeArray.h"
 
 namespace engine {
@@ -56,10 +57,14 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
 }
 
 RecordsetObject::~RecordsetObject() {
+  DatabaseFile* file = file_;
   try {
     CloseRecordset();
+  } catch (const DaoException& failure) {
+    // The last Release cannot report it: the session's next call does.
+    if (file) file->Owner().Defer(failure);
   } catch (...) {
-    // Closing flushed what it could; a destructor reports nothing.
+    if (file) file->Owner().Defer(DaoException(dao::errInvalidOperation, "closing the recordset failed"));
   }
   fields_->Detach();
   for (auto& field : fields_->Items()) field->Detach();
@@ -70,9 +75,7 @@ void RecordsetObject::CloseRecordset() {
   DatabaseFile* file = file_;
   file_ = nullptr;
   editMode_ = dao::dbEditNone;
-  cursor_->Finalize();
-  update_ = Statement();
-  delete_ = Statement();
+  cursor_->Close();
   database_->RemoveRecordset(this);
   file->FlushImplicit();
 }
@@ -159,36 +162,17 @@ void RecordsetObject::CheckRecord() const {
   }
 }
 
-void RecordsetObject::Insert() { lastModified_ = file_->InsertRow(schema_, buffer_); }
+void RecordsetObject::Insert() { lastModified_ = file_->Writer().Insert(target_, buffer_); }
 
 void RecordsetObject::Rewrite() {
-  if (!update_) {
-    std::string sets;
-    for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
-      if (static_cast<int>(i) == counter_) continue;
-      if (!sets.empty()) sets += ", ";
-      sets += QuoteName(schema_.fields[i].name) + " = " + Parameter(i + 1);
-    }
-    if (sets.empty()) {
-      // Only the counter: nothing to write.
-      lastModified_ = cursor_->Rowid();
-      return;
-    }
-    update_ = file_->Prepare("UPDATE " + QuoteName(schema_.name) + " SET " + sets + " WHERE " + cursor_->RowidName() +
-                             " = " + Parameter(schema_.fields.size() + 1));
-  }
-  for (std::size_t i = 0; i < buffer_.size(); ++i)
-    if (static_cast<int>(i) != counter_) BindValue(update_.get(), static_cast<int>(i + 1), buffer_[i]);
   const std::int64_t rowid = cursor_->Rowid();
-  update_.Bind(static_cast<int>(schema_.fields.size() + 1), rowid);
-  update_.Run();
-  update_.Reset();
-  if (sqlite3_changes(file_->Handle()) == 0) Throw(dao::errRecordDeleted);
+  if (!file_->Writer().Update(target_, rowid, buffer_)) Throw(dao::errRecordDeleted);
+  lastModified_ = rowid;
   // In a table whose INTEGER PRIMARY KEY is a field (made by another
   // program), the edit may have given the row another rowid.
   const int key = schema_.integerKeyField;
   const Value* newKey = key >= 0 ? &buffer_[static_cast<std::size_t>(key)] : nullptr;
-  lastModified_ = newKey && newKey->kind == Value::Kind::Integer ? newKey->integer : rowid;
+  if (newKey && newKey->kind == Value::Kind::Integer) lastModified_ = newKey->integer;
 }
 
 SAFEARRAY* RecordsetObject::MakeBookmark(std::int64_t rowid) const {
@@ -476,16 +460,8 @@ HRESULT RecordsetObject::Delete() {
     DatabaseFile& file = File();
     RequireUpdatable();
     RequireCurrent();
-    if (!delete_)
-      delete_ = file.Prepare("DELETE FROM " + QuoteName(schema_.name) + " WHERE " + cursor_->RowidName() + " = ?1");
     editMode_ = dao::dbEditNone;
-    file.BeforeWrite();
-    delete_.Reset();
-    delete_.Bind(1, cursor_->Rowid());
-    delete_.Run();
-    const bool deleted = sqlite3_changes(file.Handle()) != 0;
-    delete_.Reset();
-    file.AfterWrite();
+    const bool deleted = file.Writer().Delete(target_, cursor_->Rowid());
     // Another recordset deleted the row first.
     if (!deleted) Throw(dao::errRecordDeleted);
     cursor_->MarkDeleted();
@@ -588,10 +564,9 @@ HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIA
 }
 HRESULT RecordsetObject::Update() {
   return Guard(kSource, [&] {
-    DatabaseFile& file = File();
+    CheckOpen();
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     CheckRecord();
-    file.BeforeWrite();
     const bool edit = editMode_ == dao::dbEditInProgress;
     if (edit) {
       Rewrite();
@@ -599,7 +574,6 @@ HRESULT RecordsetObject::Update() {
       Insert();
       if (bof_ && eof_) bof_ = false;
     }
-    file.AfterWrite();
     editMode_ = dao::dbEditNone;
     // The edited row stays current at its place in the order as it is now,
     // whatever was read before: moves go on from there.

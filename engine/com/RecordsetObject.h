@@ -27,6 +27,7 @@
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
 #include "engine/cursor/TableCursor.h"
+#include "engine/session/RowWriter.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -158,6 +159,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   Ref<DatabaseObject> database_;
   DatabaseFile* file_;  // null once closed
   TableSchema schema_;
+  WriteTarget target_{schema_};  // what Update and Delete write
   bool readOnly_;
   std::uint32_t id_;
   std::unique_ptr<TableCursor> cursor_;
@@ -182,7 +184,6 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   SHORT editMode_ = dao::dbEditNone;
   std::optional<std::int64_t> lastModified_;
   std::string indexName_;
-  Statement update_, delete_;
 };
 
 }  // namespace engine

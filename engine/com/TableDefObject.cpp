@@ -70,7 +70,7 @@ DatabaseObject& TableDefObject::Database() const {
 }
 
 void TableDefObject::SaveField(const FieldDef& field) {
-  Database().File().ChangeSchema([&](Catalog& catalog) { catalog.UpdateField(name_, field); });
+  Database().ChangeSchema([&](Catalog& catalog) { catalog.UpdateField(name_, field); });
 }
 
 void TableDefObject::AppendField(IDispatch* object) {
@@ -88,7 +88,7 @@ void TableDefObject::AppendField(IDispatch* object) {
     grown.fields.push_back(field->Def());
     CheckRowsAddressable(grown);
     const int position = static_cast<int>(fields_->Items().size());
-    Database().File().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
+    Database().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
   }
   field->Join(this);
   fields_->Items().push_back(std::move(field));
@@ -125,7 +125,7 @@ void TableDefObject::AppendIndex(IDispatch* object) {
     const TableSchema schema = Schema();
     for (const auto& field : def.fields)
       if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
-    Database().File().ChangeSchema([&](Catalog& catalog) { catalog.AddIndex(name_, def); });
+    Database().ChangeSchema([&](Catalog& catalog) { catalog.AddIndex(name_, def); });
     index->MarkInFile();
   }
   index->Join();
@@ -136,7 +136,7 @@ void TableDefObject::DeleteIndex(const std::string& name) {
   auto& items = indexes_->Items();
   for (auto it = items.begin(); it != items.end(); ++it) {
     if (!SameName((*it)->ItemName(), name)) continue;
-    if (InFile()) Database().File().ChangeSchema([&](Catalog& catalog) { catalog.DropIndex(name_, (*it)->ItemName()); });
+    if (InFile()) Database().ChangeSchema([&](Catalog& catalog) { catalog.DropIndex(name_, (*it)->ItemName()); });
     (*it)->Leave();
     items.erase(it);
     return;
@@ -196,7 +196,10 @@ HRESULT TableDefObject::put_SourceTableName(BSTR bstr) {
   });
 }
 HRESULT TableDefObject::get_Updatable(VARIANT_BOOL* pb) {
-  return Guard(kSource, [&] { SetOut(pb, ToVariantBool(!db_ || !db_->File().ReadOnly())); });
+  return Guard(kSource, [&] {
+    if (db_) db_->File();
+    SetOut(pb, ToVariantBool(!db_ || !db_->ReadOnly()));
+  });
 }
 HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) {
   return Guard(kSource, [&] { SetOut(pbstr, [&] { return NewBstr(""); }); });
@@ -213,9 +216,7 @@ HRESULT TableDefObject::get_RecordCount(LONG* pl) {
       *pl = 0;
       return;
     }
-    Statement count = db_->File().Prepare("SELECT count(*) FROM " + QuoteName(name_));
-    count.Step();
-    *pl = static_cast<LONG>(count.Int64(0));
+    *pl = static_cast<LONG>(db_->File().RowCount(name_));
   });
 }
 HRESULT TableDefObject::get_Fields(dao::Fields** ppflds) {

@@ -4,7 +4,6 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/Collection.h"
-#include "engine/session/DatabaseFile.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/PropertyObjects.h"
@@ -30,32 +29,21 @@ std::string VersionOf(const VARIANT& option) {
 
 }  // namespace
 
-WorkspaceObject::WorkspaceObject(std::string name, std::string userName)
-    : name_(std::move(name)), userName_(std::move(userName)) {}
+WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine)
+    : name_(std::move(name)), userName_(std::move(userName)), session_(std::move(engine)) {}
 
 void WorkspaceObject::RemoveDatabase(DatabaseObject* database) {
   databases_.erase(std::remove(databases_.begin(), databases_.end(), database), databases_.end());
 }
 
-void WorkspaceObject::BeginTransaction() {
-  if (depth_ >= DatabaseFile::kMaxDepth) Throw(dao::errTooManyTransactions);
-  for (auto* database : databases_) database->File().BeginLevel();
-  ++depth_;
-}
+void WorkspaceObject::BeginTransaction() { session_.BeginLevel(); }
 
-void WorkspaceObject::CommitTransaction() {
-  if (depth_ == 0) Throw(dao::errNoTransaction);
-  for (auto* database : databases_) database->File().CommitLevel();
-  --depth_;
-}
+void WorkspaceObject::CommitTransaction() { session_.CommitLevel(); }
 
 void WorkspaceObject::RollbackTransaction() {
-  if (depth_ == 0) Throw(dao::errNoTransaction);
-  for (auto* database : databases_) {
-    database->CancelEdits();
-    database->File().RollbackLevel();
-  }
-  --depth_;
+  if (session_.Depth() == 0) Throw(dao::errNoTransaction);
+  for (auto* database : databases_) database->CancelEdits();
+  session_.RollbackLevel();
 }
 
 HRESULT WorkspaceObject::get_Properties(dao::Properties** ppprops) {
@@ -108,7 +96,7 @@ HRESULT WorkspaceObject::Rollback() {
 }
 HRESULT WorkspaceObject::Close() {
   return Guard(kSource, [&] {
-    while (depth_ > 0) RollbackTransaction();
+    while (session_.Depth() > 0) RollbackTransaction();
     while (!databases_.empty()) databases_.back()->CloseDatabase();
   });
 }

@@ -1,15 +1,19 @@
-// A workspace: a session that opens databases and owns their transactions.
+// A workspace: a session (Session.h) that opens databases and owns their
+// transactions.
 //
 // BeginTrans/CommitTrans/Rollback act on every database open in the
-// workspace, nested up to DatabaseFile::kMaxDepth levels (3003 beyond, 3034
-// for a commit or rollback without BeginTrans). The workspace lists its
-// open databases without owning them.
+// workspace, nested up to Session::kMaxDepth levels (3003 beyond, 3034 for
+// a commit or rollback without BeginTrans); Databases it opens on one file
+// share one connection. The workspace lists its open databases without
+// owning them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/com/ComObject.h"
+#include "engine/session/Session.h"
 #include "platform/dao/DaoInterfaces.h"
 
 namespace engine {
@@ -18,12 +22,12 @@ class DatabaseObject;
 
 class WorkspaceObject : public ComObject<dao::Workspace> {
  public:
-  WorkspaceObject(std::string name, std::string userName);
+  WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine);
 
   const std::string& ItemName() const { return name_; }
   bool InCollection() const { return inCollection_; }
   void Join() { inCollection_ = true; }
-  int Depth() const { return depth_; }
+  Session& GetSession() { return session_; }
   void AddDatabase(DatabaseObject* database) { databases_.push_back(database); }
   void RemoveDatabase(DatabaseObject* database);
   void BeginTransaction();
@@ -54,7 +58,7 @@ class WorkspaceObject : public ComObject<dao::Workspace> {
   std::string name_;
   std::string userName_;
   bool inCollection_ = false;
-  int depth_ = 0;
+  Session session_;
   std::vector<DatabaseObject*> databases_;  // open ones, not owned
 };
 

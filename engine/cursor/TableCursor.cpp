@@ -15,9 +15,16 @@ TableCursor::TableCursor(DatabaseFile& file, const TableSchema& table)
   from_ = " FROM " + QuoteName(table.name);
   for (const auto& field : table.fields) fieldList_ += ", " + QuoteName(field.name);
   SetOrder(nullptr);
+  file_.AddReader(this);
 }
 
-TableCursor::~TableCursor() { Finalize(); }
+TableCursor::~TableCursor() { Close(); }
+
+void TableCursor::Close() {
+  Finalize();
+  if (reading_) file_.RemoveReader(this);
+  reading_ = false;
+}
 
 void TableCursor::DropWalks() {
   first_ = Statement();
@@ -175,6 +182,7 @@ bool TableCursor::Land(Statement& statement, Direction direction, bool hasFields
 }
 
 bool TableCursor::FromEnd(Direction direction) {
+  file_.BeginRead();
   const bool reverse = direction == Direction::Backward;
   Statement& statement =
       Prepared(reverse ? last_ : first_, [&] { return WalkSelect() + from_ + OrderBy(reverse); });
@@ -186,6 +194,7 @@ bool TableCursor::FromEnd(Direction direction) {
 bool TableCursor::ByKey(Direction direction) {
   const bool reverse = direction == Direction::Backward;
   if (!hasKey_) return FromEnd(direction);
+  file_.BeginRead();
   Statement& statement = Prepared(reverse ? before_ : after_, [&] {
     return WalkSelect() + from_ + " WHERE " + Condition(key_.size(), reverse, false) + OrderBy(reverse);
   });
@@ -211,15 +220,17 @@ bool TableCursor::Stepped(int rc) {
     }
     return true;
   }
-  sqlite3* db = file_.Handle();
-  const int code = sqlite3_extended_errcode(db);
-  std::string message = sqlite3_errmsg(db);
+  if (rc == SQLITE_DONE) {
+    Clear();
+    return false;
+  }
+  const DaoException failure = StepFailure(active_);
   Clear();
-  if (rc == SQLITE_DONE) return false;
-  Throw(SqliteErrorNumber(db, code), message);
+  throw failure;
 }
 
 bool TableCursor::GoTo(std::int64_t rowid) {
+  file_.BeginRead();
   Statement& statement =
       Prepared(byRowid_, [&] { return "SELECT " + keyList_ + fieldList_ + from_ + " WHERE " + rowidName_ + " = ?1"; });
   ResetStatements();
@@ -267,6 +278,7 @@ bool TableCursor::Refetch(std::int64_t rowid) {
 }
 
 std::int64_t TableCursor::Count() {
+  file_.BeginRead();
   Statement& statement = Prepared(count_, [&] { return "SELECT count(*)" + from_; });
   statement.Reset();
   statement.Step();
@@ -277,6 +289,7 @@ std::int64_t TableCursor::Count() {
 
 std::int64_t TableCursor::RowsBefore() {
   if (!hasKey_) Throw(dao::errNoCurrentRecord);
+  file_.BeginRead();
   Statement& statement = Prepared(rowsBefore_, [&] {
     return "SELECT count(*)" + from_ + " WHERE " + Condition(key_.size(), true, false);
   });
@@ -289,6 +302,7 @@ std::int64_t TableCursor::RowsBefore() {
 }
 
 bool TableCursor::GoToPosition(std::int64_t position) {
+  file_.BeginRead();
   Statement& statement =
       Prepared(atPosition_, [&] { return "SELECT " + rowidName_ + from_ + OrderBy(false) + " LIMIT 1 OFFSET ?1"; });
   statement.Reset();
@@ -301,6 +315,7 @@ bool TableCursor::GoToPosition(std::int64_t position) {
 
 bool TableCursor::Seek(SeekOp op, const std::vector<Value>& keys) {
   if (keys.empty() || keys.size() > (rowidOnly_ ? 1 : key_.size() - 1)) Throw(dao::errInvalidArgument, "Seek keys");
+  file_.BeginRead();
   const int slot = static_cast<int>(op) * 16 + static_cast<int>(keys.size());
   auto found = seeks_.find(slot);
   if (found == seeks_.end()) {

@@ -41,6 +41,13 @@
 // value is first read: a cursor that only moves leaves its rows undecoded.
 // From the first value on, its walks select every field.
 //
+// Reads: the cursor is one of its connection's readers (OpenRead). The
+// connection may reset its statement between two moves (before a write, at
+// a commit, when its snapshot grew old); the next move then re-positions by
+// the saved key, and a value is fetched by rowid, as after a change. Every
+// move that starts a statement tells the connection (BeginRead); a step of
+// a statement already walking asks whether its snapshot is still fresh.
+//
 // Errors: every failure throws DaoException; the cursor stays usable.
 #pragma once
 
@@ -58,7 +65,7 @@
 
 namespace engine {
 
-class TableCursor {
+class TableCursor final : public OpenRead {
  public:
   enum class SeekOp { Equal, GreaterEqual, Greater, LessEqual, Less };
 
@@ -72,8 +79,12 @@ class TableCursor {
 
   bool First() { return FromEnd(Direction::Forward); }
   bool Last() { return FromEnd(Direction::Backward); }
-  bool Next() { return Streaming(Direction::Forward) ? StepActive() : ByKey(Direction::Forward); }
-  bool Previous() { return Streaming(Direction::Backward) ? StepActive() : ByKey(Direction::Backward); }
+  bool Next() {
+    return Streaming(Direction::Forward) && file_.ReadStillFresh() ? StepActive() : ByKey(Direction::Forward);
+  }
+  bool Previous() {
+    return Streaming(Direction::Backward) && file_.ReadStillFresh() ? StepActive() : ByKey(Direction::Backward);
+  }
   // Moves to the row with this rowid; false (and no position) when gone.
   bool GoTo(std::int64_t rowid);
   // The current row was rewritten and may have moved in the walk's order
@@ -105,8 +116,13 @@ class TableCursor {
   // row found and gives true, or gives false and keeps the position.
   bool Seek(SeekOp op, const std::vector<Value>& keys);
 
-  // Releases every statement (before the connection closes).
+  // Releases every statement.
   void Finalize();
+  // Releases every statement and leaves the connection's readers: the
+  // cursor's last use of its file (the file may go before the cursor does).
+  void Close();
+  // The connection gives up its read snapshot.
+  void ReleaseRead() override { ResetStatements(); }
 
  private:
   enum class Direction { None, Forward, Backward };
@@ -171,6 +187,7 @@ class TableCursor {
   }
 
   DatabaseFile& file_;
+  bool reading_ = true;  // listed among file_'s readers until Close
   const TableSchema& table_;
   std::string rowidName_;   // "_rowid_", "rowid", "oid" or the quoted integer key
   std::string from_;        // " FROM \"table\""

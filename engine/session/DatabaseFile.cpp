@@ -1,5 +1,14 @@
 #include "engine/session/DatabaseFile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
+
+#include "engine/session/CallGate.h"
+#include "engine/session/Session.h"
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabaseFormat.h"
 #include "engine/storage/DatabasePath.h"
@@ -23,13 +32,20 @@ namespace {
   }
 }
 
+std::string LevelName(int level) { return "dao_level" + std::to_string(level); }
+
+std::string Folded(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return key;
+}
+
 }  // namespace
 
-DatabaseFile::DatabaseFile(const std::string& name, OpenMode mode, bool exclusive, bool readOnly,
+DatabaseFile::DatabaseFile(Session& session, const DatabasePath& path, OpenMode mode, bool exclusive, bool readOnly,
                            const std::function<void(Catalog&)>& initialize)
-    : catalog_(nullptr), readOnly_(readOnly) {
+    : session_(session), writer_(*this), catalog_(nullptr), readOnly_(readOnly), exclusive_(exclusive) {
   const bool create = mode == OpenMode::Create;
-  const DatabasePath path = create ? NewDatabasePath(name) : ExistingDatabasePath(name);
   MadeFile made;
   if (create) {
     RefuseTakenName(path);
@@ -42,9 +58,10 @@ DatabaseFile::DatabaseFile(const std::string& name, OpenMode mode, bool exclusiv
   readOnly_ = access.readOnly;
   try {
     connection_ = Connection(access.name, access.flags | SQLITE_OPEN_NOMUTEX);
-    batch_.Attach(connection_.get());
-    catalog_ = Catalog(connection_.get());
-    sqlite3_busy_timeout(connection_.get(), 1000);
+    sqlite3* db = connection_.get();
+    writer_.Attach(db);
+    catalog_ = Catalog(db);
+    sqlite3_busy_handler(db, &DatabaseFile::WaitForLock, this);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
     // Reading the schema proves the file is a database. Another program's
     // file gets the engine's tables only when a definition changes (Catalog.h).
@@ -55,50 +72,81 @@ DatabaseFile::DatabaseFile(const std::string& name, OpenMode mode, bool exclusiv
     }
     if (exclusive) connection_.Exec(readOnly_ ? "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT"
                                              : "BEGIN EXCLUSIVE; COMMIT");
-    begin_ = Statement(connection_.get(), "BEGIN");
-    commit_ = Statement(connection_.get(), "COMMIT");
+    begin_ = Statement(db, "BEGIN IMMEDIATE");
+    commit_ = Statement(db, "COMMIT");
+    rollback_ = Statement(db, "ROLLBACK");
+    cookie_ = Statement(db, "PRAGMA schema_version");
+    schemaCookie_ = ReadCookie();
+    struct stat status {};
+    if (::stat(path.file.c_str(), &status) == 0) {
+      device_ = status.st_dev;
+      inode_ = status.st_ino;
+    }
     if (create && initialize) ChangeSchema(initialize);
   } catch (...) {
     begin_ = Statement();
     commit_ = Statement();
-    batch_.Finalize();
+    rollback_ = Statement();
+    cookie_ = Statement();
+    writer_.Discard();
+    writer_.Finalize();
     connection_.Close();
     if (create) RemoveNewDatabaseFile(path, made);
-    RethrowOpenFailure(name);
+    RethrowOpenFailure(path.file);
   }
 }
 
 DatabaseFile::~DatabaseFile() {
   try {
     Close();
+  } catch (const DaoException& failure) {
+    // No call is left to report it to: the session's next call does.
+    session_.Defer(failure);
   } catch (...) {
-    // Closing never throws out of a destructor; the connection is gone anyway.
+    session_.Defer(DaoException(dao::errInvalidOperation, "closing the file failed"));
   }
+  session_.Forget(this);
 }
 
-void DatabaseFile::BeginImplicit() {
-  if (readOnly_) Throw(dao::errReadOnly);
-  if (depth_ == 0 && !implicitOpen_) {
-    begin_.Reset();
-    begin_.Run();
-    implicitOpen_ = true;
-    pendingRows_ = 0;
-  }
+void DatabaseFile::RemoveReader(OpenRead* reader) { std::erase(readers_, reader); }
+
+// ---------------------------------------------------------------- schema
+
+int DatabaseFile::ReadCookie() {
+  cookie_.Reset();
+  cookie_.Step();
+  const int cookie = static_cast<int>(cookie_.Int64(0));
+  cookie_.Reset();
+  return cookie;
 }
 
-void DatabaseFile::FlushImplicit() {
+void DatabaseFile::ForgetSchema(int cookie) {
+  writer_.Forget();
+  tables_.clear();
+  ++schemaGeneration_;
+  schemaCookie_ = cookie;
+  ++version_;
+}
+
+void DatabaseFile::RefreshSchema() {
   Settle();
-  if (!implicitOpen_) return;
-  commit_.Reset();
-  commit_.Run();
-  commit_.Reset();
-  implicitOpen_ = false;
-  pendingRows_ = 0;
+  if (!writing_) ReleaseReads();
+  const int cookie = ReadCookie();
+  if (cookie != schemaCookie_) ForgetSchema(cookie);
+}
+
+Catalog& DatabaseFile::GetCatalog() {
+  RefreshSchema();
+  return catalog_;
 }
 
 const TableSchema* DatabaseFile::Table(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  RefreshSchema();
+  return CachedTable(name);
+}
+
+const TableSchema* DatabaseFile::CachedTable(const std::string& name) {
+  std::string key = Folded(name);
   auto found = tables_.find(key);
   if (found == tables_.end()) {
     Settle();
@@ -109,65 +157,318 @@ const TableSchema* DatabaseFile::Table(const std::string& name) {
   return &found->second;
 }
 
+std::int64_t DatabaseFile::RowCount(const std::string& table) {
+  Settle();
+  if (!writing_) ReleaseReads();
+  Statement count(connection_.get(), "SELECT count(*) FROM " + QuoteName(table));
+  count.Step();
+  return count.Int64(0);
+}
+
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   if (readOnly_) Throw(dao::errReadOnly);
-  tables_.clear();
-  FlushImplicit();
-  batch_.Finalize();
+  if (implicit_) {
+    FlushImplicit();
+  } else {
+    Settle();
+  }
+  // Outside BeginTrans the change is a transaction of its own.
+  const bool own = !writing_ && depth_ == 0;
+  if (!writing_) StartWriting(false);
+  writer_.Forget();
   connection_.Exec("SAVEPOINT dao_schema");
   try {
     change(catalog_);
   } catch (...) {
     sqlite3_exec(connection_.get(), "ROLLBACK TO dao_schema; RELEASE dao_schema", nullptr, nullptr, nullptr);
-    ++version_;
+    if (own) {
+      rollback_.Reset();
+      sqlite3_step(rollback_.get());
+      rollback_.Reset();
+      TransactionEnded();
+    } else {
+      ForgetSchema(ReadCookie());
+    }
     throw;
   }
   connection_.Exec("RELEASE dao_schema");
-  ++version_;
+  if (own) {
+    try {
+      commit_.Reset();
+      commit_.Run();
+      commit_.Reset();
+    } catch (...) {
+      commit_.Reset();
+      WriteFailed();
+      throw;
+    }
+    writing_ = false;
+    ReleaseReads();
+  }
+  ForgetSchema(ReadCookie());
 }
 
+// ---------------------------------------------------------------- writes
+
+void DatabaseFile::StartWriting(bool implicit) {
+  session_.ThrowDeferred();
+  if (readOnly_) Throw(dao::errReadOnly);
+  // A snapshot older than another session's commit could not be written
+  // on: the cursors give theirs up, and the lock is waited for from none.
+  ReleaseReads();
+  try {
+    begin_.Reset();
+    begin_.Run();
+    begin_.Reset();
+  } catch (const DaoException& e) {
+    begin_.Reset();
+    if (e.Number() != kErrRecordLocked) throw;
+    Throw(kErrRecordLocked, "another session is writing the file (" + e.Detail() + "; waited " +
+                                std::to_string(session_.Settings().LockWait().count()) + " ms)");
+  }
+  writing_ = true;
+  try {
+    const int cookie = ReadCookie();
+    if (cookie != schemaCookie_) ForgetSchema(cookie);
+    for (int level = 1; level <= depth_; ++level) connection_.Exec("SAVEPOINT " + LevelName(level));
+  } catch (...) {
+    sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    TransactionEnded();
+    throw;
+  }
+  savepoints_ = depth_;
+  implicit_ = implicit;
+  if (implicit) {
+    pendingRows_ = 0;
+    implicitDue_ = SteadyClock::now() + session_.Settings().AsyncDelay(exclusive_);
+    session_.Engine().WakeBy(implicitDue_);
+  }
+}
+
+void DatabaseFile::WriteFailed() {
+  if (writing_ && sqlite3_get_autocommit(connection_.get())) TransactionEnded();
+}
+
+void DatabaseFile::TransactionEnded() {
+  writer_.Discard();
+  writing_ = false;
+  implicit_ = false;
+  pendingRows_ = 0;
+  savepoints_ = 0;
+  ++version_;
+  ReleaseReads();
+  // A rollback may have undone a schema change.
+  const int cookie = ReadCookie();
+  if (cookie != schemaCookie_) ForgetSchema(cookie);
+}
+
+void DatabaseFile::CommitImplicit() {
+  if (!implicit_) {
+    Settle();
+    return;
+  }
+  // Rows that could be written are committed even when one was refused.
+  std::optional<DaoException> refused;
+  try {
+    Settle();
+  } catch (const DaoException& e) {
+    if (!writing_) throw;
+    refused = e;
+  }
+  try {
+    commit_.Reset();
+    commit_.Run();
+    commit_.Reset();
+  } catch (...) {
+    commit_.Reset();
+    if (!sqlite3_get_autocommit(connection_.get())) {
+      rollback_.Reset();
+      sqlite3_step(rollback_.get());
+      rollback_.Reset();
+    }
+    TransactionEnded();
+    throw;
+  }
+  writing_ = false;
+  implicit_ = false;
+  pendingRows_ = 0;
+  ReleaseReads();
+  if (refused) throw *refused;
+}
+
+void DatabaseFile::FlushImplicit() {
+  CommitImplicit();
+  session_.ThrowDeferred();
+}
+
+// ---------------------------------------------------------------- levels
+
 void DatabaseFile::BeginLevel() {
-  if (depth_ >= kMaxDepth) Throw(dao::errTooManyTransactions);
-  FlushImplicit();
-  connection_.Exec("SAVEPOINT dao_level" + std::to_string(depth_ + 1));
+  if (implicit_) {
+    CommitImplicit();
+  } else {
+    Settle();
+  }
+  if (writing_) {
+    connection_.Exec("SAVEPOINT " + LevelName(depth_ + 1));
+    ++savepoints_;
+  }
   ++depth_;
 }
 
 void DatabaseFile::CommitLevel() {
-  if (depth_ == 0) Throw(dao::errNoTransaction);
-  Settle();
-  connection_.Exec("RELEASE dao_level" + std::to_string(depth_));
+  std::optional<DaoException> refused;
+  try {
+    Settle();
+  } catch (const DaoException& e) {
+    if (!writing_) {
+      --depth_;
+      throw;
+    }
+    refused = e;
+  }
+  if (writing_) {
+    try {
+      connection_.Exec("RELEASE " + LevelName(depth_));
+      --savepoints_;
+      if (depth_ == 1) {
+        commit_.Reset();
+        commit_.Run();
+        commit_.Reset();
+        writing_ = false;
+        ReleaseReads();
+      }
+    } catch (...) {
+      commit_.Reset();
+      --depth_;
+      sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      TransactionEnded();
+      throw;
+    }
+  }
   --depth_;
+  if (refused) throw *refused;
 }
 
 void DatabaseFile::RollbackLevel() {
-  if (depth_ == 0) Throw(dao::errNoTransaction);
   // Rows held back were all added at this level: they go with it.
-  batch_.Discard();
-  const std::string name = "dao_level" + std::to_string(depth_);
-  connection_.Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+  writer_.Discard();
+  ReleaseReads();
+  if (writing_) {
+    try {
+      const std::string name = LevelName(depth_);
+      connection_.Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+      --savepoints_;
+      if (depth_ == 1) {
+        rollback_.Reset();
+        rollback_.Run();
+        rollback_.Reset();
+        --depth_;
+        TransactionEnded();
+        return;
+      }
+    } catch (...) {
+      --depth_;
+      sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      TransactionEnded();
+      throw;
+    }
+  }
   --depth_;
   ++version_;
+  // The level may have held a schema change.
+  const int cookie = ReadCookie();
+  if (cookie != schemaCookie_) ForgetSchema(cookie);
+}
+
+// ---------------------------------------------------------------- reads
+
+void DatabaseFile::BeginRead() {
+  session_.ThrowDeferred();
+  if (reading_ || writing_ || exclusive_) return;
+  reading_ = true;
+  movesBeforeClock_ = kMovesPerClockCheck;
+  readDue_ = SteadyClock::now() + session_.Settings().AsyncDelay(false);
+  session_.Engine().WakeBy(readDue_);
+}
+
+bool DatabaseFile::CheckReadAge() {
+  movesBeforeClock_ = kMovesPerClockCheck;
+  if (!reading_ || writing_ || SteadyClock::now() < readDue_) return true;
+  ReleaseReads();
+  return false;
+}
+
+void DatabaseFile::ReleaseReads() {
+  for (OpenRead* reader : readers_) reader->ReleaseRead();
+  reading_ = false;
+}
+
+int DatabaseFile::WaitForLock(void* context, int tries) {
+  auto* file = static_cast<DatabaseFile*>(context);
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (tries == 0) file->waitingSince_ = now;
+  if (now - file->waitingSince_ >= file->session_.Settings().LockWait()) return 0;
+  // The engine may commit another session meanwhile (the one whose lock
+  // this waits for, when it is of this process); this session stays as it
+  // is.
+  const CallGate::Pause pause(file->session_.BusyMark());
+  std::this_thread::sleep_for(std::chrono::milliseconds(tries < 20 ? 1 : 5));
+  return 1;
+}
+
+// ---------------------------------------------------------------- ends
+
+std::optional<SteadyClock::time_point> DatabaseFile::RunDue(SteadyClock::time_point now) {
+  std::optional<SteadyClock::time_point> next;
+  if (implicit_) {
+    if (now >= implicitDue_) {
+      try {
+        CommitImplicit();
+      } catch (const DaoException& failure) {
+        session_.Defer(failure);
+      } catch (...) {
+        session_.Defer(DaoException(dao::errInvalidOperation, "the delayed commit failed"));
+      }
+    } else {
+      next = implicitDue_;
+    }
+  }
+  if (reading_ && !writing_) {
+    if (now >= readDue_) {
+      ReleaseReads();
+    } else {
+      next = next ? std::min(*next, readDue_) : readDue_;
+    }
+  }
+  return next;
 }
 
 void DatabaseFile::Close() {
   if (!connection_) return;
-  begin_ = Statement();
+  std::exception_ptr failure;
   try {
-    FlushImplicit();
+    CommitImplicit();
   } catch (...) {
-    batch_.Finalize();
-    commit_ = Statement();
-    connection_.Close();
-    throw;
+    failure = std::current_exception();
   }
-  batch_.Finalize();
-  commit_ = Statement();
-  if (depth_ > 0) {
+  writer_.Discard();
+  if (writing_) {
+    // Explicit levels still open: their work is rolled back.
     sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    depth_ = 0;
+    writing_ = false;
   }
+  depth_ = 0;
+  savepoints_ = 0;
+  ReleaseReads();
+  writer_.Finalize();
+  begin_ = Statement();
+  commit_ = Statement();
+  rollback_ = Statement();
+  cookie_ = Statement();
   connection_.Close();
+  if (failure) std::rethrow_exception(failure);
+  session_.ThrowDeferred();
 }
 
 }  // namespace engine

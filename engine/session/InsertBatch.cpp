@@ -1,6 +1,7 @@
 #include "engine/session/InsertBatch.h"
 
 #include <limits>
+#include <optional>
 
 #include "engine/storage/Errors.h"
 
@@ -11,9 +12,10 @@ namespace {
 // largest rowid (past it SQLite picks rowids at random).
 constexpr std::int64_t kLastNumberedRowid = std::numeric_limits<std::int64_t>::max() - InsertBatch::kRows;
 
-// The INSERT of `rows` rows into the table's fields but the counter.
-std::string InsertSql(const TableSchema& table, int counter, int rows) {
-  std::string columns, tuple;
+// The INSERT of `rows` rows into the table's fields but the counter; with
+// rowidName, the rowid first.
+std::string InsertSql(const TableSchema& table, int counter, int rows, const std::string& rowidName = {}) {
+  std::string columns = rowidName, tuple = rowidName.empty() ? "" : "?";
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     if (static_cast<int>(i) == counter) continue;
     if (!columns.empty()) {
@@ -29,26 +31,9 @@ std::string InsertSql(const TableSchema& table, int counter, int rows) {
   return sql;
 }
 
-// A unique index other than the counter's can refuse a row.
-bool HasUniqueIndex(const TableSchema& table, int counter) {
-  for (const auto& index : table.indexes) {
-    if (!index.unique && !index.primary) continue;
-    const bool onCounter = counter >= 0 && index.fields.size() == 1 &&
-                           SameName(index.fields[0].name, table.fields[static_cast<std::size_t>(counter)].name);
-    if (!onCounter) return true;
-  }
-  return false;
-}
-
-bool HasTrigger(sqlite3* db, const std::string& table) {
-  Statement query(db, "SELECT 1 FROM sqlite_master WHERE type='trigger' AND tbl_name=?1 COLLATE NOCASE");
-  query.Bind(1, table);
-  return query.Step();
-}
-
 }  // namespace
 
-void InsertBatch::Prepare(const TableSchema& table) {
+void InsertBatch::Use(const TableSchema& table, bool batchable) {
   Settle();
   Finalize();
   counter_ = table.CounterField();
@@ -56,19 +41,21 @@ void InsertBatch::Prepare(const TableSchema& table) {
   for (std::size_t i = 0; i < table.fields.size(); ++i)
     if (static_cast<int>(i) != counter_) ++columns_;
   one_ = Statement(db_, InsertSql(table, counter_, 1));
-  batchable_ = table.catalogued && columns_ > 0 && !HasUniqueIndex(table, counter_) && !HasTrigger(db_, table.name);
+  batchable_ = batchable && columns_ > 0;
   if (batchable_) {
     manySql_ = InsertSql(table, counter_, kRows);
+    aloneSql_ = InsertSql(table, counter_, 1, RowidName(table));
     heldRows_.assign(kRows, std::vector<Value>(table.fields.size()));
   }
-  fieldCount_ = table.fields.size();
   table_ = table.name;
 }
 
 void InsertBatch::Finalize() {
   one_ = Statement();
   many_ = Statement();
+  alone_ = Statement();
   manySql_.clear();
+  aloneSql_.clear();
   heldRows_.clear();
   table_.clear();
   Discard();
@@ -85,11 +72,7 @@ void InsertBatch::BindRow(sqlite3_stmt* statement, int first, const std::vector<
     if (static_cast<int>(i) != counter_) BindValue(statement, index++, row[i]);
 }
 
-std::int64_t InsertBatch::Insert(const TableSchema& table, std::vector<Value>& row) {
-  // The name as it was (the recordset's schema and table_ come from the same
-  // catalogue) is one comparison; SameName only when it differs.
-  if (table_.empty() || (table_ != table.name && !SameName(table_, table.name)) || row.size() != fieldCount_)
-    Prepare(table);
+std::int64_t InsertBatch::Insert(std::vector<Value>& row) {
   if (!held_) {
     BindRow(one_.get(), 1, row);
     one_.Run();
@@ -124,6 +107,7 @@ void InsertBatch::Settle() {
 void InsertBatch::WriteHeld() {
   const int rows = count_;
   count_ = 0;
+  int written = 0;
   try {
     if (rows == kRows) {
       if (!many_) many_ = Statement(db_, manySql_);
@@ -131,13 +115,17 @@ void InsertBatch::WriteHeld() {
         BindRow(many_.get(), row * columns_ + 1, heldRows_[static_cast<std::size_t>(row)]);
       many_.Run();
       many_.Reset();
+      written = rows;
     } else {
-      for (int row = 0; row < rows; ++row) {
-        BindRow(one_.get(), 1, heldRows_[static_cast<std::size_t>(row)]);
+      for (; written < rows; ++written) {
+        BindRow(one_.get(), 1, heldRows_[static_cast<std::size_t>(written)]);
         one_.Run();
         one_.Reset();
       }
     }
+  } catch (const DaoException& failure) {
+    WriteAlone(written, rows, failure);
+    return;
   } catch (...) {
     Discard();
     throw;
@@ -146,6 +134,38 @@ void InsertBatch::WriteHeld() {
     Discard();
     Throw(dao::errInvalidOperation, "rows of " + table_ + " were numbered other than foretold");
   }
+}
+
+void InsertBatch::WriteAlone(int from, int rows, const DaoException& failure) {
+  const std::int64_t firstRowid = next_ - rows;
+  Discard();
+  // SQLite undid the failed statement; when it rolled the whole transaction
+  // back, nothing of the batch can be kept.
+  if (sqlite3_get_autocommit(db_)) throw failure;
+  int refused = 0;
+  std::optional<DaoException> first;
+  for (int row = from; row < rows; ++row) {
+    try {
+      if (!alone_) alone_ = Statement(db_, aloneSql_);
+      alone_.Bind(1, firstRowid + row);
+      BindRow(alone_.get(), 2, heldRows_[static_cast<std::size_t>(row)]);
+      alone_.Run();
+      alone_.Reset();
+    } catch (const DaoException& refusal) {
+      ++refused;
+      if (!first) first = refusal;
+      if (sqlite3_get_autocommit(db_)) {
+        // The transaction went with it, and every row of it.
+        refused = rows;
+        break;
+      }
+    }
+  }
+  if (!first) return;
+  throw DaoException(first->Number(),
+                     first->Detail() + "; " + std::to_string(refused) + " of " + std::to_string(rows) +
+                         " rows added to " + table_ + " could not be written",
+                     first->Subject());
 }
 
 }  // namespace engine

@@ -1,14 +1,12 @@
 // InsertBatch: writes the rows that AddNew/Update add to a table, several
-// rows per INSERT.
+// rows per INSERT when its owner (RowWriter.h) has proved that nothing but
+// the disk can refuse them.
 //
 // Starting and finishing a statement costs SQLite about as much as writing
 // a short row, so one INSERT of kRows rows writes them nearly twice as fast
-// as kRows one-row INSERTs. A new row is therefore held here when its INSERT
-// cannot fail on anything but the disk: the engine defined the table (its
-// SQL has no constraint the engine does not check before Update), it has no
-// unique index but the counter's, and no trigger. Held rows are written when
-// kRows of them are held, and before any other statement of the connection
-// steps (HeldWrites: the statements that DatabaseFile prepares settle them
+// as kRows one-row INSERTs. Held rows are written when kRows of them are
+// held, and before any other statement of the connection steps
+// (HeldWrites: the statements that DatabaseFile prepares settle them
 // first; DatabaseFile settles them before its own work). No reader can
 // miss a held row, and no commit leaves one behind.
 //
@@ -16,18 +14,16 @@
 // largest rowid, or, in a table whose counter is AUTOINCREMENT (the
 // engine's), one more than the largest it ever gave (its high-water mark in
 // sqlite_sequence), whichever is more. The first row after any other
-// statement is inserted at once: it takes the write lock, which the open
-// transaction keeps, and its rowid tells the number the next row gets either
-// way (after it, it is both the largest rowid and the high-water mark). Rows
-// held after it get the following numbers, which Insert gives back at once
-// (the recordset's LastModified). Any other statement ends that knowledge,
-// as a DELETE or a COMMIT may change it. Writing held rows checks that
-// SQLite numbered them so.
+// statement is inserted at once, and its rowid tells the number the next row
+// gets either way (after it, it is both the largest rowid and the high-water
+// mark). Rows held after it get the following numbers, which Insert gives
+// back at once (the recordset's LastModified). Any other statement ends that
+// knowledge, as a DELETE or a COMMIT may change it. Writing held rows checks
+// that SQLite numbered them so.
 //
-// Failures: held rows can only fail on I/O (a full disk), which is then
-// reported by the Update or the statement that made them be written; the
-// transaction's pages wait in SQLite's cache until the commit anyway, so such
-// failures could come after the Update before too.
+// Failures: should held rows fail (the disk), each is written alone under
+// the rowid it was given; the rows that can be written are, and the first
+// refused row's error is thrown (to the call that made them be written).
 #pragma once
 
 #include <sqlite3.h>
@@ -52,32 +48,35 @@ class InsertBatch final : public HeldWrites {
   ~InsertBatch() = default;
 
   void Attach(sqlite3* db) { db_ = db; }
-  // Adds row (a value per field of table; the counter's is not written) and
-  // gives its rowid. The row's values may be exchanged for others of the
-  // same size; on failure row is left as it came.
-  std::int64_t Insert(const TableSchema& table, std::vector<Value>& row);
+  // Writes rows of table's fields from now on (held rows are written
+  // first); batchable: rows may be held.
+  void Use(const TableSchema& table, bool batchable);
+  // Adds row (a value per field; the counter's is not written) and gives
+  // its rowid. The row's values may be exchanged for others of the same
+  // size; on failure row is left as it came.
+  std::int64_t Insert(std::vector<Value>& row);
   // Writes the held rows and forgets the next rowid.
   void Settle() override;
   // Drops the held rows unwritten (their transaction is being rolled back)
   // and forgets the next rowid.
   void Discard();
-  // Drops the prepared statements (the schema changed, or the connection
-  // closes); held rows must be settled first.
+  // Drops the prepared statements; held rows must be settled first.
   void Finalize();
 
  private:
-  void Prepare(const TableSchema& table);
   void BindRow(sqlite3_stmt* statement, int first, const std::vector<Value>& row) const;
   void WriteHeld();
+  // After a failure of held rows: writes rows [from, rows) one at a time,
+  // each under the rowid it was given; throws the first refusal.
+  void WriteAlone(int from, int rows, const DaoException& failure);
 
   sqlite3* db_ = nullptr;
-  std::string table_;           // the table the statements write; empty: none
-  std::size_t fieldCount_ = 0;  // values per row
-  int counter_ = -1;            // the counter's position, not written
-  int columns_ = 0;             // parameters per row
+  std::string table_;  // the table the statements write; empty: none
+  int counter_ = -1;   // the counter's position, not written
+  int columns_ = 0;    // parameters per row
   bool batchable_ = false;
-  Statement one_, many_;  // INSERT of one row, of kRows rows (prepared when first used)
-  std::string manySql_;
+  Statement one_, many_, alone_;  // one row, kRows rows, one row with its rowid
+  std::string manySql_, aloneSql_;
   std::vector<std::vector<Value>> heldRows_;
   int count_ = 0;          // rows held
   std::int64_t next_ = 0;  // the rowid of the next row added, while held_

@@ -26,6 +26,15 @@ std::int16_t TypeFromDeclared(std::string declared) {
 
 }  // namespace
 
+std::string CreateTableSql(const TableSchema& table) {
+  std::string sql = "CREATE TABLE " + QuoteName(table.name) + "(";
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    if (i) sql += ", ";
+    sql += QuoteName(table.fields[i].name) + " " + SqlTypeOf(table.fields[i]);
+  }
+  return sql + ")";
+}
+
 bool Catalog::Exists() const {
   Statement query(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='MSysDaoFields'");
   return query.Step();
@@ -211,13 +220,7 @@ void Catalog::CreateTable(const TableSchema& table) {
   BeforeChange();
   CheckRowsAddressable(table);
   ClearName(table.name);
-  std::string sql = "CREATE TABLE " + QuoteName(table.name) + "(";
-  for (std::size_t i = 0; i < table.fields.size(); ++i) {
-    if (i) sql += ", ";
-    sql += QuoteName(table.fields[i].name) + " " + SqlTypeOf(table.fields[i]);
-  }
-  sql += ")";
-  Exec(db_, sql);
+  Exec(db_, CreateTableSql(table));
   for (std::size_t i = 0; i < table.fields.size(); ++i) InsertFieldRow(table.name, table.fields[i], static_cast<int>(i));
   for (const auto& index : table.indexes) AddIndex(table.name, index);
 }

@@ -36,6 +36,10 @@
 
 namespace engine {
 
+// The CREATE TABLE statement the engine writes for table (and which
+// SQLite keeps as the table's SQL, fields appended later added at its end).
+std::string CreateTableSql(const TableSchema& table);
+
 class Catalog {
  public:
   static constexpr const char* kPrefix = "MSysDao";
@@ -53,6 +57,7 @@ class Catalog {
 
   void CreateTable(const TableSchema& table);
   void DropTable(std::string_view name);
+  // Appends the field after the table's last one in the file.
   void AddField(std::string_view table, const FieldDef& field, int position);
   void UpdateField(std::string_view table, const FieldDef& field);
   void AddIndex(std::string_view table, const IndexDef& index);

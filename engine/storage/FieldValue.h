@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/storage/Schema.h"
+#include "engine/storage/Sqlite.h"
 #include "platform/ole/Variant.h"
 
 namespace engine {
@@ -52,18 +53,22 @@ Value DefaultValueOf(const FieldDef& field);
 // The VARIANT of the field's type for a value; *out must be empty.
 void ToVariant(const ValueView& value, const FieldDef& field, VARIANT* out);
 // Binds a value; its bytes must stay put until the statement is reset.
+// Text and bytes longer than SQLite takes are refused here, as every bind
+// that fails (CheckBind).
 inline void BindValue(sqlite3_stmt* statement, int index, const Value& value) {
+  int rc = SQLITE_OK;
   switch (value.kind) {
-    case Value::Kind::Null: sqlite3_bind_null(statement, index); break;
-    case Value::Kind::Integer: sqlite3_bind_int64(statement, index, value.integer); break;
-    case Value::Kind::Real: sqlite3_bind_double(statement, index, value.real); break;
+    case Value::Kind::Null: rc = sqlite3_bind_null(statement, index); break;
+    case Value::Kind::Integer: rc = sqlite3_bind_int64(statement, index, value.integer); break;
+    case Value::Kind::Real: rc = sqlite3_bind_double(statement, index, value.real); break;
     case Value::Kind::Text:
-      sqlite3_bind_text(statement, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_STATIC);
+      rc = sqlite3_bind_text64(statement, index, value.bytes.data(), value.bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
       break;
     case Value::Kind::Blob:
-      sqlite3_bind_blob(statement, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_STATIC);
+      rc = sqlite3_bind_blob64(statement, index, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
       break;
   }
+  CheckBind(statement, rc);
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/storage/Sqlite.h"
 
 #include <cerrno>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include "engine/storage/Errors.h"
@@ -37,6 +39,19 @@ unsigned SqliteErrorNumber(sqlite3* db, int code) {
 
 void ThrowSqlite(sqlite3* db, int code) {
   Throw(SqliteErrorNumber(db, code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+DaoException StepFailure(sqlite3_stmt* statement) {
+  sqlite3* db = sqlite3_db_handle(statement);
+  const int code = sqlite3_extended_errcode(db);
+  return DaoException(SqliteErrorNumber(db, code), sqlite3_errmsg(db));
+}
+
+void ThrowBindFailure(sqlite3_stmt* statement, int code) {
+  sqlite3* db = sqlite3_db_handle(statement);
+  if ((code & 0xFF) == SQLITE_NOMEM) throw std::bad_alloc();
+  Throw(code == SQLITE_TOOBIG ? dao::errFieldTooSmall : dao::errInvalidOperation,
+        std::string("a value could not be bound: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
 
 Connection::Connection(const std::string& path, int flags) {
@@ -111,16 +126,19 @@ bool Statement::StepNow() {
 
 void Statement::Reset() { sqlite3_reset(stmt_); }
 
-void Statement::Bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-void Statement::Bind(int index, double value) { sqlite3_bind_double(stmt_, index, value); }
+void Statement::Bind(int index, std::int64_t value) { CheckBind(stmt_, sqlite3_bind_int64(stmt_, index, value)); }
+void Statement::Bind(int index, double value) { CheckBind(stmt_, sqlite3_bind_double(stmt_, index, value)); }
 void Statement::Bind(int index, std::string_view text) {
-  sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) ThrowBindFailure(stmt_, SQLITE_TOOBIG);
+  CheckBind(stmt_, sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 void Statement::BindBlob(int index, const void* data, int size) {
-  sqlite3_bind_blob(stmt_, index, data, size, SQLITE_TRANSIENT);
+  CheckBind(stmt_, sqlite3_bind_blob(stmt_, index, data, size, SQLITE_TRANSIENT));
 }
-void Statement::BindNull(int index) { sqlite3_bind_null(stmt_, index); }
-void Statement::BindValue(int index, const sqlite3_value* value) { sqlite3_bind_value(stmt_, index, value); }
+void Statement::BindNull(int index) { CheckBind(stmt_, sqlite3_bind_null(stmt_, index)); }
+void Statement::BindValue(int index, const sqlite3_value* value) {
+  CheckBind(stmt_, sqlite3_bind_value(stmt_, index, value));
+}
 
 std::string_view Statement::TextAt(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/Errors.h"
+
 namespace engine {
 
 // DAO's error number for an SQLite result code.
@@ -18,6 +20,14 @@ unsigned SqliteErrorNumber(int code);
 // The same for a failure of db, which tells an I/O error of a full disk apart.
 unsigned SqliteErrorNumber(sqlite3* db, int code);
 [[noreturn]] void ThrowSqlite(sqlite3* db, int code);
+// The failure of the last step of statement, as DAO's number and SQLite's
+// words (for a caller that must tidy up before it throws).
+DaoException StepFailure(sqlite3_stmt* statement);
+// A value that could not be bound (too big, out of memory, a wrong index).
+[[noreturn]] void ThrowBindFailure(sqlite3_stmt* statement, int code);
+inline void CheckBind(sqlite3_stmt* statement, int code) {
+  if (code != SQLITE_OK) ThrowBindFailure(statement, code);
+}
 
 class Connection {
  public:

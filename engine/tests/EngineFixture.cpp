@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace enginetest {
 namespace {
@@ -68,6 +69,15 @@ std::string AsText(const VARIANT& value) {
   return Utf8FromBstr(text.get().bstrVal);
 }
 
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 long EngineLiveObjects() {
   void* library = dlopen("libdaoengine.so", RTLD_NOLOAD | RTLD_LAZY);
   if (!library) return -1;
@@ -120,6 +130,36 @@ ComPtr<dao::Database> EngineTest::OpenDatabase(const std::string& name, bool exc
                                   OwnedVariant::Bool(readOnly).get(), omitted_.get(), db.Out()),
             S_OK);
   return db;
+}
+
+ComPtr<dao::Workspace> EngineTest::NewWorkspace(const std::string& name) {
+  ComPtr<dao::Workspace> workspace;
+  EXPECT_EQ(engine_->CreateWorkspace(OwnedBstr(name).get(), OwnedBstr("admin").get(), OwnedBstr("").get(),
+                                     workspace.Out()),
+            S_OK);
+  return workspace;
+}
+
+ComPtr<dao::Database> EngineTest::OpenDatabaseIn(dao::Workspace* workspace, const std::string& name) {
+  ComPtr<dao::Database> db;
+  EXPECT_EQ(workspace->OpenDatabase(OwnedBstr(PathOf(name)).get(), OwnedVariant::Bool(false).get(),
+                                    OwnedVariant::Bool(false).get(), omitted_.get(), db.Out()),
+            S_OK);
+  return db;
+}
+
+void EngineTest::SetOption(SHORT option, long value) {
+  ASSERT_EQ(engine_->SetDataAccessOption(option, OwnedVariant::I4(value).get()), S_OK) << option;
+}
+
+std::vector<std::string> EngineTest::Texts(dao::Recordset* rs) {
+  std::vector<std::string> texts;
+  if (FAILED(rs->MoveFirst())) return texts;
+  while (!Eof(rs)) {
+    texts.push_back(Collect(rs, "TextField"));
+    if (FAILED(rs->MoveNext())) break;
+  }
+  return texts;
 }
 
 void EngineTest::DefineTable1(dao::Database* db) {
@@ -199,7 +239,7 @@ ComPtr<dao::Recordset> EngineTest::OpenTable(dao::Database* db, const std::strin
 void EngineTest::AddRow(dao::Recordset* rs, const std::string& text) {
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("TextField").get(), OwnedVariant::Text(text).get()), S_OK);
-  ASSERT_EQ(rs->Update(), S_OK);
+  ASSERT_EQ(rs->Update(), S_OK) << text << ": " << LastErrorDescription();
 }
 
 std::string EngineTest::Collect(dao::Recordset* rs, const std::string& field) {

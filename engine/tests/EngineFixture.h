@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/dao/Dao.h"
 #include "platform/ole/ComPtr.h"
@@ -35,6 +38,10 @@ void Sqlite3ThenKill(const std::string& path, const std::string& sql);
 // The bytes of the file at path ("<unreadable>" when it cannot be read).
 std::string FileBytes(const std::string& path);
 
+// Polls condition until it holds (true) or bound passes (false): for what
+// another session or the engine's own thread does in its time.
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound = std::chrono::seconds(30));
+
 // The DAO error number of an HRESULT (0 when it is not a DAO error).
 inline unsigned Dao(HRESULT hr) { return dao::DaoErrorNumber(hr); }
 
@@ -47,6 +54,13 @@ class EngineTest : public ::testing::Test {
   ComPtr<dao::Workspace> DefaultWorkspace();
   ComPtr<dao::Database> CreateDatabase(const std::string& name);
   ComPtr<dao::Database> OpenDatabase(const std::string& name, bool exclusive = false, bool readOnly = false);
+  // A workspace of its own (another session), and a database opened in one.
+  ComPtr<dao::Workspace> NewWorkspace(const std::string& name);
+  ComPtr<dao::Database> OpenDatabaseIn(dao::Workspace* workspace, const std::string& name);
+  // DBEngine's setting (SetDataAccessOption with a SetOption number).
+  void SetOption(SHORT option, long value);
+  // The TextField of every row of Table1 that the recordset walks to.
+  std::vector<std::string> Texts(dao::Recordset* rs);
   // Table1 as the direct program defines it: a counter "IntField" and a
   // 30-character "TextField".
   void DefineTable1(dao::Database* db);

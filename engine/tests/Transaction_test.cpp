@@ -1,5 +1,6 @@
 // Transactions: nested levels commit and roll back together; implicit work
-// is committed by Idle and by closing.
+// is committed by Idle, by closing and at its bound of rows (the bound in
+// time, WriteBehind_test, is set out of the way here).
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
@@ -66,6 +67,7 @@ TEST_F(TransactionTest, LevelsAreCountedAndBounded) {
 }
 
 TEST_F(TransactionTest, ImplicitWorkIsCommittedByIdleAndByClose) {
+  SetOption(dao::dbSharedAsyncDelay, 600000);
   auto rs = OpenTable(db_.get(), "Table1");
   AddRow(rs.get(), "one");
   AddRow(rs.get(), "two");
@@ -78,6 +80,7 @@ TEST_F(TransactionTest, ImplicitWorkIsCommittedByIdleAndByClose) {
 }
 
 TEST_F(TransactionTest, ABoundOfPendingRowsCommitsImplicitWork) {
+  SetOption(dao::dbSharedAsyncDelay, 600000);
   auto rs = OpenTable(db_.get(), "Table1");
   for (int i = 0; i < 10001; ++i) AddRow(rs.get(), "row");
   EXPECT_EQ(CountFromOutside(), "10000\n");

@@ -73,6 +73,19 @@ inline constexpr std::int32_t dbVersion30 = 32;
 // Idle action
 inline constexpr std::int32_t dbFreeLocks = 1;
 
+// DBEngine options (SetOptionEnum), set for the process's engine
+inline constexpr std::int16_t dbPageTimeout = 6;
+inline constexpr std::int16_t dbMaxBufferSize = 8;
+inline constexpr std::int16_t dbLockRetry = 57;
+inline constexpr std::int16_t dbUserCommitSync = 58;
+inline constexpr std::int16_t dbImplicitCommitSync = 59;
+inline constexpr std::int16_t dbExclusiveAsyncDelay = 60;
+inline constexpr std::int16_t dbSharedAsyncDelay = 61;
+inline constexpr std::int16_t dbMaxLocksPerFile = 62;
+inline constexpr std::int16_t dbLockDelay = 63;
+inline constexpr std::int16_t dbRecycleLVs = 65;
+inline constexpr std::int16_t dbFlushTransactionTimeout = 66;
+
 // Relation.Attributes (RelationAttributeEnum)
 inline constexpr std::int32_t dbRelationUnique = 1;
 inline constexpr std::int32_t dbRelationDontEnforce = 2;

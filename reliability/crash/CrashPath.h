@@ -17,9 +17,15 @@ struct CrashPath {
   // "committed <row>"; the programs say nothing while they fill.
   bool reportsProgress = false;
   // Rows per commit: of each explicit transaction, or the engine's bound on
-  // its implicit one. Rows present always end on such a boundary, and a kill
-  // takes away at most this many written rows.
+  // its implicit one. A kill takes away at most this many written rows.
   std::int64_t commitRows = 0;
+  // Rows present end on such a boundary: true for explicit transactions;
+  // the implicit one is also committed when its delay is over, after any row.
+  bool commitsOnBoundary = false;
+  // The fill driver stops calling the engine after this many rows (0: it
+  // does not); the kill then comes once a reader sees them committed, which
+  // the engine does by itself, and every one of them must be in the file.
+  std::int64_t idleAfter = 0;
 };
 
 }  // namespace reliability

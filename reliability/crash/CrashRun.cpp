@@ -59,7 +59,17 @@ CrashOutcome RunAndKill(const CrashPath& path, std::chrono::milliseconds killAft
     bool ended = false;
     while (!ended && !std::filesystem::exists(file)) ended = child.ReadUntil(Clock::now() + std::chrono::milliseconds(1));
     const auto appeared = Clock::now();
-    if (!ended) ended = child.ReadUntil(appeared + killAfter);
+    if (path.idleAfter > 0) {
+      // The writer goes idle; the engine commits its rows by itself, which a
+      // reader sees within a generous bound. Then the kill.
+      const auto bound = Clock::now() + std::chrono::seconds(120);
+      while (!ended && child.Output().find("idle") == std::string::npos && Clock::now() < bound)
+        ended = child.ReadUntil(Clock::now() + std::chrono::milliseconds(20));
+      while (!ended && CommittedRows(file).value_or(0) < path.idleAfter && Clock::now() < bound)
+        ended = child.ReadUntil(Clock::now() + std::chrono::milliseconds(20));
+    } else if (!ended) {
+      ended = child.ReadUntil(appeared + killAfter);
+    }
     outcome.fileLife = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - appeared);
     if (!ended) {
       child.Signal(SIGSTOP);
@@ -102,8 +112,11 @@ CrashOutcome RunAndKill(const CrashPath& path, std::chrono::milliseconds killAft
   const std::int64_t rows = sqliteView.rows;
   if (!outcome.killed && rows != path.rows)
     outcome.faults.push_back("a complete run left " + Count(rows) + " of " + Count(path.rows) + " rows");
-  if (rows % path.commitRows != 0 && rows != path.rows)
+  if (path.commitsOnBoundary && rows % path.commitRows != 0 && rows != path.rows)
     outcome.faults.push_back(Count(rows) + " rows present: not the end of a commit of " + Count(path.commitRows));
+  if (path.idleAfter > 0 && rows != path.idleAfter)
+    outcome.faults.push_back(Count(rows) + " rows present after the writer went idle at " + Count(path.idleAfter) +
+                             ": the engine did not commit them by itself");
   const std::int64_t committed = std::max(reported.committed, seenCommitted.value_or(0));
   if (rows < committed)
     outcome.faults.push_back(Count(committed - rows) + " committed rows lost (" + Count(rows) + " present, " +

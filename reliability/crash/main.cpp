@@ -6,7 +6,9 @@
 // integrity_check says "ok", the rows are the prefix 1..k of what was
 // written, every committed row is there, and fewer rows are lost than one
 // open transaction holds. Paths: Tempix and Rapalo headless, and the fill
-// driver in explicit transactions and in the engine's implicit one.
+// driver in explicit transactions and in the engine's implicit one, killed
+// at a random moment, or after it went idle at a random row once its rows
+// were committed by the engine's delay (then none may be lost).
 // Prints the figures per path; exits 1 when any file broke a promise.
 #include <charconv>
 #include <chrono>
@@ -62,18 +64,30 @@ std::vector<CrashPath> Paths(const Options& o) {
   std::vector<CrashPath> paths;
   if (!o.tempix.empty())
     paths.push_back({"tempix", {o.tempix, "--headless", "--records", rows, "--no-limit"}, "Tempix.MDB", o.rows, false,
-                     kImplicitCommitRows});
+                     kImplicitCommitRows, false, 0});
   if (!o.rapalo.empty())
     paths.push_back({"rapalo", {o.rapalo, "--headless", "--records", rows, "--no-limit"}, "Rapalo.mdb", o.rows, false,
-                     kImplicitCommitRows});
+                     kImplicitCommitRows, false, 0});
   if (!o.driver.empty()) {
     paths.push_back({"engine, explicit transactions of " + std::to_string(o.transactionRows),
                      {o.driver, "--rows", rows, "--transaction", std::to_string(o.transactionRows)}, "Driver.mdb",
-                     o.rows, true, o.transactionRows});
+                     o.rows, true, o.transactionRows, true, 0});
     paths.push_back({"engine, implicit transaction", {o.driver, "--rows", rows, "--implicit"}, "Driver.mdb", o.rows,
-                     true, kImplicitCommitRows});
+                     true, kImplicitCommitRows, false, 0});
+    // The row it goes idle at is drawn for each run (IdleAt).
+    paths.push_back({"engine, implicit transaction, idle before the kill", {o.driver, "--rows", rows, "--implicit"},
+                     "Driver.mdb", o.rows, true, kImplicitCommitRows, false, 1});
   }
   return paths;
+}
+
+// The idle path's run going idle at row `row`.
+CrashPath IdleAt(const CrashPath& path, std::int64_t row) {
+  CrashPath run = path;
+  run.idleAfter = row;
+  run.argv.push_back("--idle-after");
+  run.argv.push_back(std::to_string(row));
+  return run;
 }
 
 struct Figures {
@@ -117,11 +131,14 @@ int main(int argc, char** argv) {
     bool sound = true;
     for (const CrashPath& path : Paths(options)) {
       Figures f;
-      const std::chrono::milliseconds length = Calibrate(path, session, &f);
+      const std::chrono::milliseconds length = path.idleAfter > 0 ? std::chrono::milliseconds(0)
+                                                                  : Calibrate(path, session, &f);
       std::uniform_int_distribution<long long> moment(0, length.count());
+      std::uniform_int_distribution<std::int64_t> idleRow(1, path.rows);
       for (int run = 0; run < options.runs; ++run) {
         const std::chrono::milliseconds killAfter(moment(random));
-        const CrashOutcome o = RunAndKill(path, killAfter, session);
+        const CrashOutcome o = path.idleAfter > 0 ? RunAndKill(IdleAt(path, idleRow(random)), killAfter, session)
+                                                  : RunAndKill(path, killAfter, session);
         ++f.runs;
         f.killed += o.killed;
         f.noFile += !o.fileExists;

@@ -125,7 +125,7 @@ void MakeTable(dao::Database* db, const char* table) {
 
 std::string RowText(std::int64_t i) { return "Entry # " + std::to_string(i); }
 
-StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
+StageTimes RunThroughDao(const std::string& path, std::int64_t rows, bool secondSession) {
   StageTimes times;
   ComPtr<dao::DBEngine> engine;
   Check(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
@@ -144,6 +144,22 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows) {
         "CreateDatabase");
   MakeTable(db.get(), kTable);
   MakeTable(db.get(), kItemTable);
+
+  // Another user of the file: a second workspace with the database open and
+  // a recordset on its first table, open through every stage.
+  ComPtr<dao::Workspace> otherWorkspace;
+  ComPtr<dao::Database> otherDb;
+  ComPtr<dao::Recordset> otherRs;
+  if (secondSession) {
+    Check(engine->CreateWorkspace(OwnedBstr("Other").get(), OwnedBstr("admin").get(), OwnedBstr("").get(),
+                                  otherWorkspace.Out()),
+          "CreateWorkspace");
+    const OwnedVariant no = OwnedVariant::Bool(false);
+    Check(otherWorkspace->OpenDatabase(OwnedBstr(path).get(), no.get(), no.get(), OwnedVariant::Text("").get(),
+                                       otherDb.Out()),
+          "OpenDatabase");
+    otherRs = OpenTable(otherDb.get(), kTable);
+  }
 
   auto start = Clock::now();
   FillThroughDao(db.get(), kTable, rows);

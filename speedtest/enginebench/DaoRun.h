@@ -23,7 +23,9 @@ struct StageTimes {
   std::int64_t backwardRows = 0;
 };
 
-StageTimes RunThroughDao(const std::string& path, std::int64_t rows);
+// secondSession: another workspace keeps the file open, with a recordset on
+// the filled table, through every stage.
+StageTimes RunThroughDao(const std::string& path, std::int64_t rows, bool secondSession = false);
 
 // The text of row i, as the direct program writes it: "Entry # 1", ...
 std::string RowText(std::int64_t i);

@@ -1,10 +1,13 @@
 // engine_bench [--records 10000,100000,1000000] [--repeat 5] [--only engine|reference]
+//              [--second-session]
 //
 // Runs the direct program's speed test through the engine's DAO interfaces
 // and the same work through SQLite's C API, alternating, each in a fresh
 // temporary folder, and prints per stage the medians, the time per row and
 // the ratio engine/reference ("fill/item": the fill as the wrapper drives
 // it, against the reference's fill), then the peak resident memory.
+// --second-session keeps the file open in a second workspace, with a
+// recordset on the filled table, while the engine's side runs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
   std::vector<std::int64_t> counts{10000, 100000, 1000000};
   int repeat = 5;
   int only = -1;  // 0: engine, 1: reference
+  bool secondSession = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--records" && i + 1 < argc) {
@@ -103,9 +107,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--only" && i + 1 < argc && (argv[i + 1] == std::string("engine") ||
                                                     argv[i + 1] == std::string("reference"))) {
       only = argv[++i] == std::string("engine") ? 0 : 1;
+    } else if (arg == "--second-session") {
+      secondSession = true;
     } else {
       std::fprintf(stderr,
-                   "usage: engine_bench [--records 10000,100000,1000000] [--repeat 5] [--only engine|reference]\n");
+                   "usage: engine_bench [--records 10000,100000,1000000] [--repeat 5] [--only engine|reference]"
+                   " [--second-session]\n");
       return 2;
     }
   }
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
             continue;
           }
           TempFolder folder;
-          const enginebench::StageTimes t = which == 0 ? enginebench::RunThroughDao(folder.File("Rapalo.mdb"), rows)
+          const enginebench::StageTimes t = which == 0 ? enginebench::RunThroughDao(folder.File("Rapalo.mdb"), rows, secondSession)
                                                  : RunReference(folder.File("Reference.db"), rows);
           if (t.forwardRows != rows || t.backwardRows != rows)
             throw std::runtime_error("a walk did not see every row");

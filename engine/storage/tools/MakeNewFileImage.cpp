@@ -40,9 +40,12 @@ int main(int argc, char** argv) {
       SQLITE_OK)
     return Fail(db, "properties");
   for (const auto& property : engine::kNewFileProperties) {
-    sqlite3_bind_text(insert, 1, property.name.data(), static_cast<int>(property.name.size()), SQLITE_STATIC);
-    sqlite3_bind_text(insert, 2, property.value.data(), static_cast<int>(property.value.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(insert);
+    const bool bound =
+        sqlite3_bind_text(insert, 1, property.name.data(), static_cast<int>(property.name.size()), SQLITE_STATIC) ==
+            SQLITE_OK &&
+        sqlite3_bind_text(insert, 2, property.value.data(), static_cast<int>(property.value.size()), SQLITE_STATIC) ==
+            SQLITE_OK;
+    const int rc = bound ? sqlite3_step(insert) : SQLITE_ERROR;
     sqlite3_reset(insert);
     if (rc != SQLITE_DONE) {
       sqlite3_finalize(insert);
