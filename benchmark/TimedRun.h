@@ -23,6 +23,7 @@
 #include "benchmark/StageClock.h"
 #include "com/Variant.h"
 #include "platform/dao/DaoConstants.h"
+#include "platform/profiling/StageMark.h"
 
 // <cstdio> defines EOF as a macro, which would hide the recordset's EOF.
 #undef EOF
@@ -128,14 +129,19 @@ void RunSpeedTestWith(int32_t Records, const TResultSink& AddLine, TStageClock& 
   const auto Database = Workspace->CreateDatabase(DatabaseName, dao::dbLangGeneral, dao::dbVersion30);
   DefineTable(*Database);
   AddResultLine(AddLine, Clock, CreatedCaption, StageStart);
+  profiling::MarkStageEnd("define");
   StageStart = Clock.Read();
   FillTable(*Database, Records);
   AddResultLine(AddLine, Clock, FilledCaption, StageStart);
+  profiling::MarkStageEnd("fill");
   StageStart = Clock.Read();
   WalkForward(*Database);
   AddResultLine(AddLine, Clock, ForwardCaption, StageStart);
+  profiling::MarkStageEnd("forward");
   StageStart = Clock.Read();
   WalkBackward(*Database);
   AddResultLine(AddLine, Clock, BackwardCaption, StageStart);
+  profiling::MarkStageEnd("backward");
   AddResultLine(AddLine, Clock, TotalCaption, TotalStart);
+  profiling::MarkStageEnd("total");
 }  // frees the database, the workspace and the engine

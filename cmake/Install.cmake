@@ -1,5 +1,5 @@
 # What `cmake --install <build> --prefix <P>` puts where:
-#   <P>/bin/                   oleregsvr, tempix, rapalo, speedtest
+#   <P>/bin/                   oleregsvr, tempix, rapalo, speedtest, speedtest_bestc
 #   <P>/<libdir>/              libole, libcom, libdao_wrapper, libdaoengine
 #   <P>/<libdir>/tempix/       the system class registry, where the install
 #                              registers the engine (platform/ole/ClassRegistry.h)
@@ -18,7 +18,7 @@ set(TEMPIX_PACKAGE_FOLDER ${CMAKE_INSTALL_LIBDIR}/cmake/Tempix)
 file(RELATIVE_PATH libraries_from_programs /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
 
 set(library_targets ole com dao_wrapper)
-set(program_targets oleregsvr tempix rapalo speedtest)
+set(program_targets oleregsvr tempix rapalo speedtest speedtest_bestc)
 foreach(program IN LISTS program_targets)
   if(NOT TARGET ${program})
     list(REMOVE_ITEM program_targets ${program})

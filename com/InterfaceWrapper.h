@@ -14,16 +14,19 @@
 //
 // A null pointer raises EInvalidInterface "Unassigned Interface Handle."
 // before anything is stored or referenced. The destructor never throws.
-// Handles are neither copied nor moved: whoever holds one owns it.
+// Handles are neither copied nor moved: whoever holds one owns it. They
+// live in the runtime's small blocks (platform/ole/SmallBlocks.h): a handle
+// made and dropped per row does not reach the heap.
 #pragma once
 
 #include <memory>
 
 #include "com/Export.h"
+#include "platform/ole/SmallBlocks.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Unknown.h"
 
-class COM_API TInterfaceWrapper final {
+class COM_API TInterfaceWrapper final : public ole::SmallBlockObject {
  public:
   TInterfaceWrapper(IUnknown* Intf, bool Owns);
   ~TInterfaceWrapper();

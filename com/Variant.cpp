@@ -1,8 +1,10 @@
 #include "com/Variant.h"
 
+#include <new>
 #include <utility>
 
 #include "com/Exceptions.h"
+#include "platform/ole/SmallBlocks.h"
 #include "platform/ole/VariantBool.h"
 
 namespace {
@@ -21,10 +23,25 @@ bool OwnsComContent(VARTYPE Type) noexcept {
   return (Type & VT_ARRAY) != 0 || Type == VT_BSTR || Type == VT_DISPATCH || Type == VT_UNKNOWN;
 }
 
+// The text's std::string lives in a small block of the runtime's cache, so
+// that a Variant made and dropped per row does not reach the heap for it
+// (nor for its characters, up to std::string's own 15).
 VARIANT MakeText(std::string_view Text) {
+  void* const Block = ole::TakeSmallBlock(sizeof(std::string));
+  if (Block == nullptr) throw std::bad_alloc();
   VARIANT V = Tagged(varString);
-  V.byref = new std::string(Text);
+  try {
+    V.byref = new (Block) std::string(Text);
+  } catch (...) {
+    ole::GiveSmallBlock(Block, sizeof(std::string));
+    throw;
+  }
   return V;
+}
+
+void FreeText(std::string* Text) noexcept {
+  Text->~basic_string();
+  ole::GiveSmallBlock(Text, sizeof(std::string));
 }
 
 }  // namespace
@@ -135,7 +152,7 @@ const std::string& Variant::Text() const {
 
 void Variant::Clear() noexcept {
   if (IsText())
-    delete TextOf(FRaw);
+    FreeText(TextOf(FRaw));
   else if (OwnsComContent(FRaw.vt))
     VariantClear(&FRaw);
   FRaw = Tagged(VT_EMPTY);

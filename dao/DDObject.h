@@ -37,6 +37,7 @@
 #include "dao/DDCall.h"
 #include "dao/Export.h"
 #include "platform/dao/DaoInterfaces.h"
+#include "platform/ole/SmallBlocks.h"
 
 class TDDProperties;
 class TDDProperty;
@@ -44,8 +45,10 @@ class TDDWorkspace;
 class TDDTableDef;
 class TDDField;
 
-// The base of every wrapped DAO object (not of the collections).
-class DAO_API TDDObject {
+// The base of every wrapped DAO object (not of the collections). Wrappers
+// live in the runtime's small blocks (platform/ole/SmallBlocks.h), so that a
+// field wrapper made and dropped per row does not reach the heap.
+class DAO_API TDDObject : public ole::SmallBlockObject {
  public:
   TDDObject();
   virtual ~TDDObject();

@@ -3,12 +3,16 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace rapalo {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+// 10^15: the smallest whole number that needs more places than there are
+// significant digits, so the first written in exponent form.
+constexpr double kFirstExponentForm = 1e15;
 
 // The significant digits (trailing zeros removed, at least one) and the
 // decimal exponent of the first of them: value = d.ddd x 10^exponent.
@@ -54,6 +58,14 @@ std::string FixedForm(const Decimal& d) {
 }  // namespace
 
 std::string Str(double value) {
+  // Whole numbers of up to 15 digits, the common case (a row's number): every
+  // digit is exact and the form is fixed, so the digits are the integer's.
+  if (std::fabs(value) < kFirstExponentForm && value == std::trunc(value)) {
+    char text[1 + kSignificantDigits];
+    text[0] = value < 0 ? '-' : ' ';
+    const auto end = std::to_chars(text + 1, text + sizeof text, static_cast<std::int64_t>(std::fabs(value))).ptr;
+    return std::string(text, end);
+  }
   if (std::isnan(value)) return " NaN";
   if (std::isinf(value)) return value > 0 ? " Infinity" : "-Infinity";
   if (value == 0) return " 0";

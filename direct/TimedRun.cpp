@@ -14,6 +14,7 @@
 #include "direct/Timer.h"
 #include "direct/Val.h"
 #include "platform/dao/DaoConstants.h"
+#include "platform/profiling/StageMark.h"
 
 namespace rapalo {
 namespace {
@@ -145,21 +146,26 @@ void RunSpeedTest(dao::DBEngine& engine, RunSurface& surface, RunClock& clock, C
   ComPtr<dao::Database> database = CreateDatabase(*workspace.get(), check);
   DefineTable(*database.get(), check);
   AddStageLine(surface, clock, "Created Rapalo.MDB - ", stageStart);
+  profiling::MarkStageEnd("define");
 
   stageStart = clock.Read();
   FillTable(*database.get(), Val(surface.NumRecsText()), check);
   AddStageLine(surface, clock, "Filled Rapalo.MDB With Data - ", stageStart);
+  profiling::MarkStageEnd("fill");
 
   stageStart = clock.Read();
   WalkForward(*database.get(), check);
   AddStageLine(surface, clock, "Navigated Forward Through Rapalo.MDB - ", stageStart);
+  profiling::MarkStageEnd("forward");
 
   stageStart = clock.Read();
   WalkBackward(*database.get(), check);
   AddStageLine(surface, clock, "Navigated Backward Through Rapalo.MDB - ", stageStart);
+  profiling::MarkStageEnd("backward");
 
   surface.SetStartEnabled(true);
   AddStageLine(surface, clock, "Total Time: ", runStart);
+  profiling::MarkStageEnd("total");
 }
 
 }  // namespace rapalo

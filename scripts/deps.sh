@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev sqlite3
   libicu-dev
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
+  libsoci-dev libboost-dev  # SOCI for the speed test; Debian's SOCI headers include Boost's
   fonts-liberation xvfb xauth
   valgrind clang libclang-rt-14-dev
   dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps, and file to find the ELF files

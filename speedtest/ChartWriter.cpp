@@ -34,7 +34,8 @@ QString ToQString(std::string_view Text) {
 QColor ColourOf(const std::string& Name) {
   static const std::vector<QColor> Palette{QColor(0xd6, 0x27, 0x28), QColor(0xff, 0x7f, 0x0e),
                                           QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c),
-                                          QColor(0x94, 0x67, 0xbd), QColor(0x7f, 0x7f, 0x7f)};
+                                          QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                                          QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f)};
   const std::span<const Contender> Known = AllContenders();
   for (std::size_t Index = 0; Index < Known.size(); ++Index)
     if (Known[Index].Name == Name)

@@ -90,6 +90,15 @@ std::string ChildResult::Status() const {
   return Signal != 0 ? "signal " + std::to_string(Signal) : "exit status " + std::to_string(ExitCode);
 }
 
+std::string ChildResult::Failure() const {
+  const std::size_t End = Errors.find_last_not_of(" \r\n");
+  if (End == std::string::npos)
+    return Status();
+  const std::size_t Begin = Errors.find_last_of('\n', End);
+  const std::size_t From = Begin == std::string::npos ? 0 : Begin + 1;
+  return Status() + ": " + Errors.substr(From, End - From + 1);
+}
+
 ChildResult RunChild(const std::vector<std::string>& Arguments,
                      const std::filesystem::path& Folder) {
   std::vector<std::string> Owned = Arguments;

@@ -24,6 +24,9 @@ struct ChildResult {
   bool Succeeded() const { return Signal == 0 && ExitCode == 0; }
   // "exit status 2" or "signal 11"
   std::string Status() const;
+  // The status with the last line of the error output, for a one-line
+  // message: "exit status 1: speedtest_bestc: open BestC.sqlite: ..."
+  std::string Failure() const;
 };
 
 // Arguments[0] is the program's path. Throws std::system_error when the

@@ -14,21 +14,23 @@
 namespace speedtest {
 namespace {
 
-// The last line of a child's error output, for a one-line message.
-std::string LastLine(const std::string& Text) {
-  const std::size_t End = Text.find_last_not_of(" \r\n");
-  if (End == std::string::npos)
-    return "";
-  const std::size_t Begin = Text.find_last_of('\n', End);
-  return Text.substr(Begin == std::string::npos ? 0 : Begin + 1,
-                     End - (Begin == std::string::npos ? 0 : Begin + 1) + 1);
-}
-
 const std::filesystem::path& ProgramOf(const Contender& Chosen, const ComparisonOptions& Options) {
-  return Chosen.Name == TempixName ? Options.TempixProgram : Options.RapaloProgram;
+  if (Chosen.Name == TempixName)
+    return Options.TempixProgram;
+  return Chosen.Name == RapaloName ? Options.RapaloProgram : Options.BestCProgram;
 }
 
 }  // namespace
+
+std::string MissingProgram(const Contender& Chosen, const ComparisonOptions& Options) {
+  if (Chosen.Kind == ContenderKind::SelfInvoked)
+    return "";
+  const std::filesystem::path& Program = ProgramOf(Chosen, Options);
+  if (access(Program.c_str(), X_OK) == 0)
+    return "";
+  return "no program at " + Program.string() + " (build the " + Program.filename().string() +
+         " target or pass --" + std::string(Chosen.Name) + " PATH)";
+}
 
 std::vector<std::string> ContenderCommand(const Contender& Chosen, std::int64_t Records,
                                           const ComparisonOptions& Options,
@@ -36,6 +38,8 @@ std::vector<std::string> ContenderCommand(const Contender& Chosen, std::int64_t 
   if (Chosen.Kind == ContenderKind::SelfInvoked)
     return {Self.string(), "--contender", std::string(Chosen.Name), "--records",
             std::to_string(Records)};
+  if (Chosen.Kind == ContenderKind::CProgram)
+    return {ProgramOf(Chosen, Options).string(), "--records", std::to_string(Records)};
   std::vector<std::string> Command{ProgramOf(Chosen, Options).string(), "--headless", "--records",
                                    std::to_string(Records), "--json"};
   if (Records > WindowRecordLimit)
@@ -59,12 +63,7 @@ CountRuns Comparison::RunCount(std::int64_t Records) {
   for (const std::string& Name : Options_.Contenders) {
     Chosen.push_back(*FindContender(Name));
     ContenderRuns Entry{Name, {}, false, {}};
-    if (Chosen.back().Kind == ContenderKind::Program) {
-      const std::filesystem::path& Program = ProgramOf(Chosen.back(), Options_);
-      if (access(Program.c_str(), X_OK) != 0)
-        Entry.Failure = "no program at " + Program.string() + " (build the " + Name +
-                        " target or pass --" + Name + " PATH)";
-    }
+    Entry.Failure = MissingProgram(Chosen.back(), Options_);
     Runs.Contenders.push_back(std::move(Entry));
   }
 
@@ -95,8 +94,7 @@ void Comparison::RunOnce(const Contender& Chosen, std::int64_t Records, Contende
     const ChildResult Result =
         RunChild(ContenderCommand(Chosen, Records, Options_, Self_), Folder.Path());
     if (!Result.Succeeded()) {
-      const std::string Why = LastLine(Result.Errors);
-      Into.Failure = Result.Status() + (Why.empty() ? "" : ": " + Why);
+      Into.Failure = Result.Failure();
       return;
     }
     const ContenderReport Report = ParseContenderReport(Result.Output);

@@ -21,10 +21,15 @@ namespace speedtest {
 
 // The command line that runs Chosen once over Records rows: Tempix and
 // Rapalo by their headless mode (with --no-limit above the window's limit),
-// the others by speedtest itself (Self) with --contender.
+// the best C program with --records, the others by speedtest itself (Self)
+// with --contender.
 std::vector<std::string> ContenderCommand(const Contender& Chosen, std::int64_t Records,
                                           const ComparisonOptions& Options,
                                           const std::filesystem::path& Self);
+
+// Why Chosen cannot run: its program (Tempix, Rapalo or the best C
+// program) is missing or not executable; empty when it can.
+std::string MissingProgram(const Contender& Chosen, const ComparisonOptions& Options);
 
 class Comparison {
  public:

@@ -5,11 +5,13 @@
 namespace speedtest {
 namespace {
 
-constexpr std::array<Contender, 5> Contenders{{
-    {TempixName, "Tempix (wrapper)", ContenderKind::Program},
-    {RapaloName, "Rapalo (direct DAO)", ContenderKind::Program},
+constexpr std::array<Contender, 7> Contenders{{
+    {TempixName, "Tempix (wrapper)", ContenderKind::DaoProgram},
+    {RapaloName, "Rapalo (direct DAO)", ContenderKind::DaoProgram},
+    {BestCName, "Best C (SQLite C API)", ContenderKind::CProgram},
     {ReferenceName, "SQLite C API (reference)", ContenderKind::SelfInvoked},
     {SqliteCppName, "SQLiteCpp", ContenderKind::SelfInvoked},
+    {SociName, "SOCI (sqlite3)", ContenderKind::SelfInvoked},
     {QtSqlName, "Qt SQL (QSQLITE)", ContenderKind::SelfInvoked},
 }};
 

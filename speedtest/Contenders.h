@@ -1,6 +1,7 @@
 // The contenders of the comparison. Tempix and Rapalo are programs of their
-// own, run in their headless mode; the others are speedtest itself, run again
-// with --contender NAME.
+// own, run in their headless mode; the best C program is a program of its
+// own too (speedtest_bestc, bestc/); the others are speedtest itself, run
+// again with --contender NAME.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,11 @@
 
 namespace speedtest {
 
-enum class ContenderKind { Program, SelfInvoked };
+enum class ContenderKind {
+  DaoProgram,   // Tempix or Rapalo: --headless --records N --json [--no-limit]
+  CProgram,     // the best C program: --records N
+  SelfInvoked,  // speedtest --contender NAME --records N
+};
 
 struct Contender {
   std::string_view Name;   // on the command line, in CSV and JSON
@@ -19,8 +24,14 @@ struct Contender {
 
 inline constexpr std::string_view TempixName = "tempix";
 inline constexpr std::string_view RapaloName = "rapalo";
+// The limit: the same work as fast as SQLite's C API allows. Ratios and
+// targets are taken to it.
+inline constexpr std::string_view BestCName = "bestc";
+// SQLite's C API used plainly, one INSERT stepped per row: the speed test's
+// earlier yardstick, still shown as a ratio.
 inline constexpr std::string_view ReferenceName = "reference";
 inline constexpr std::string_view SqliteCppName = "sqlitecpp";
+inline constexpr std::string_view SociName = "soci";
 inline constexpr std::string_view QtSqlName = "qtsql";
 
 // Every contender, in the order of the table.

@@ -6,6 +6,7 @@
 #include "speedtest/Contenders.h"
 #include "speedtest/QtSqlContender.h"
 #include "speedtest/ReferenceContender.h"
+#include "speedtest/SociContender.h"
 #include "speedtest/SqliteCppContender.h"
 
 namespace speedtest {
@@ -15,6 +16,8 @@ ContenderReport RunInProcessContender(std::string_view Name, std::int64_t Record
     return RunReference(Records);
   if (Name == SqliteCppName)
     return RunSqliteCpp(Records);
+  if (Name == SociName)
+    return RunSoci(Records);
   if (Name == QtSqlName)
     return RunQtSql(Records);
   throw std::invalid_argument("no contender named \"" + std::string(Name) + "\" runs in speedtest");

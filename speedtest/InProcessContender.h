@@ -9,7 +9,7 @@
 
 namespace speedtest {
 
-// Name is "reference", "sqlitecpp" or "qtsql". Throws std::invalid_argument
+// Name is "reference", "sqlitecpp", "soci" or "qtsql". Throws std::invalid_argument
 // for another name and std::runtime_error when the run fails.
 ContenderReport RunInProcessContender(std::string_view Name, std::int64_t Records);
 

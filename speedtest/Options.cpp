@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "speedtest/Contenders.h"
 
@@ -11,9 +12,11 @@ namespace speedtest {
 
 const std::string_view Usage =
     "usage: speedtest [--records 1000,10000,...] [--runs N] [--out DIR]\n"
-    "                 [--contenders tempix,rapalo,reference,sqlitecpp,qtsql]\n"
-    "                 [--tempix PATH] [--rapalo PATH]\n"
-    "       speedtest --contender reference|sqlitecpp|qtsql [--records N]\n";
+    "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql]\n"
+    "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
+    "       speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]\n"
+    "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
+    "       speedtest --contender reference|sqlitecpp|soci|qtsql [--records N]\n";
 
 namespace {
 
@@ -65,17 +68,29 @@ std::vector<std::int64_t> ParseRecordCounts(std::string_view Text) {
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
                                    const std::filesystem::path& DefaultTempix,
-                                   const std::filesystem::path& DefaultRapalo) {
+                                   const std::filesystem::path& DefaultRapalo,
+                                   const std::filesystem::path& DefaultBestC) {
   ComparisonOptions Comparison;
   Comparison.TempixProgram = DefaultTempix;
   Comparison.RapaloProgram = DefaultRapalo;
+  Comparison.BestCProgram = DefaultBestC;
   std::string ContenderName;
   std::string_view RecordsText;
+  bool Instructions = false;
+  std::string_view ComparisonOnly;  // the first option that only a comparison takes
 
   for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
     const std::string_view Argument = Arguments[Index];
     if (Argument == "--help" || Argument == "-h")
       return HelpRequest{};
+    if (Argument == "--instructions") {
+      if (Instructions)
+        throw std::invalid_argument("--instructions is given twice");
+      Instructions = true;
+      continue;
+    }
+    if (Argument == "--runs" && ComparisonOnly.empty())
+      ComparisonOnly = Argument;
     if (Index + 1 >= Arguments.size())
       throw std::invalid_argument(Argument.starts_with("--")
                                       ? std::string(Argument) + " needs a value"
@@ -93,6 +108,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
       Comparison.TempixProgram = Value;
     else if (Argument == "--rapalo")
       Comparison.RapaloProgram = Value;
+    else if (Argument == "--bestc")
+      Comparison.BestCProgram = Value;
     else if (Argument == "--contender")
       ContenderName = Value;
     else
@@ -100,20 +117,34 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
   }
 
   if (!ContenderName.empty()) {
+    if (Instructions)
+      throw std::invalid_argument("--contender does not go with --instructions");
     const std::optional<Contender> Chosen = FindContender(ContenderName);
     if (!Chosen || Chosen->Kind != ContenderKind::SelfInvoked)
-      throw std::invalid_argument("--contender takes reference, sqlitecpp or qtsql, not \"" +
+      throw std::invalid_argument("--contender takes reference, sqlitecpp, soci or qtsql, not \"" +
                                   ContenderName + "\"");
     ContenderOptions One{ContenderName, 10000};
     if (!RecordsText.empty())
       One.Records = ParseWholeNumber(RecordsText, "--records", std::numeric_limits<std::int32_t>::max());
     return One;
   }
-  if (!RecordsText.empty())
-    Comparison.Records = ParseRecordCounts(RecordsText);
   if (Comparison.Contenders.empty())
     for (const Contender& Each : AllContenders())
       Comparison.Contenders.emplace_back(Each.Name);
+  if (Instructions) {
+    if (!ComparisonOnly.empty())
+      throw std::invalid_argument(std::string(ComparisonOnly) + " does not go with --instructions");
+    Comparison.Records = {20000, 40000};
+    if (!RecordsText.empty())
+      Comparison.Records = ParseRecordCounts(RecordsText);
+    if (Comparison.Records.size() != 2)
+      throw std::invalid_argument("--instructions needs two different numbers of records, not \"" +
+                                  std::string(RecordsText) + "\"");
+    std::sort(Comparison.Records.begin(), Comparison.Records.end());
+    return InstructionOptions{std::move(Comparison)};
+  }
+  if (!RecordsText.empty())
+    Comparison.Records = ParseRecordCounts(RecordsText);
   return Comparison;
 }
 

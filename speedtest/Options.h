@@ -1,7 +1,12 @@
 // The command line of speedtest:
 //   speedtest [--records 1000,10000,...] [--runs N] [--out DIR]
 //             [--contenders tempix,rapalo,...] [--tempix PATH] [--rapalo PATH]
-// compares the contenders; the form that speedtest uses on itself,
+//             [--bestc PATH]
+// compares the contenders;
+//   speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]
+//             [--tempix PATH] [--rapalo PATH] [--bestc PATH]
+// counts their instructions per row under callgrind (InstructionRuns.h, InstructionTable.h); the
+// form that speedtest uses on itself,
 //   speedtest --contender NAME --records N
 // runs one contender once in the current folder and prints its report.
 #pragma once
@@ -27,6 +32,14 @@ struct ComparisonOptions {
   std::vector<std::string> Contenders;  // names, in the table's order
   std::filesystem::path TempixProgram;
   std::filesystem::path RapaloProgram;
+  std::filesystem::path BestCProgram;
+};
+
+// Which.Records holds the two counts, the smaller first (20,000 and 40,000
+// unless given); the table also goes to Which.OutFolder; Which.Runs is not
+// used.
+struct InstructionOptions {
+  ComparisonOptions Which;
 };
 
 struct ContenderOptions {
@@ -36,14 +49,16 @@ struct ContenderOptions {
 
 struct HelpRequest {};
 
-using ParsedCommandLine = std::variant<ComparisonOptions, ContenderOptions, HelpRequest>;
+using ParsedCommandLine =
+    std::variant<ComparisonOptions, ContenderOptions, InstructionOptions, HelpRequest>;
 
 // The arguments after the program's name. Defaults fill in what is not
-// given (DefaultTempix and DefaultRapalo for the programs' paths). Throws
-// std::invalid_argument with a message for the user.
+// given (DefaultTempix, DefaultRapalo and DefaultBestC for the programs'
+// paths). Throws std::invalid_argument with a message for the user.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
                                    const std::filesystem::path& DefaultTempix,
-                                   const std::filesystem::path& DefaultRapalo);
+                                   const std::filesystem::path& DefaultRapalo,
+                                   const std::filesystem::path& DefaultBestC);
 
 // A list of counts such as "1000,10000"; each a whole number from 1 to
 // 2^31-1. Throws std::invalid_argument.

@@ -94,6 +94,8 @@ void WriteTable(std::ostream& Out, const CountSummary& Summary, int Runs) {
              [](const StageSummary& F) { return F.MedianMilliseconds; }, true);
   WriteBlock(Out, Summary, "nanoseconds per row", 0,
              [](const StageSummary& F) { return F.NanosecondsPerRow; }, false);
+  WriteBlock(Out, Summary, "ratio to the best C program", 2,
+             [](const StageSummary& F) { return F.RatioToBest; }, false);
   WriteBlock(Out, Summary, "ratio to the reference", 2,
              [](const StageSummary& F) { return F.RatioToReference; }, false);
 
@@ -110,8 +112,8 @@ void WriteTable(std::ostream& Out, const CountSummary& Summary, int Runs) {
 }
 
 void WriteCsv(std::ostream& Out, std::span<const CountSummary> Summaries) {
-  Out << "records,no_limit,contender,stage,runs,median_ms,ns_per_row,ratio_to_reference,"
-         "peak_rss_kib,failure\n";
+  Out << "records,no_limit,contender,stage,runs,median_ms,ns_per_row,ratio_to_best,"
+         "ratio_to_reference,peak_rss_kib,failure\n";
   for (const CountSummary& Summary : Summaries)
     for (const ContenderSummary& Line : Summary.Contenders)
       for (Stage S : AllStages) {
@@ -120,6 +122,7 @@ void WriteCsv(std::ostream& Out, std::span<const CountSummary> Summaries) {
             << CsvField(Line.Name) << ',' << StageName(S) << ',' << Line.Runs << ','
             << FormatNumber(Figures.MedianMilliseconds, 4) << ','
             << FormatNumber(Figures.NanosecondsPerRow, 1) << ','
+            << FormatNumber(Figures.RatioToBest, 4) << ','
             << FormatNumber(Figures.RatioToReference, 4) << ','
             << (Line.PeakKibibytes ? std::to_string(*Line.PeakKibibytes) : "") << ','
             << CsvField(Line.Failure) << '\n';
@@ -139,6 +142,7 @@ void WriteJson(std::ostream& Out, std::span<const CountSummary> Summaries, int R
                                         static_cast<qsizetype>(StageName(S).size())),
                       QJsonObject{{QStringLiteral("medianMs"), JsonNumber(Figures.MedianMilliseconds)},
                                   {QStringLiteral("nsPerRow"), JsonNumber(Figures.NanosecondsPerRow)},
+                                  {QStringLiteral("ratioToBest"), JsonNumber(Figures.RatioToBest)},
                                   {QStringLiteral("ratioToReference"),
                                    JsonNumber(Figures.RatioToReference)}});
       }

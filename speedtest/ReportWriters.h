@@ -17,13 +17,14 @@ struct MachineInfo {
   std::string Date;     // ISO 8601, local time
 };
 
-// One table per record count: median milliseconds, nanoseconds per row and
-// the ratio to the reference, stage by stage, with each contender's peak
-// memory.
+// One table per record count: median milliseconds, nanoseconds per row, the
+// ratio to the best C program and the ratio to the reference, stage by
+// stage, with each contender's peak memory.
 void WriteTable(std::ostream& Out, const CountSummary& Summary, int Runs);
 
 // One line per record count, contender and stage:
-// records,no_limit,contender,stage,runs,median_ms,ns_per_row,ratio_to_reference,peak_rss_kib,failure
+// records,no_limit,contender,stage,runs,median_ms,ns_per_row,ratio_to_best,ratio_to_reference,
+// peak_rss_kib,failure
 void WriteCsv(std::ostream& Out, std::span<const CountSummary> Summaries);
 
 void WriteJson(std::ostream& Out, std::span<const CountSummary> Summaries, int Runs,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/profiling/StageMark.h"
+
 namespace speedtest {
 namespace {
 
@@ -31,6 +33,7 @@ void RunTimer::EndStage(Stage Ended) {
   Report_.Times[Ended] = Milliseconds;
   Report_.Seconds[static_cast<std::size_t>(Ended)] = Milliseconds / 1000.0;
   Report_.Texts[static_cast<std::size_t>(Ended)] = LineText(Ended, FileName_, Milliseconds);
+  profiling::MarkStageEnd(StageName(Ended).data());
 }
 
 ContenderReport RunTimer::Finish() {
@@ -38,6 +41,7 @@ ContenderReport RunTimer::Finish() {
   Report_.Seconds[static_cast<std::size_t>(Stage::Total)] = Report_.Times[Stage::Total] / 1000.0;
   Report_.Texts[static_cast<std::size_t>(Stage::Total)] =
       LineText(Stage::Total, FileName_, Report_.Times[Stage::Total]);
+  profiling::MarkStageEnd(StageName(Stage::Total).data());
   return Report_;
 }
 

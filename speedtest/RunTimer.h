@@ -1,7 +1,8 @@
 // Times the stages of one in-process run and turns them into the report that
 // the contender prints. The total runs from construction to Finish. Like the
 // total line of Tempix and Rapalo, it ends with the backward walk: Finish
-// comes before the file is closed.
+// comes before the file is closed. Each stage's end is marked for callgrind
+// (platform/profiling/StageMark.h).
 #pragma once
 
 #include <cstdint>

@@ -15,12 +15,17 @@ std::optional<double> StageMedian(const ContenderRuns& Runs, Stage S) {
   return Median(Samples);
 }
 
+const ContenderRuns* Find(const CountRuns& Runs, std::string_view Name) {
+  const auto Found = std::find_if(Runs.Contenders.begin(), Runs.Contenders.end(),
+                                  [Name](const ContenderRuns& Each) { return Each.Name == Name; });
+  return Found == Runs.Contenders.end() ? nullptr : &*Found;
+}
+
 }  // namespace
 
 CountSummary Summarize(const CountRuns& Runs) {
-  const auto Reference =
-      std::find_if(Runs.Contenders.begin(), Runs.Contenders.end(),
-                   [](const ContenderRuns& Each) { return Each.Name == ReferenceName; });
+  const ContenderRuns* const Best = Find(Runs, BestCName);
+  const ContenderRuns* const Reference = Find(Runs, ReferenceName);
 
   CountSummary Summary{Runs.Records, {}};
   for (const ContenderRuns& Each : Runs.Contenders) {
@@ -38,7 +43,9 @@ CountSummary Summarize(const CountRuns& Runs) {
       Figures.MedianMilliseconds = StageMedian(Each, S);
       if (Figures.MedianMilliseconds)
         Figures.NanosecondsPerRow = NanosecondsPerRow(*Figures.MedianMilliseconds, Runs.Records);
-      if (Reference != Runs.Contenders.end())
+      if (Best)
+        Figures.RatioToBest = Ratio(Figures.MedianMilliseconds, StageMedian(*Best, S));
+      if (Reference)
         Figures.RatioToReference = Ratio(Figures.MedianMilliseconds, StageMedian(*Reference, S));
     }
     Summary.Contenders.push_back(std::move(Line));

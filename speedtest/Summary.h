@@ -1,6 +1,7 @@
 // The measured runs of each contender at one record count, and what the
 // comparison shows of them: per stage the median over runs, the time per
-// row and the ratio to the reference; the largest peak memory of any run.
+// row, the ratio to the best C program and the ratio to the reference; the
+// largest peak memory of any run.
 #pragma once
 
 #include <array>
@@ -33,6 +34,7 @@ struct CountRuns {
 struct StageSummary {
   std::optional<double> MedianMilliseconds;
   std::optional<double> NanosecondsPerRow;
+  std::optional<double> RatioToBest;
   std::optional<double> RatioToReference;
 };
 
@@ -53,8 +55,8 @@ struct CountSummary {
   std::vector<ContenderSummary> Contenders;
 };
 
-// Ratios are taken to the contender named "reference"; without it they are
-// missing. A contender's label comes from the list of contenders, or is its
+// Ratios are taken to the contenders named "bestc" and "reference";
+// without one, its ratios are missing. A contender's label comes from the list of contenders, or is its
 // name.
 CountSummary Summarize(const CountRuns& Runs);
 

@@ -16,13 +16,16 @@ struct RatioTarget {
 };
 
 constexpr std::array<RatioTarget, 6> RatioTargets{{
-    {TempixName, Stage::Fill, 1.2},
-    {TempixName, Stage::Forward, 1.5},
-    {TempixName, Stage::Backward, 1.5},
-    {RapaloName, Stage::Fill, 1.15},
-    {RapaloName, Stage::Forward, 1.5},
-    {RapaloName, Stage::Backward, 1.5},
+    {TempixName, Stage::Fill, 1.6},
+    {TempixName, Stage::Forward, 1.1},
+    {TempixName, Stage::Backward, 1.1},
+    {RapaloName, Stage::Fill, 1.4},
+    {RapaloName, Stage::Forward, 1.1},
+    {RapaloName, Stage::Backward, 1.1},
 }};
+
+constexpr std::array<std::string_view, 2> Ours{TempixName, RapaloName};
+constexpr std::array<std::string_view, 3> Peers{SqliteCppName, SociName, QtSqlName};
 
 const ContenderSummary* Find(const CountSummary& Summary, std::string_view Name) {
   for (const ContenderSummary& Line : Summary.Contenders)
@@ -36,25 +39,29 @@ std::string ShortLabel(std::string_view Name) {
   return Label.substr(0, Label.find(" ("));
 }
 
+std::string Mebibytes(long Kibibytes) {
+  return FormatNumber(static_cast<double>(Kibibytes) / 1024.0, 1) + " MiB";
+}
+
 }  // namespace
 
 std::vector<TargetCheck> CheckTargets(const CountSummary& Summary) {
   std::vector<TargetCheck> Checks;
   for (const RatioTarget& Target : RatioTargets) {
     const ContenderSummary* Line = Find(Summary, Target.Contender);
-    if (!Line || !(*Line)[Target.Checked].RatioToReference)
+    if (!Line || !(*Line)[Target.Checked].RatioToBest)
       continue;
-    const double Ratio = *(*Line)[Target.Checked].RatioToReference;
+    const double Ratio = *(*Line)[Target.Checked].RatioToBest;
     Checks.push_back({ShortLabel(Target.Contender) + " " + std::string(StageName(Target.Checked)) +
-                          " " + FormatNumber(Ratio, 2) + "x the reference (target " +
+                          " " + FormatNumber(Ratio, 2) + "x the best C program (target " +
                           FormatNumber(Target.Highest, 2) + "x)",
                       Ratio <= Target.Highest});
   }
-  for (std::string_view Ours : {TempixName, RapaloName}) {
-    const ContenderSummary* Line = Find(Summary, Ours);
+  for (std::string_view Our : Ours) {
+    const ContenderSummary* Line = Find(Summary, Our);
     if (!Line)
       continue;
-    for (std::string_view Peer : {SqliteCppName, QtSqlName}) {
+    for (std::string_view Peer : Peers) {
       const ContenderSummary* Other = Find(Summary, Peer);
       if (!Other)
         continue;
@@ -65,10 +72,45 @@ std::vector<TargetCheck> CheckTargets(const CountSummary& Summary) {
         if (Mine && Theirs && *Mine >= *Theirs)
           Behind += (Behind.empty() ? "" : ", ") + std::string(StageName(S));
       }
-      Checks.push_back({ShortLabel(Ours) + " ahead of " + ShortLabel(Peer) + " on every stage" +
+      Checks.push_back({ShortLabel(Our) + " ahead of " + ShortLabel(Peer) + " on every stage" +
                             (Behind.empty() ? "" : " (behind on " + Behind + ")"),
                         Behind.empty()});
     }
+  }
+  return Checks;
+}
+
+std::vector<TargetCheck> CheckMemoryTargets(std::span<const CountSummary> Summaries) {
+  std::vector<TargetCheck> Checks;
+  for (std::string_view Our : Ours) {
+    const ContenderSummary* Smallest = nullptr;
+    const ContenderSummary* Largest = nullptr;
+    std::int64_t SmallestCount = 0;
+    std::int64_t LargestCount = 0;
+    int Counts = 0;
+    for (const CountSummary& Summary : Summaries) {
+      const ContenderSummary* Line = Find(Summary, Our);
+      if (!Line || !Line->PeakKibibytes)
+        continue;
+      ++Counts;
+      if (!Smallest || Summary.Records < SmallestCount) {
+        Smallest = Line;
+        SmallestCount = Summary.Records;
+      }
+      if (!Largest || *Line->PeakKibibytes > *Largest->PeakKibibytes) {
+        Largest = Line;
+        LargestCount = Summary.Records;
+      }
+    }
+    if (Counts < 2)
+      continue;
+    const double Growth =
+        static_cast<double>(*Largest->PeakKibibytes) / static_cast<double>(*Smallest->PeakKibibytes);
+    Checks.push_back({ShortLabel(Our) + " peak memory flat: " + Mebibytes(*Smallest->PeakKibibytes) + " at " +
+                          FormatCount(SmallestCount) + " records, at most " + Mebibytes(*Largest->PeakKibibytes) +
+                          " (at " + FormatCount(LargestCount) + ", target " + FormatNumber(FlatMemoryGrowth, 2) +
+                          "x)",
+                      Growth <= FlatMemoryGrowth});
   }
   return Checks;
 }

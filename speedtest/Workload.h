@@ -17,11 +17,15 @@ inline constexpr std::array<std::string_view, 2> EnginePragmas{
     "PRAGMA synchronous=NORMAL",
 };
 
-// Table1 as the engine defines it (engine/Schema.cpp): the counter IntField
-// is the table's integer primary key, TextField text of at most 30
-// characters.
+// Table1 as the engine defines it (engine/storage/Schema.cpp): the counter
+// IntField is the table's integer primary key with AUTOINCREMENT, so that no
+// value is given twice (SQLite keeps the highest in sqlite_sequence, which a
+// statement that adds rows updates once), TextField text of at most 30
+// characters. The reference keeps its own, older definition without
+// AUTOINCREMENT (reference/SqliteReference.cpp), so that its figures stay
+// comparable with those measured before.
 inline constexpr std::string_view CreateTable =
-    "CREATE TABLE \"Table1\"(\"IntField\" INTEGER PRIMARY KEY, \"TextField\" VARCHAR(30))";
+    "CREATE TABLE \"Table1\"(\"IntField\" INTEGER PRIMARY KEY AUTOINCREMENT, \"TextField\" VARCHAR(30))";
 inline constexpr std::string_view InsertRow = "INSERT INTO \"Table1\" (\"TextField\") VALUES (?)";
 inline constexpr std::string_view WalkForward =
     "SELECT \"IntField\", \"TextField\" FROM \"Table1\" ORDER BY \"IntField\"";

@@ -1,6 +1,8 @@
 // speedtest: the side-by-side speed comparison of Tempix (the DAO wrapper),
-// Rapalo (DAO's interfaces directly), SQLite's C API (the reference),
-// SQLiteCpp and Qt SQL. See Options.h for the command line.
+// Rapalo (DAO's interfaces directly), the best C program (the limit),
+// SQLite's C API used plainly (the reference), SQLiteCpp, SOCI and Qt SQL;
+// with --instructions, their instructions per row under callgrind. See
+// Options.h for the command line.
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "speedtest/Comparison.h"
 #include "speedtest/Contenders.h"
 #include "speedtest/InProcessContender.h"
+#include "speedtest/InstructionRuns.h"
+#include "speedtest/InstructionTable.h"
 #include "speedtest/MachineInfo.h"
 #include "speedtest/Options.h"
 #include "speedtest/ReportWriters.h"
@@ -46,6 +50,10 @@ std::filesystem::path DefaultProgram(const char* BuiltAt, std::string_view Name)
 #ifndef SPEEDTEST_RAPALO_PROGRAM
 #define SPEEDTEST_RAPALO_PROGRAM ""
 #endif
+#ifndef SPEEDTEST_BESTC_PROGRAM
+#define SPEEDTEST_BESTC_PROGRAM ""
+#endif
+inline constexpr std::string_view BestCProgramName = "speedtest_bestc";
 
 int RunContender(const ContenderOptions& Options, int Argc, char** Argv) {
   std::optional<QCoreApplication> Application;
@@ -88,6 +96,11 @@ int RunComparison(const ComparisonOptions& Options, int Argc, char** Argv) {
     WriteTargets(std::cout, CheckTargets(Summary));
     std::cout << '\n';
   }
+  const std::vector<TargetCheck> Memory = CheckMemoryTargets(Summaries);
+  if (!Memory.empty()) {
+    WriteTargets(std::cout, Memory);
+    std::cout << '\n';
+  }
   std::cout << std::flush;
 
   std::string Base = "speedtest";
@@ -115,6 +128,31 @@ int RunComparison(const ComparisonOptions& Options, int Argc, char** Argv) {
   return AnyFailure ? 1 : 0;
 }
 
+int RunInstructionCounts(const InstructionOptions& Options) {
+  const std::filesystem::path Valgrind = FindValgrind();
+  const MachineInfo Machine = DescribeMachine();
+  std::cerr << "speedtest --instructions on " << Machine.Machine << '\n';
+  const InstructionCounts Counts = CountInstructions(Options, SelfProgram(), Valgrind, std::cerr);
+  const auto Write = [&](std::ostream& Out) {
+    Out << "speedtest --instructions on " << Machine.Machine << ", " << Machine.Date << "\n\n";
+    WriteInstructionTable(Out, Counts);
+    Out << '\n';
+    WriteTargets(Out, CheckInstructionTargets(Counts));
+  };
+  Write(std::cout);
+  std::cout << std::flush;
+  std::filesystem::create_directories(Options.Which.OutFolder);
+  WriteFile(Options.Which.OutFolder / ("speedtest-instructions-" + std::to_string(Counts.Records[0]) + "-" +
+                                       std::to_string(Counts.Records[1]) + ".txt"),
+            Write);
+  for (const ContenderInstructions& Each : Counts.Contenders)
+    if (!Each.Failure.empty()) {
+      std::cerr << "speedtest: some contenders failed; see the table\n";
+      return 1;
+    }
+  return 0;
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -122,13 +160,16 @@ int main(int Argc, char** Argv) {
     const std::vector<std::string_view> Arguments(Argv + 1, Argv + Argc);
     const ParsedCommandLine Parsed =
         ParseCommandLine(Arguments, DefaultProgram(SPEEDTEST_TEMPIX_PROGRAM, TempixName),
-                         DefaultProgram(SPEEDTEST_RAPALO_PROGRAM, RapaloName));
+                         DefaultProgram(SPEEDTEST_RAPALO_PROGRAM, RapaloName),
+                         DefaultProgram(SPEEDTEST_BESTC_PROGRAM, BestCProgramName));
     if (std::holds_alternative<HelpRequest>(Parsed)) {
       std::cout << Usage;
       return 0;
     }
     if (const auto* One = std::get_if<ContenderOptions>(&Parsed))
       return RunContender(*One, Argc, Argv);
+    if (const auto* Counting = std::get_if<InstructionOptions>(&Parsed))
+      return RunInstructionCounts(*Counting);
     return RunComparison(std::get<ComparisonOptions>(Parsed), Argc, Argv);
   } catch (const std::invalid_argument& Error) {
     std::cerr << "speedtest: " << Error.what() << '\n' << Usage;

@@ -34,6 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
         StrCase{1e14, " 100000000000000"}, StrCase{1e15, " 1E+15"}, StrCase{-1e15, "-1E+15"},
         StrCase{123456789012345678.0, " 1.23456789012346E+17"}, StrCase{std::numeric_limits<double>::max(), " 1.79769313486232E+308"},
         StrCase{999999999999999.9, " 1E+15"},
+        // whole numbers at the edges of their short way: the largest of 15
+        // digits, a row count, and the whole numbers just beyond 15 digits
+        StrCase{999999999999999.0, " 999999999999999"}, StrCase{-999999999999999.0, "-999999999999999"},
+        StrCase{2147483647, " 2147483647"}, StrCase{-2147483648.0, "-2147483648"},
+        StrCase{1e15 + 2, " 1E+15"}, StrCase{-1e15 - 6, "-1.00000000000001E+15"},
+        StrCase{9007199254740993.0, " 9.00719925474099E+15"},
         // small magnitudes: 15 places after the point at most
         StrCase{1e-5, " .00001"}, StrCase{1e-15, " .000000000000001"}, StrCase{1.1e-15, " 1.1E-15"},
         StrCase{-1.1e-15, "-1.1E-15"}, StrCase{0.0390625, " .0390625"}, StrCase{4.94065645841247e-324, " 4.94065645841247E-324"}));

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ole_ascii {
 
 // from[0, count) to one byte each at to.
@@ -34,6 +38,13 @@ inline bool Narrow(const char16_t* from, std::size_t count, char* to) {
 // from[0, count) to one UTF-16 unit each at to.
 inline bool Widen(const char* from, std::size_t count, char16_t* to) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i += 8) {  // eight bytes at a time: widened by unpacking with zeros
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i));
+    if (_mm_movemask_epi8(bytes) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 4 <= count; i += 4) {  // four bytes at a time
       std::uint32_t bytes;

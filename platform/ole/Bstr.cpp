@@ -7,25 +7,12 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ole/BstrCache_internal.h"
 #include "platform/ole/Bstr_internal.h"
+#include "platform/ole/SmallBlocks.h"
 
 namespace {
 
 std::atomic<long> liveBstrs{0};
-
-// The calling thread's cache of small blocks: zero-initialised, reached
-// with no call (initial-exec), closed by the thread's CacheCloser once the
-// thread has cached a block.
-[[gnu::tls_model("initial-exec")]] thread_local ole_internal::BstrCache blockCache;
-
-struct CacheCloser {
-  CacheCloser() { blockCache.Arm(); }
-  CacheCloser(const CacheCloser&) = delete;
-  CacheCloser& operator=(const CacheCloser&) = delete;
-  ~CacheCloser() { blockCache.Close(); }
-};
-thread_local CacheCloser cacheCloser;
 
 constexpr std::size_t kPrefixBytes = sizeof(std::uint32_t);
 
@@ -43,7 +30,7 @@ BSTR ole_internal::AllocBstrUnset(UINT cch) {
   const std::uint64_t bytes = std::uint64_t{cch} * sizeof(OLECHAR);
   // The length must fit the prefix, with room for the terminator.
   if (bytes > std::numeric_limits<std::uint32_t>::max() - kPrefixBytes - sizeof(OLECHAR)) return nullptr;
-  auto* block = static_cast<unsigned char*>(blockCache.Take(kPrefixBytes + bytes + sizeof(OLECHAR)));
+  auto* block = static_cast<unsigned char*>(ole::TakeSmallBlock(kPrefixBytes + bytes + sizeof(OLECHAR)));
   if (block == nullptr) return nullptr;
   const auto byteLength = static_cast<std::uint32_t>(bytes);
   std::memcpy(block, &byteLength, sizeof byteLength);
@@ -70,8 +57,7 @@ BSTR SysAllocString(const OLECHAR* psz) {
 
 void SysFreeString(BSTR bstr) {
   if (bstr == nullptr) return;
-  if (!blockCache.Armed()) static_cast<void>(&cacheCloser);  // the thread's first: arrange the close
-  blockCache.Give(BlockOf(bstr), kPrefixBytes + ByteLengthOf(bstr) + sizeof(OLECHAR));
+  ole::GiveSmallBlock(BlockOf(bstr), kPrefixBytes + ByteLengthOf(bstr) + sizeof(OLECHAR));
   liveBstrs.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -62,11 +62,13 @@ TEST_P(InFreshFolder, WritesTheSpeedTestsRowsAndReportsEveryStage) {
 INSTANTIATE_TEST_SUITE_P(EachContender, InFreshFolder,
                          ::testing::Values(std::pair{"reference", "Reference.sqlite"},
                                            std::pair{"sqlitecpp", "SqliteCpp.sqlite"},
+                                           std::pair{"soci", "Soci.sqlite"},
                                            std::pair{"qtsql", "QtSql.sqlite"}),
                          [](const auto& Info) { return std::string(Info.param.first); });
 
 TEST(RunInProcessContender, RefusesTheProgramsContenders) {
   EXPECT_THROW(RunInProcessContender("tempix", 3), std::invalid_argument);
+  EXPECT_THROW(RunInProcessContender("bestc", 3), std::invalid_argument);
 }
 
 // The reference refuses a file that already holds its table; the sanitizer

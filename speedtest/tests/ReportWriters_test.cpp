@@ -16,13 +16,17 @@ CountSummary TwoContenders() {
   Reference.PeakKibibytes = 2048;
   RunSample Tempix;
   Tempix.PeakKibibytes = 4096;
+  RunSample Best;
+  Best.PeakKibibytes = 1024;
   for (Stage S : AllStages) {
     Reference.Times[S] = 10.0;
     Tempix.Times[S] = 15.0;
+    Best.Times[S] = 5.0;
   }
   Runs.Contenders.push_back({"tempix", {Tempix}, true, {}});
   Runs.Contenders.push_back({"reference", {Reference}, false, {}});
   Runs.Contenders.push_back({"qtsql", {}, false, "exit status 1: no \"QSQLITE\", sorry"});
+  Runs.Contenders.push_back({"bestc", {Best}, false, {}});
   return Summarize(Runs);
 }
 
@@ -34,13 +38,14 @@ TEST(WriteCsv, OneLinePerContenderAndStageWithBlanksForMissingFigures) {
   std::vector<std::string> Lines;
   for (std::string Line; std::getline(In, Line);)
     Lines.push_back(Line);
-  ASSERT_EQ(Lines.size(), 1u + 3 * 5);
+  ASSERT_EQ(Lines.size(), 1u + 4 * 5);
   EXPECT_EQ(Lines[0],
-            "records,no_limit,contender,stage,runs,median_ms,ns_per_row,ratio_to_reference,"
+            "records,no_limit,contender,stage,runs,median_ms,ns_per_row,ratio_to_best,ratio_to_reference,"
             "peak_rss_kib,failure");
-  EXPECT_EQ(Lines[2], "200000,true,tempix,fill,1,15.0000,75.0,1.5000,4096,");
-  EXPECT_EQ(Lines[10], "200000,false,reference,total,1,10.0000,50.0,1.0000,2048,");
-  EXPECT_EQ(Lines[11], "200000,false,qtsql,define,0,,,,,\"exit status 1: no \"\"QSQLITE\"\", sorry\"");
+  EXPECT_EQ(Lines[2], "200000,true,tempix,fill,1,15.0000,75.0,3.0000,1.5000,4096,");
+  EXPECT_EQ(Lines[10], "200000,false,reference,total,1,10.0000,50.0,2.0000,1.0000,2048,");
+  EXPECT_EQ(Lines[11], "200000,false,qtsql,define,0,,,,,,\"exit status 1: no \"\"QSQLITE\"\", sorry\"");
+  EXPECT_EQ(Lines[20], "200000,false,bestc,total,1,5.0000,25.0,1.0000,0.5000,1024,");
 }
 
 TEST(WriteJson, HoldsTheFiguresAndNullForMissingOnes) {
@@ -51,9 +56,11 @@ TEST(WriteJson, HoldsTheFiguresAndNullForMissingOnes) {
   EXPECT_EQ(Root["machine"].toString(), "a machine");
   EXPECT_EQ(Root["runs"].toInt(), 5);
   const QJsonArray Contenders = Root["results"][0]["contenders"].toArray();
-  ASSERT_EQ(Contenders.size(), 3);
+  ASSERT_EQ(Contenders.size(), 4);
   EXPECT_EQ(Root["results"][0]["records"].toInteger(), 200000);
   EXPECT_DOUBLE_EQ(Contenders[0]["stages"]["fill"]["ratioToReference"].toDouble(), 1.5);
+  EXPECT_DOUBLE_EQ(Contenders[0]["stages"]["fill"]["ratioToBest"].toDouble(), 3.0);
+  EXPECT_TRUE(Contenders[2]["stages"]["fill"]["ratioToBest"].isNull());
   EXPECT_TRUE(Contenders[0]["noLimit"].toBool());
   EXPECT_EQ(Contenders[1]["peakRssKiB"].toInteger(), 2048);
   EXPECT_TRUE(Contenders[2]["stages"]["fill"]["medianMs"].isNull());
@@ -69,6 +76,8 @@ TEST(WriteTable, MarksRunsBeyondTheWindowsLimitAndFailures) {
   EXPECT_NE(Table.find("Tempix (wrapper) *"), std::string::npos) << Table;
   EXPECT_NE(Table.find("* run with --no-limit"), std::string::npos) << Table;
   EXPECT_NE(Table.find("failed: exit status 1"), std::string::npos) << Table;
+  EXPECT_NE(Table.find("ratio to the best C program"), std::string::npos) << Table;
+  EXPECT_NE(Table.find("ratio to the reference"), std::string::npos) << Table;
 }
 
 TEST(FormatCount, GroupsThousands) {

@@ -36,13 +36,14 @@ RunSample Sample(double Fill, double Total, long Peak) {
   return S;
 }
 
-TEST(Summarize, MediansRatiosToTheReferenceAndTheHighestPeak) {
+TEST(Summarize, MediansRatiosToTheBestAndTheReferenceAndTheHighestPeak) {
   CountRuns Runs{1000,
                  {{"tempix", {Sample(30, 60, 900), Sample(10, 20, 700), Sample(12, 24, 800)}, false, {}},
                   {"reference", {Sample(10, 20, 500), Sample(8, 16, 400)}, false, {}},
+                  {"bestc", {Sample(4, 8, 300)}, false, {}},
                   {"rapalo", {}, false, "exit status 1: boom"}}};
   const CountSummary Summary = Summarize(Runs);
-  ASSERT_EQ(Summary.Contenders.size(), 3u);
+  ASSERT_EQ(Summary.Contenders.size(), 4u);
 
   const ContenderSummary& Tempix = Summary.Contenders[0];
   EXPECT_EQ(Tempix.Label, "Tempix (wrapper)");
@@ -53,19 +54,32 @@ TEST(Summarize, MediansRatiosToTheReferenceAndTheHighestPeak) {
   EXPECT_DOUBLE_EQ(*Tempix[Stage::Fill].RatioToReference, 12.0 / 9.0);
   EXPECT_DOUBLE_EQ(*Tempix[Stage::Total].RatioToReference, 24.0 / 18.0);
   EXPECT_FALSE(Tempix[Stage::Forward].RatioToReference) << "a stage of 0 ms gives no ratio";
+  EXPECT_DOUBLE_EQ(*Tempix[Stage::Fill].RatioToBest, 12.0 / 4.0);
+  EXPECT_DOUBLE_EQ(*Tempix[Stage::Total].RatioToBest, 24.0 / 8.0);
+  EXPECT_FALSE(Tempix[Stage::Forward].RatioToBest) << "a stage of 0 ms gives no ratio";
 
   EXPECT_DOUBLE_EQ(*Summary.Contenders[1][Stage::Define].RatioToReference, 1.0);
+  EXPECT_DOUBLE_EQ(*Summary.Contenders[1][Stage::Fill].RatioToBest, 9.0 / 4.0);
+  EXPECT_DOUBLE_EQ(*Summary.Contenders[2][Stage::Fill].RatioToBest, 1.0);
+  EXPECT_DOUBLE_EQ(*Summary.Contenders[2][Stage::Fill].RatioToReference, 4.0 / 9.0);
 
-  const ContenderSummary& Failed = Summary.Contenders[2];
+  const ContenderSummary& Failed = Summary.Contenders[3];
   EXPECT_EQ(Failed.Failure, "exit status 1: boom");
   EXPECT_FALSE(Failed.PeakKibibytes);
   EXPECT_FALSE(Failed[Stage::Total].MedianMilliseconds);
+  EXPECT_FALSE(Failed[Stage::Total].RatioToBest);
 }
 
-TEST(Summarize, GivesNoRatiosWithoutTheReference) {
+TEST(Summarize, GivesNoRatiosWithoutTheirYardsticks) {
   const CountSummary Summary = Summarize({10, {{"qtsql", {Sample(3, 6, 1)}, false, {}}}});
-  for (Stage S : AllStages)
+  for (Stage S : AllStages) {
     EXPECT_FALSE(Summary.Contenders[0][S].RatioToReference) << StageName(S);
+    EXPECT_FALSE(Summary.Contenders[0][S].RatioToBest) << StageName(S);
+  }
+  // A best C program that failed gives no ratios either.
+  const CountSummary Failed =
+      Summarize({10, {{"qtsql", {Sample(3, 6, 1)}, false, {}}, {"bestc", {}, false, "exit status 1"}}});
+  EXPECT_FALSE(Failed.Contenders[0][Stage::Fill].RatioToBest);
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ TEST_F(TextConversionTest, BstrHelpersKeepEmptyAndNullApart) {
   SysFreeString(text);
 }
 
-// The ASCII fast paths work four characters at a time: every length around
-// those blocks, with one non-ASCII character at every position (or none),
-// must convert exactly as the full conversion does.
+// The ASCII fast paths work eight and four characters at a time: every
+// length around those blocks, with one non-ASCII character at every position
+// (or none), must convert exactly as the full conversion does.
 TEST_F(TextConversionTest, BstrHelpersAgreeWithFullConversionAtEveryPositionAndLength) {
-  for (std::size_t length = 0; length <= 13; ++length) {
+  for (std::size_t length = 0; length <= 27; ++length) {
     for (std::size_t special = 0; special <= length; ++special) {
       std::u16string wide;
       for (std::size_t i = 0; i < length; ++i) wide += static_cast<char16_t>(i == special ? u'\u00E9' : u'a' + i);

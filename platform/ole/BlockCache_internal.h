@@ -1,6 +1,8 @@
-// Inside the runtime: a per-thread cache of small BSTR blocks, as OLE keeps
-// one. A loop that makes and frees a short BSTR per row then reuses the
-// same few blocks instead of going through malloc and free each time.
+// Inside the runtime: a per-thread cache of small blocks, as OLE keeps one
+// for BSTRs (SmallBlocks.cpp holds the thread's cache; Bstr.cpp and the
+// objects of platform/ole/SmallBlocks.h take their blocks from it). A loop
+// that makes and frees a short BSTR or a small object per row then reuses
+// the same few blocks instead of going through malloc and free each time.
 //
 // Blocks come in size classes of kClassBytes; a cached block is always the
 // full size of its class, so any request of the class fits it. Larger
@@ -18,7 +20,7 @@ namespace ole_internal {
 // still answer after its thread's destructors began: Close() (run by the
 // owner when the thread ends) frees what it holds, and from then on every
 // block goes straight to malloc and free.
-class BstrCache {
+class BlockCache {
  public:
   static constexpr std::size_t kClassBytes = 32;
   static constexpr std::size_t kClasses = 4;  // blocks up to 128 bytes
