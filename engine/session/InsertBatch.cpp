@@ -1,5 +1,7 @@
 #include "engine/session/InsertBatch.h"
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 
@@ -10,11 +12,15 @@ namespace {
 
 // Held rows are numbered only while this many more fit below SQLite's
 // largest rowid (past it SQLite picks rowids at random).
-constexpr std::int64_t kLastNumberedRowid = std::numeric_limits<std::int64_t>::max() - InsertBatch::kRows;
+constexpr std::int64_t kLastNumberedRowid = std::numeric_limits<std::int64_t>::max() - InsertBatch::kMaxRows;
 
-// The INSERT of `rows` rows into the table's fields but the counter; with
-// rowidName, the rowid first.
-std::string InsertSql(const TableSchema& table, int counter, int rows, const std::string& rowidName = {}) {
+// An INSERT into the table's fields but the counter, with rowidName the
+// rowid first: "INSERT INTO t(fields) VALUES" and one row's "(?, ?)".
+struct InsertParts {
+  std::string prefix, tuple;
+};
+
+InsertParts InsertSqlParts(const TableSchema& table, int counter, const std::string& rowidName = {}) {
   std::string columns = rowidName, tuple = rowidName.empty() ? "" : "?";
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     if (static_cast<int>(i) == counter) continue;
@@ -25,9 +31,20 @@ std::string InsertSql(const TableSchema& table, int counter, int rows, const std
     columns += QuoteName(table.fields[i].name);
     tuple += '?';
   }
-  if (columns.empty()) return "INSERT INTO " + QuoteName(table.name) + " DEFAULT VALUES";
-  std::string sql = "INSERT INTO " + QuoteName(table.name) + "(" + columns + ") VALUES";
-  for (int row = 0; row < rows; ++row) sql += (row ? ", (" : " (") + tuple + ")";
+  if (columns.empty()) return {"INSERT INTO " + QuoteName(table.name) + " DEFAULT VALUES", {}};
+  return {"INSERT INTO " + QuoteName(table.name) + "(" + columns + ") VALUES", "(" + tuple + ")"};
+}
+
+// The INSERT of `rows` rows.
+std::string InsertSql(const InsertParts& parts, int rows) {
+  if (parts.tuple.empty()) return parts.prefix;
+  std::string sql;
+  sql.reserve(parts.prefix.size() + static_cast<std::size_t>(rows) * (parts.tuple.size() + 2));
+  sql = parts.prefix;
+  for (int row = 0; row < rows; ++row) {
+    sql += row ? ", " : " ";
+    sql += parts.tuple;
+  }
   return sql;
 }
 
@@ -40,22 +57,30 @@ void InsertBatch::Use(const TableSchema& table, bool batchable) {
   columns_ = 0;
   for (std::size_t i = 0; i < table.fields.size(); ++i)
     if (static_cast<int>(i) != counter_) ++columns_;
-  one_ = Statement(db_, InsertSql(table, counter_, 1));
+  const InsertParts parts = InsertSqlParts(table, counter_);
+  one_ = Statement(db_, InsertSql(parts, 1));
   batchable_ = batchable && columns_ > 0;
   if (batchable_) {
-    manySql_ = InsertSql(table, counter_, kRows);
-    aloneSql_ = InsertSql(table, counter_, 1, RowidName(table));
-    heldRows_.assign(kRows, std::vector<Value>(table.fields.size()));
+    // As many rows as fit SQLite's limit of parameters, a power of two.
+    const int parameters = std::max(1, sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    rows_ = static_cast<int>(std::bit_floor(static_cast<unsigned>(std::clamp(parameters / columns_, 1, kMaxRows))));
+    prefix_ = parts.prefix;
+    tuple_ = parts.tuple;
+    chunks_.resize(static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(rows_))) + 1);
+    aloneSql_ = InsertSql(InsertSqlParts(table, counter_, RowidName(table)), 1);
+    heldRows_.assign(static_cast<std::size_t>(rows_), std::vector<Value>(table.fields.size()));
   }
   table_ = table.name;
 }
 
 void InsertBatch::Finalize() {
   one_ = Statement();
-  many_ = Statement();
+  chunks_.clear();
   alone_ = Statement();
-  manySql_.clear();
+  prefix_.clear();
+  tuple_.clear();
   aloneSql_.clear();
+  rows_ = 0;
   heldRows_.clear();
   table_.clear();
   Discard();
@@ -88,7 +113,7 @@ std::int64_t InsertBatch::Insert(std::vector<Value>& row) {
   heldRows_[static_cast<std::size_t>(slot)].swap(row);
   ++count_;
   const std::int64_t rowid = next_++;
-  if (count_ == kRows) {
+  if (count_ == rows_) {
     try {
       WriteHeld();
     } catch (...) {
@@ -109,19 +134,12 @@ void InsertBatch::WriteHeld() {
   count_ = 0;
   int written = 0;
   try {
-    if (rows == kRows) {
-      if (!many_) many_ = Statement(db_, manySql_);
-      for (int row = 0; row < rows; ++row)
-        BindRow(many_.get(), row * columns_ + 1, heldRows_[static_cast<std::size_t>(row)]);
-      many_.Run();
-      many_.Reset();
-      written = rows;
-    } else {
-      for (; written < rows; ++written) {
-        BindRow(one_.get(), 1, heldRows_[static_cast<std::size_t>(written)]);
-        one_.Run();
-        one_.Reset();
-      }
+    // The largest chunks first: 256 rows at once when full, else 128,
+    // 64, ... as the count's bits say.
+    while (written < rows) {
+      const int chunk = static_cast<int>(std::bit_floor(static_cast<unsigned>(rows - written)));
+      WriteChunk(written, chunk);
+      written += chunk;
     }
   } catch (const DaoException& failure) {
     WriteAlone(written, rows, failure);
@@ -134,6 +152,21 @@ void InsertBatch::WriteHeld() {
     Discard();
     Throw(dao::errInvalidOperation, "rows of " + table_ + " were numbered other than foretold");
   }
+}
+
+void InsertBatch::WriteChunk(int from, int rows) {
+  if (rows == 1) {
+    BindRow(one_.get(), 1, heldRows_[static_cast<std::size_t>(from)]);
+    one_.Run();
+    one_.Reset();
+    return;
+  }
+  Statement& chunk = chunks_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(rows)))];
+  if (!chunk) chunk = Statement(db_, InsertSql({prefix_, tuple_}, rows));
+  for (int row = 0; row < rows; ++row)
+    BindRow(chunk.get(), row * columns_ + 1, heldRows_[static_cast<std::size_t>(from + row)]);
+  chunk.Run();
+  chunk.Reset();
 }
 
 void InsertBatch::WriteAlone(int from, int rows, const DaoException& failure) {

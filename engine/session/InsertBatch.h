@@ -3,12 +3,17 @@
 // the disk can refuse them.
 //
 // Starting and finishing a statement costs SQLite about as much as writing
-// a short row, so one INSERT of kRows rows writes them nearly twice as fast
-// as kRows one-row INSERTs. Held rows are written when kRows of them are
-// held, and before any other statement of the connection steps
+// a short row (more with an AUTOINCREMENT counter, whose high-water mark
+// each INSERT reads and writes), so one INSERT of many rows writes them
+// about twice as fast as one-row INSERTs. Up to kMaxRows rows are held
+// (fewer when the table has so many fields that their parameters would pass
+// SQLite's limit); they are written when that many are held, and before any
+// other statement of the connection steps
 // (HeldWrites: the statements that DatabaseFile prepares settle them
 // first; DatabaseFile settles them before its own work). No reader can
-// miss a held row, and no commit leaves one behind.
+// miss a held row, and no commit leaves one behind. Fewer held rows are
+// written by INSERTs of 128, 64, ... 1 rows as they add up, so that a
+// commit's last rows cost a few statements, not one per row.
 //
 // Rowids: a row added without a rowid gets one more than the table's
 // largest rowid, or, in a table whose counter is AUTOINCREMENT (the
@@ -40,7 +45,7 @@ namespace engine {
 
 class InsertBatch final : public HeldWrites {
  public:
-  static constexpr int kRows = 32;
+  static constexpr int kMaxRows = 256;
 
   InsertBatch() = default;
   InsertBatch(const InsertBatch&) = delete;
@@ -66,6 +71,9 @@ class InsertBatch final : public HeldWrites {
  private:
   void BindRow(sqlite3_stmt* statement, int first, const std::vector<Value>& row) const;
   void WriteHeld();
+  // Writes held rows [from, from + rows) with one INSERT of that many rows
+  // (rows is a power of two).
+  void WriteChunk(int from, int rows);
   // After a failure of held rows: writes rows [from, rows) one at a time,
   // each under the rowid it was given; throws the first refusal.
   void WriteAlone(int from, int rows, const DaoException& failure);
@@ -75,8 +83,12 @@ class InsertBatch final : public HeldWrites {
   int counter_ = -1;   // the counter's position, not written
   int columns_ = 0;    // parameters per row
   bool batchable_ = false;
-  Statement one_, many_, alone_;  // one row, kRows rows, one row with its rowid
-  std::string manySql_, aloneSql_;
+  int rows_ = 0;       // rows held at most: a power of two, up to kMaxRows
+  Statement one_, alone_;  // one row; one row with its rowid
+  // chunks_[k]: the INSERT of 2^k rows, prepared at its first use.
+  std::vector<Statement> chunks_;
+  std::string prefix_, tuple_;  // "INSERT INTO t(fields) VALUES", "(?, ?)"
+  std::string aloneSql_;
   std::vector<std::vector<Value>> heldRows_;
   int count_ = 0;          // rows held
   std::int64_t next_ = 0;  // the rowid of the next row added, while held_

@@ -83,7 +83,7 @@ class WriteAheadReadLateTest : public EngineTest {
 };
 
 TEST_F(WriteAheadReadLateTest, EveryAddedRowKeepsItsNumberAndBookmark) {
-  for (const int rows : {1, 2, 31, 32, 33, 65, 100}) {
+  for (const int rows : {1, 2, 3, 31, 33, 255, 256, 257, 300, 513}) {
     SCOPED_TRACE(rows);
     auto db = CreateDatabase("Rows" + std::to_string(rows) + ".mdb");
     DefineTable1(db.get());
