@@ -63,7 +63,7 @@ class CounterTest : public EngineTest {
 
 TEST_F(CounterTest, ACounterNeverGivesAValueTwiceWhoeverDeletedTheLastRows) {
   // 70 rows, the last 40 of them (or all) deleted, then 40 added: held and
-  // written 32 to an INSERT, numbered after the 70.
+  // written several to an INSERT, numbered after the 70.
   struct Case {
     const char* how;
     long deleteFrom;
