@@ -17,48 +17,12 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void Check(HRESULT hr, const char* call) {
-  if (FAILED(hr)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s failed: 0x%08X", call, static_cast<unsigned>(hr));
-    throw std::runtime_error(text);
-  }
-}
-
 constexpr const char* kIntField = "IntField";
 constexpr const char* kTextField = "TextField";
 
-ComPtr<dao::Recordset> OpenTable(dao::Database* db, const char* table) {
-  ComPtr<dao::Recordset> rs;
-  Check(db->OpenRecordset(OwnedBstr(table).get(), OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::I2(0).get(),
-                          rs.Out()),
-        "OpenRecordset");
-  return rs;
-}
-
-// The speed test's table: a counter "IntField" and a 30-character text
-// "TextField".
 void MakeTable(dao::Database* db, const char* table) {
-  const OwnedVariant omitted = OwnedVariant::Omitted();
-  ComPtr<dao::TableDef> tdf;
-  Check(db->CreateTableDef(OwnedVariant::Text(table).get(), omitted.get(), omitted.get(), omitted.get(), tdf.Out()),
-        "CreateTableDef");
-  ComPtr<dao::Field> first, second;
-  Check(tdf->CreateField(OwnedVariant::Text(kIntField).get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
-                         first.Out()),
-        "CreateField");
-  Check(first->put_Attributes(dao::dbAutoIncrField), "Attributes");
-  Check(tdf->CreateField(OwnedVariant::Text(kTextField).get(), OwnedVariant::I2(dao::dbText).get(), omitted.get(),
-                         second.Out()),
-        "CreateField");
-  Check(second->put_Size(30), "Size");
-  ComPtr<dao::Fields> fields;
-  Check(tdf->get_Fields(fields.Out()), "Fields");
-  Check(fields->Append(first.get()), "Fields.Append");
-  Check(fields->Append(second.get()), "Fields.Append");
-  ComPtr<dao::TableDefs> tables;
-  Check(db->get_TableDefs(tables.Out()), "TableDefs");
-  Check(tables->Append(tdf.get()), "TableDefs.Append");
+  const ComPtr<dao::TableDef> tdf = SpeedTestTableDef(db, table);
+  AppendTableDef(db, tdf.get());
 }
 
 // The three stages, kept out of line so that a profile shows each apart.
@@ -125,23 +89,69 @@ void MakeTable(dao::Database* db, const char* table) {
 
 std::string RowText(std::int64_t i) { return "Entry # " + std::to_string(i); }
 
-StageTimes RunThroughDao(const std::string& path, std::int64_t rows, bool secondSession) {
-  StageTimes times;
-  ComPtr<dao::DBEngine> engine;
+void Check(HRESULT hr, const char* call) {
+  if (FAILED(hr)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s failed: 0x%08X", call, static_cast<unsigned>(hr));
+    throw std::runtime_error(text);
+  }
+}
+
+NewDatabase CreateDatabaseThroughDao(const std::string& path) {
+  NewDatabase made;
   Check(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
-                         reinterpret_cast<void**>(engine.Out())),
+                         reinterpret_cast<void**>(made.engine.Out())),
         "CoCreateInstance");
   ComPtr<dao::Workspaces> workspaces;
-  Check(engine->get_Workspaces(workspaces.Out()), "Workspaces");
-  ComPtr<dao::Workspace> workspace;
-  Check(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Out()), "Workspaces.Item");
+  Check(made.engine->get_Workspaces(workspaces.Out()), "Workspaces");
+  Check(workspaces->get_Item(OwnedVariant::I2(0).get(), made.workspace.Out()), "Workspaces.Item");
+  Check(made.workspace->CreateDatabase(OwnedBstr(path).get(), OwnedBstr(dao::dbLangGeneral).get(),
+                                       OwnedVariant::I2(dao::dbVersion30).get(), made.db.Out()),
+        "CreateDatabase");
+  return made;
+}
 
+ComPtr<dao::TableDef> SpeedTestTableDef(dao::Database* db, const char* table) {
+  const OwnedVariant omitted = OwnedVariant::Omitted();
+  ComPtr<dao::TableDef> tdf;
+  Check(db->CreateTableDef(OwnedVariant::Text(table).get(), omitted.get(), omitted.get(), omitted.get(), tdf.Out()),
+        "CreateTableDef");
+  ComPtr<dao::Field> first, second;
+  Check(tdf->CreateField(OwnedVariant::Text(kIntField).get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
+                         first.Out()),
+        "CreateField");
+  Check(first->put_Attributes(dao::dbAutoIncrField), "Attributes");
+  Check(tdf->CreateField(OwnedVariant::Text(kTextField).get(), OwnedVariant::I2(dao::dbText).get(), omitted.get(),
+                         second.Out()),
+        "CreateField");
+  Check(second->put_Size(30), "Size");
+  ComPtr<dao::Fields> fields;
+  Check(tdf->get_Fields(fields.Out()), "Fields");
+  Check(fields->Append(first.get()), "Fields.Append");
+  Check(fields->Append(second.get()), "Fields.Append");
+  return tdf;
+}
+
+void AppendTableDef(dao::Database* db, dao::TableDef* table) {
+  ComPtr<dao::TableDefs> tables;
+  Check(db->get_TableDefs(tables.Out()), "TableDefs");
+  Check(tables->Append(table), "TableDefs.Append");
+}
+
+ComPtr<dao::Recordset> OpenTable(dao::Database* db, const char* table) {
+  ComPtr<dao::Recordset> rs;
+  Check(db->OpenRecordset(OwnedBstr(table).get(), OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::I2(0).get(),
+                          rs.Out()),
+        "OpenRecordset");
+  return rs;
+}
+
+StageTimes RunThroughDao(const std::string& path, std::int64_t rows, bool secondSession) {
+  StageTimes times;
   constexpr const char* kTable = "Table1";
   constexpr const char* kItemTable = "Table2";
-  ComPtr<dao::Database> db;
-  Check(workspace->CreateDatabase(OwnedBstr(path).get(), OwnedBstr(dao::dbLangGeneral).get(),
-                                  OwnedVariant::I2(dao::dbVersion30).get(), db.Out()),
-        "CreateDatabase");
+  const NewDatabase made = CreateDatabaseThroughDao(path);
+  const ComPtr<dao::Database>& db = made.db;
   MakeTable(db.get(), kTable);
   MakeTable(db.get(), kItemTable);
 
@@ -151,7 +161,7 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows, bool second
   ComPtr<dao::Database> otherDb;
   ComPtr<dao::Recordset> otherRs;
   if (secondSession) {
-    Check(engine->CreateWorkspace(OwnedBstr("Other").get(), OwnedBstr("admin").get(), OwnedBstr("").get(),
+    Check(made.engine->CreateWorkspace(OwnedBstr("Other").get(), OwnedBstr("admin").get(), OwnedBstr("").get(),
                                   otherWorkspace.Out()),
           "CreateWorkspace");
     const OwnedVariant no = OwnedVariant::Bool(false);

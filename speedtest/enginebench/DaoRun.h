@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dao/Dao.h"
+#include "platform/ole/ComPtr.h"
+
 namespace enginebench {
 
 struct StageTimes {
@@ -29,5 +32,23 @@ StageTimes RunThroughDao(const std::string& path, std::int64_t rows, bool second
 
 // The text of row i, as the direct program writes it: "Entry # 1", ...
 std::string RowText(std::int64_t i);
+
+// The pieces both benchmarks build their runs from. A failed call throws
+// std::runtime_error naming the call and its HRESULT.
+void Check(HRESULT hr, const char* call);
+
+// A new DBEngine, its default workspace and a new database at path.
+struct NewDatabase {
+  ComPtr<dao::DBEngine> engine;
+  ComPtr<dao::Workspace> workspace;
+  ComPtr<dao::Database> db;
+};
+NewDatabase CreateDatabaseThroughDao(const std::string& path);
+
+// The speed test's table: a counter "IntField" and a 30-character text
+// "TextField", defined with its fields but not appended yet.
+ComPtr<dao::TableDef> SpeedTestTableDef(dao::Database* db, const char* table);
+void AppendTableDef(dao::Database* db, dao::TableDef* table);
+ComPtr<dao::Recordset> OpenTable(dao::Database* db, const char* table);
 
 }  // namespace enginebench

@@ -28,13 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Check(HRESULT hr, const char* call) {
-  if (FAILED(hr)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s failed: 0x%08X", call, static_cast<unsigned>(hr));
-    throw std::runtime_error(text);
-  }
-}
+using enginebench::Check;
 
 constexpr const char* kTable = "Keys";
 constexpr const char* kTextField = "TextField";
@@ -42,23 +36,7 @@ constexpr const char* kTextField = "TextField";
 // The speed test's table (a counter and a 30-character text) with a unique
 // index "ByText" on the text, filled with `rows` rows.
 void MakeIndexedTable(dao::Database* db, std::int64_t rows) {
-  const OwnedVariant omitted = OwnedVariant::Omitted();
-  ComPtr<dao::TableDef> tdf;
-  Check(db->CreateTableDef(OwnedVariant::Text(kTable).get(), omitted.get(), omitted.get(), omitted.get(), tdf.Out()),
-        "CreateTableDef");
-  ComPtr<dao::Field> counter, text;
-  Check(tdf->CreateField(OwnedVariant::Text("IntField").get(), OwnedVariant::I2(dao::dbLong).get(), omitted.get(),
-                         counter.Out()),
-        "CreateField");
-  Check(counter->put_Attributes(dao::dbAutoIncrField), "Attributes");
-  Check(tdf->CreateField(OwnedVariant::Text(kTextField).get(), OwnedVariant::I2(dao::dbText).get(), omitted.get(),
-                         text.Out()),
-        "CreateField");
-  Check(text->put_Size(30), "Size");
-  ComPtr<dao::Fields> fields;
-  Check(tdf->get_Fields(fields.Out()), "Fields");
-  Check(fields->Append(counter.get()), "Fields.Append");
-  Check(fields->Append(text.get()), "Fields.Append");
+  const ComPtr<dao::TableDef> tdf = enginebench::SpeedTestTableDef(db, kTable);
   ComPtr<dao::Index> index;
   Check(tdf->CreateIndex(OwnedVariant::Text("ByText").get(), index.Out()), "CreateIndex");
   Check(index->put_Fields(OwnedVariant::Text(kTextField).get()), "Index.Fields");
@@ -66,14 +44,9 @@ void MakeIndexedTable(dao::Database* db, std::int64_t rows) {
   ComPtr<dao::Indexes> indexes;
   Check(tdf->get_Indexes(indexes.Out()), "Indexes");
   Check(indexes->Append(index.get()), "Indexes.Append");
-  ComPtr<dao::TableDefs> tables;
-  Check(db->get_TableDefs(tables.Out()), "TableDefs");
-  Check(tables->Append(tdf.get()), "TableDefs.Append");
+  enginebench::AppendTableDef(db, tdf.get());
 
-  ComPtr<dao::Recordset> rs;
-  Check(db->OpenRecordset(OwnedBstr(kTable).get(), OwnedVariant::I2(dao::dbOpenTable).get(), OwnedVariant::I2(0).get(),
-                          rs.Out()),
-        "OpenRecordset");
+  const ComPtr<dao::Recordset> rs = enginebench::OpenTable(db, kTable);
   const OwnedVariant key = OwnedVariant::Text(kTextField);
   for (std::int64_t i = 1; i <= rows; ++i) {
     Check(rs->AddNew(), "AddNew");
@@ -128,24 +101,10 @@ int Run(std::int64_t rows, std::int64_t seeks) {
   const fs::path folder = pattern;
   int status = 0;
   {
-    ComPtr<dao::DBEngine> engine;
-    Check(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
-                           reinterpret_cast<void**>(engine.Out())),
-          "CoCreateInstance");
-    ComPtr<dao::Workspaces> workspaces;
-    Check(engine->get_Workspaces(workspaces.Out()), "Workspaces");
-    ComPtr<dao::Workspace> workspace;
-    Check(workspaces->get_Item(OwnedVariant::I2(0).get(), workspace.Out()), "Workspaces.Item");
-    ComPtr<dao::Database> db;
-    Check(workspace->CreateDatabase(OwnedBstr((folder / "Seek.mdb").string()).get(),
-                                    OwnedBstr(dao::dbLangGeneral).get(), OwnedVariant::I2(dao::dbVersion30).get(),
-                                    db.Out()),
-          "CreateDatabase");
+    const enginebench::NewDatabase made = enginebench::CreateDatabaseThroughDao((folder / "Seek.mdb").string());
+    const ComPtr<dao::Database>& db = made.db;
     MakeIndexedTable(db.get(), rows);
-    ComPtr<dao::Recordset> rs;
-    Check(db->OpenRecordset(OwnedBstr(kTable).get(), OwnedVariant::I2(dao::dbOpenTable).get(),
-                            OwnedVariant::I2(0).get(), rs.Out()),
-          "OpenRecordset");
+    const ComPtr<dao::Recordset> rs = enginebench::OpenTable(db.get(), kTable);
     Check(rs->put_Index(OwnedBstr("ByText").get()), "Index");
     const std::int64_t written = SeekAsWritten(rs.get(), Keys(rows, seeks, false));
     const std::int64_t capitals = SeekInCapitals(rs.get(), Keys(rows, seeks, true));
