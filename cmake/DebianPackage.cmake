@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_NAME tempix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DAO speed test programs with their COM/OLE runtime, DAO engine and DAO wrapper")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tempix and Rapalo measure how fast a DAO database engine can be driven, through a DAO wrapper and through DAO's interfaces directly; speedtest compares them with SQLite's C API and two C++ peers. The package holds their COM/OLE runtime, the DAO engine over SQLite (an in-process COM server), the COM layer and the DAO wrapper as shared libraries, with the headers and the CMake package (find_package(Tempix CONFIG)) to build programs on them.")
+  "Tempix and Rapalo measure how fast a DAO database engine can be driven, through a DAO wrapper and through DAO's interfaces directly; speedtest compares them with the fastest use of SQLite's C API, its plain use, and the C++ libraries SQLiteCpp, SOCI and Qt SQL. The package holds their COM/OLE runtime, the DAO engine over SQLite (an in-process COM server), the COM layer and the DAO wrapper as shared libraries, with the headers and the CMake package (find_package(Tempix CONFIG)) to build programs on them.")
 set(TEMPIX_PACKAGE_MAINTAINER "Tempix developers <tempix@localhost>" CACHE STRING
   "The Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEMPIX_PACKAGE_MAINTAINER}")
