@@ -18,6 +18,14 @@ namespace ole_ascii {
 // from[0, count) to one byte each at to.
 inline bool Narrow(const char16_t* from, std::size_t count, char* to) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i += 8) {  // eight units at a time: checked, then packed to bytes
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(units, units));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 4 <= count; i += 4) {  // four units at a time
       std::uint64_t units;

@@ -57,18 +57,21 @@ TEST_F(TextConversionTest, BstrHelpersKeepEmptyAndNullApart) {
 
 // The ASCII fast paths work eight and four characters at a time: every
 // length around those blocks, with one non-ASCII character at every position
-// (or none), must convert exactly as the full conversion does.
+// (or none), must convert exactly as the full conversion does: one whose
+// UTF-16 unit fits a byte, and ones that do not.
 TEST_F(TextConversionTest, BstrHelpersAgreeWithFullConversionAtEveryPositionAndLength) {
-  for (std::size_t length = 0; length <= 27; ++length) {
-    for (std::size_t special = 0; special <= length; ++special) {
-      std::u16string wide;
-      for (std::size_t i = 0; i < length; ++i) wide += static_cast<char16_t>(i == special ? u'\u00E9' : u'a' + i);
-      const std::string utf8 = Utf16ToUtf8(wide);
-      BSTR bstr = BstrFromUtf8(utf8);
-      ASSERT_NE(bstr, nullptr);
-      EXPECT_EQ(std::u16string(bstr, SysStringLen(bstr)), wide) << length << "/" << special;
-      EXPECT_EQ(Utf8FromBstr(bstr), utf8) << length << "/" << special;
-      SysFreeString(bstr);
+  for (const char16_t odd : {u'\u00E9', u'\u0100', u'\u20AC'}) {
+    for (std::size_t length = 0; length <= 27; ++length) {
+      for (std::size_t special = 0; special <= length; ++special) {
+        std::u16string wide;
+        for (std::size_t i = 0; i < length; ++i) wide += static_cast<char16_t>(i == special ? odd : u'a' + i);
+        const std::string utf8 = Utf16ToUtf8(wide);
+        BSTR bstr = BstrFromUtf8(utf8);
+        ASSERT_NE(bstr, nullptr);
+        EXPECT_EQ(std::u16string(bstr, SysStringLen(bstr)), wide) << length << "/" << special;
+        EXPECT_EQ(Utf8FromBstr(bstr), utf8) << length << "/" << special;
+        SysFreeString(bstr);
+      }
     }
   }
 }
