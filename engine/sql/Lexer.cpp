@@ -1,5 +1,7 @@
 #include "engine/sql/Lexer.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -7,6 +9,19 @@
 
 namespace engine::sql {
 namespace {
+
+// Words that are never a bare name, in order for a binary search.
+constexpr std::array<std::string_view, 62> kReserved = {
+    "ADD",      "ALL",      "ALTER",  "AND",    "ANY",     "AS",          "ASC",     "BETWEEN",  "BY",
+    "COLUMN",   "CONSTRAINT", "CREATE", "DELETE", "DESC",  "DISALLOW",    "DISTINCT", "DISTINCTROW", "DROP",
+    "EQV",      "EXISTS",   "FALSE",  "FOREIGN", "FROM",   "GROUP",       "HAVING",  "IGNORE",   "IMP",
+    "IN",       "INDEX",    "INNER",  "INSERT", "INTO",    "IS",          "JOIN",    "KEY",      "LEFT",
+    "LIKE",     "MOD",      "NO",     "NOT",    "NULL",    "ON",          "OR",      "ORDER",    "OUTER",
+    "PARAMETERS", "PERCENT", "PRIMARY", "REFERENCES", "RIGHT", "SELECT",   "SET",     "SOME",     "TABLE",
+    "TOP",      "TRUE",     "UNION",  "UNIQUE", "UPDATE",  "VALUES",      "WHERE",   "XOR",
+};
+static_assert(std::is_sorted(kReserved.begin(), kReserved.end()));
+constexpr std::size_t kLongestReserved = 11;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Names take letters, digits, '_' and every byte of a UTF-8 sequence.
@@ -108,6 +123,31 @@ bool ReadTime(DateReader& reader, double* fraction) {
 
 }  // namespace
 
+bool IsReservedWord(std::string_view word) {
+  if (word.size() < 2 || word.size() > kLongestReserved) return false;
+  char upper[kLongestReserved];
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (upper[0] < 'A' || upper[0] > 'Z') return false;
+  // The words of one first letter lie together.
+  static const auto kFirst = [] {
+    std::array<std::uint8_t, 27> first{};
+    for (int letter = 0; letter <= 26; ++letter) {
+      std::size_t i = 0;
+      while (i < kReserved.size() && kReserved[i][0] < 'A' + letter) ++i;
+      first[static_cast<std::size_t>(letter)] = static_cast<std::uint8_t>(i);
+    }
+    return first;
+  }();
+  const auto letter = static_cast<std::size_t>(upper[0] - 'A');
+  const std::string_view wanted(upper, word.size());
+  for (std::size_t i = kFirst[letter]; i < kFirst[letter + 1]; ++i)
+    if (kReserved[i] == wanted) return true;
+  return false;
+}
+
 bool ParseDateLiteral(std::string_view text, double* days) {
   DateReader reader(text);
   reader.SkipSpaces();
@@ -147,15 +187,15 @@ bool ParseDateLiteral(std::string_view text, double* days) {
 
 std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;
+  tokens.reserve(sql.size() / 4 + 2);
   std::size_t at = 0;
   const std::size_t size = sql.size();
   while (true) {
     while (at < size && IsSpace(sql[at])) ++at;
-    Token token;
+    Token& token = tokens.emplace_back();
     token.position = at;
     if (at == size) {
       token.end = at;
-      tokens.push_back(std::move(token));
       return tokens;
     }
     const char c = sql[at];
@@ -163,7 +203,8 @@ std::vector<Token> Tokenize(std::string_view sql) {
       const std::size_t start = at;
       while (at < size && IsNameChar(sql[at])) ++at;
       token.kind = TokenKind::Name;
-      token.text = std::string(sql.substr(start, at - start));
+      token.text.assign(sql.data() + start, at - start);
+      token.reserved = IsReservedWord(token.text);
     } else if (c == '[') {
       const std::size_t close = sql.find(']', at + 1);
       if (close == std::string_view::npos) Refuse(sql, at, "A name in brackets has no closing ']'");
@@ -214,7 +255,7 @@ std::vector<Token> Tokenize(std::string_view sql) {
       }
       if (at < size && IsNameStart(sql[at])) Refuse(sql, start, "Syntax error in number");
       token.kind = TokenKind::Number;
-      token.text = std::string(sql.substr(start, at - start));
+      token.text.assign(sql.data() + start, at - start);
     } else {
       token.kind = TokenKind::Symbol;
       const char next = at + 1 < size ? sql[at + 1] : '\0';
@@ -231,7 +272,6 @@ std::vector<Token> Tokenize(std::string_view sql) {
       }
     }
     token.end = at;
-    tokens.push_back(std::move(token));
   }
 }
 

@@ -27,7 +27,11 @@ struct Token {
   double date = 0;     // Date: days since 1899-12-30
   std::size_t position = 0;  // offset of its first character
   std::size_t end = 0;       // offset after its last character
+  bool reserved = false;     // Name: a keyword, never a bare name (IsReservedWord)
 };
+
+// Whether a word is a keyword of the language, in any case.
+bool IsReservedWord(std::string_view word);
 
 // The statement's tokens, ending with one End. Throws DaoException 3075
 // for text, a name or a date that does not end, a date that is not one, a

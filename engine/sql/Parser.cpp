@@ -99,17 +99,6 @@ constexpr unsigned kErrFieldDefinitionSyntax = 3292;
 constexpr unsigned kErrAlterTableSyntax = 3293;
 constexpr unsigned kErrDropSyntax = 3295;
 
-// Words that are never a bare name.
-constexpr std::array<std::string_view, 62> kReserved = {
-    "ADD",      "ALL",      "ALTER",  "AND",    "ANY",     "AS",          "ASC",     "BETWEEN",  "BY",
-    "COLUMN",   "CONSTRAINT", "CREATE", "DELETE", "DESC",  "DISALLOW",    "DISTINCT", "DISTINCTROW", "DROP",
-    "EQV",      "EXISTS",   "FALSE",  "FOREIGN", "FROM",   "GROUP",       "HAVING",  "IGNORE",   "IMP",
-    "IN",       "INDEX",    "INNER",  "INSERT", "INTO",    "IS",          "JOIN",    "KEY",      "LEFT",
-    "LIKE",     "MOD",      "NO",     "NOT",    "NULL",    "ON",          "OR",      "ORDER",    "OUTER",
-    "PARAMETERS", "PERCENT", "PRIMARY", "REFERENCES", "RIGHT", "SELECT",   "SET",     "SOME",     "TABLE",
-    "TOP",      "TRUE",     "UNION",  "UNIQUE", "UPDATE",  "VALUES",      "WHERE",   "XOR",
-};
-
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -118,10 +107,6 @@ bool SameWord(std::string_view a, std::string_view b) {
     if (c != b[i]) return false;
   }
   return true;
-}
-
-bool IsReserved(std::string_view word) {
-  return std::any_of(kReserved.begin(), kReserved.end(), [&](std::string_view r) { return SameWord(word, r); });
 }
 
 struct TypeName {
@@ -160,26 +145,38 @@ constexpr std::array<TypeName, 47> kTypeNames = {{
 
 constexpr std::int32_t kDefaultTextSize = 255;
 
-struct BinaryLevel {
-  std::array<std::pair<std::string_view, Op>, 2> ops;  // words or symbols; "" unused
+// A binary operator and its level: the lower the level, the looser it
+// binds. Logical levels: Imp 0, Eqv 1, Xor 2, Or 3, And 4 (Not and the
+// comparisons sit below And and above them all); arithmetic levels: & 0,
+// + - 1, Mod 2, \ 3, * / 4.
+struct BinaryOperator {
+  Op op = Op::None;
+  int level = -1;
 };
 
-// The binary levels from the lowest; "not" and "comparison" sit between
-// And and &, and are parsed by their own functions.
-constexpr std::array<BinaryLevel, 5> kLogicalLevels = {{
-    {{{{"IMP", Op::Imp}, {"", Op::None}}}},
-    {{{{"EQV", Op::Eqv}, {"", Op::None}}}},
-    {{{{"XOR", Op::Xor}, {"", Op::None}}}},
-    {{{{"OR", Op::Or}, {"", Op::None}}}},
-    {{{{"AND", Op::And}, {"", Op::None}}}},
-}};
-constexpr std::array<BinaryLevel, 5> kArithmeticLevels = {{
-    {{{{"&", Op::Concat}, {"", Op::None}}}},
-    {{{{"+", Op::Add}, {"-", Op::Subtract}}}},
-    {{{{"MOD", Op::Mod}, {"", Op::None}}}},
-    {{{{"\\", Op::IntDivide}, {"", Op::None}}}},
-    {{{{"*", Op::Multiply}, {"/", Op::Divide}}}},
-}};
+BinaryOperator LogicalOperator(const Token& token) {
+  if (token.kind != TokenKind::Name || !token.reserved) return {};
+  if (SameWord(token.text, "AND")) return {Op::And, 4};
+  if (SameWord(token.text, "OR")) return {Op::Or, 3};
+  if (SameWord(token.text, "XOR")) return {Op::Xor, 2};
+  if (SameWord(token.text, "EQV")) return {Op::Eqv, 1};
+  if (SameWord(token.text, "IMP")) return {Op::Imp, 0};
+  return {};
+}
+
+BinaryOperator ArithmeticOperator(const Token& token) {
+  if (token.kind == TokenKind::Name) return token.reserved && SameWord(token.text, "MOD") ? BinaryOperator{Op::Mod, 2} : BinaryOperator{};
+  if (token.kind != TokenKind::Symbol || token.text.size() != 1) return {};
+  switch (token.text[0]) {
+    case '&': return {Op::Concat, 0};
+    case '+': return {Op::Add, 1};
+    case '-': return {Op::Subtract, 1};
+    case '\\': return {Op::IntDivide, 3};
+    case '*': return {Op::Multiply, 4};
+    case '/': return {Op::Divide, 4};
+    default: return {};
+  }
+}
 
 // Deep nesting is refused before the stack runs out.
 constexpr int kMaxDepth = 200;
@@ -269,7 +266,7 @@ class Parser {
   }
   bool IsName() const {
     return Current().kind == TokenKind::BracketName ||
-           (Current().kind == TokenKind::Name && !IsReserved(Current().text));
+           (Current().kind == TokenKind::Name && !Current().reserved);
   }
   std::string ReadName(unsigned number, std::string_view what) {
     if (!IsName()) Fail(number, "expected " + std::string(what));
@@ -324,8 +321,12 @@ class Parser {
 
   // ----- queries
   std::unique_ptr<Query> ParseQuery() {
+    Deeper depth(this);
+    ++queryDepth_;
     auto query = std::make_unique<Query>();
     query->first = ParseSelect();
+    if (!query->first.into.empty() && IsWord("UNION")) Fail(kErrSelectSyntax, "INTO in a UNION");
+    ++queryDepth_;  // the UNION's other selects make no table
     while (TakeWord("UNION")) {
       Query::Union part;
       part.all = TakeWord("ALL");
@@ -346,6 +347,7 @@ class Parser {
         query->orderBy.push_back(std::move(item));
       } while (TakeSymbol(","));
     }
+    queryDepth_ -= 2;
     return query;
   }
 
@@ -386,7 +388,12 @@ class Parser {
       }
       select.items.push_back(std::move(item));
     } while (TakeSymbol(","));
-    if (TakeWord("INTO")) select.into = ReadName(kErrSelectSyntax, "a table's name after INTO");
+    if (IsWord("INTO")) {
+      // Only the statement's own SELECT makes a table.
+      if (queryDepth_ != 1) Fail(kErrSelectSyntax, "INTO in a sub-query or a UNION");
+      Advance();
+      select.into = ReadName(kErrSelectSyntax, "a table's name after INTO");
+    }
     if (TakeWord("FROM")) {
       do {
         select.from.push_back(ParseFromItem(kErrFromSyntax));
@@ -472,7 +479,9 @@ class Parser {
       if (!insert.columns.empty() && insert.columns.size() != insert.values.size())
         Fail(kErrInsertSyntax, "as many values as fields");
     } else if (IsWord("SELECT")) {
+      ++queryDepth_;  // its rows go to the table: its SELECT makes none
       insert.query = ParseQuery();
+      --queryDepth_;
     } else {
       Fail(kErrInsertSyntax, "expected VALUES or SELECT");
     }
@@ -695,7 +704,7 @@ class Parser {
     // A name, value or '(' right after an expression lacks an operator.
     const TokenKind next = Current().kind;
     if (next == TokenKind::Number || next == TokenKind::Text || next == TokenKind::Date ||
-        next == TokenKind::BracketName || IsSymbol("(") || (next == TokenKind::Name && !IsReserved(Current().text)))
+        next == TokenKind::BracketName || IsSymbol("(") || (next == TokenKind::Name && !Current().reserved))
       FailExpression("missing operator");
     if (--expressionDepth_ == 0) expressionStart_ = savedStart;
     return expr;
@@ -715,30 +724,15 @@ class Parser {
     return expr;
   }
 
-  static bool Matches(const Token& token, std::string_view op) {
-    if (op.empty()) return false;
-    if (token.kind == TokenKind::Symbol) return token.text == op;
-    return token.kind == TokenKind::Name && SameWord(token.text, op);
-  }
-
-  Op TakeOperator(const BinaryLevel& level) {
-    for (const auto& [text, op] : level.ops) {
-      if (Matches(Current(), text)) {
-        Advance();
-        return op;
-      }
-    }
-    return Op::None;
-  }
-
-  ExprPtr ParseLogical(std::size_t level) {
+  // Operators of minLevel and above, each level left to right.
+  ExprPtr ParseLogical(int minLevel) {
     Deeper depth(this);
-    if (level == kLogicalLevels.size()) return ParseNot();
-    ExprPtr left = ParseLogical(level + 1);
+    ExprPtr left = ParseNot();
     while (true) {
-      const Op op = TakeOperator(kLogicalLevels[level]);
-      if (op == Op::None) return left;
-      left = MakeBinary(op, std::move(left), ParseLogical(level + 1));
+      const BinaryOperator found = LogicalOperator(Current());
+      if (found.op == Op::None || found.level < minLevel) return left;
+      Advance();
+      left = MakeBinary(found.op, std::move(left), ParseLogical(found.level + 1));
     }
   }
 
@@ -790,6 +784,8 @@ class Parser {
         }
         continue;
       }
+      // The rest begin with a keyword.
+      if (Current().kind != TokenKind::Name || !Current().reserved) return left;
       if (TakeWord("IS")) {
         ExprPtr expr = Make(ExprKind::IsNull, position);
         expr->negated = TakeWord("NOT");
@@ -841,14 +837,14 @@ class Parser {
     }
   }
 
-  ExprPtr ParseArithmetic(std::size_t level) {
+  ExprPtr ParseArithmetic(int minLevel) {
     Deeper depth(this);
-    if (level == kArithmeticLevels.size()) return ParseUnary();
-    ExprPtr left = ParseArithmetic(level + 1);
+    ExprPtr left = ParseUnary();
     while (true) {
-      const Op op = TakeOperator(kArithmeticLevels[level]);
-      if (op == Op::None) return left;
-      left = MakeBinary(op, std::move(left), ParseArithmetic(level + 1));
+      const BinaryOperator found = ArithmeticOperator(Current());
+      if (found.op == Op::None || found.level < minLevel) return left;
+      Advance();
+      left = MakeBinary(found.op, std::move(left), ParseArithmetic(found.level + 1));
     }
   }
 
@@ -939,7 +935,7 @@ class Parser {
         return expr;
       }
       if (Next().kind == TokenKind::Symbol && Next().text == "(" &&
-          (!IsReserved(token.text) || SameWord(token.text, "LEFT") || SameWord(token.text, "RIGHT"))) {
+          (!token.reserved || SameWord(token.text, "LEFT") || SameWord(token.text, "RIGHT"))) {
         ExprPtr expr = Make(ExprKind::Function, position);
         expr->name = token.text;
         Advance();
@@ -954,7 +950,7 @@ class Parser {
         if (!TakeSymbol(")")) FailExpression("missing ')' or ','");
         return expr;
       }
-      if (IsReserved(token.text)) FailExpression("missing operator");
+      if (token.reserved) FailExpression("missing operator");
     }
     ExprPtr expr = Make(ExprKind::Column, position);
     expr->name = token.text;
@@ -975,6 +971,7 @@ class Parser {
   std::size_t at_ = 0;
   int depth_ = 0;
   int expressionDepth_ = 0;
+  int queryDepth_ = 0;  // 1: the statement's own query
   std::size_t expressionStart_ = 0;
   const std::vector<ParameterDecl>* parameters_ = nullptr;
 };

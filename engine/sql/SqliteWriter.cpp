@@ -96,6 +96,7 @@ std::string RealLiteral(double value) {
 class Writer {
  public:
   explicit Writer(const Statement& statement, const WriteOptions& options) : options_(options) {
+    out_.sql.reserve(1024);
     for (const ParameterDecl& declared : statement.parameters) out_.parameters.push_back(declared.name);
   }
 
@@ -106,7 +107,7 @@ class Writer {
 
  private:
   void Put(std::string_view text) { out_.sql += text; }
-  void PutName(std::string_view name) { out_.sql += QuoteName(name); }
+  void PutName(std::string_view name) { AppendQuotedName(&out_.sql, name); }
 
   void PutParameter(const std::string& name) {
     std::size_t index = 0;
@@ -419,17 +420,23 @@ class Writer {
       Put(select.top->count);
       return;
     }
+    // The select is written twice; one inside another would be written
+    // four times, and so on: refused.
+    if (inPercent_) Throw(dao::errNotSupported, "TOP ... PERCENT inside a TOP ... PERCENT query");
+    inPercent_ = true;
     Put("(SELECT (count(*) * ");
     Put(select.top->count);
     Put(" + 99) / 100 FROM (");
     WriteSelectCore(select);
     Put("))");
+    inPercent_ = false;
   }
 
   // alone: the select's TOP is written by its query (after ORDER BY); a
   // select of a UNION keeps its own.
   void WriteSelect(const Select& select, bool alone) {
     if (alone || !select.top) return WriteSelectCore(select);
+    if (select.top->percent && inPercent_) Throw(dao::errNotSupported, "TOP ... PERCENT inside a TOP ... PERCENT query");
     Put("SELECT * FROM (");
     WriteSelectCore(select);
     WriteLimit(select);
@@ -727,6 +734,7 @@ class Writer {
   const WriteOptions& options_;
   WrittenSql out_;
   int queryDepth_ = 0;  // 1: the statement's own query, whose fields DAO names
+  bool inPercent_ = false;  // writing the rows that TOP ... PERCENT counts
 };
 
 }  // namespace

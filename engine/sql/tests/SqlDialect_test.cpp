@@ -173,6 +173,11 @@ TEST(SqlDialect, RefusesWithDaoNumbers) {
       {"CREATE INDEX i ON t (a) WITH NOTHING", 3291},
       {"ALTER TABLE t RENAME a", 3293},
       {"DROP VIEW v", 3295},
+      {"SELECT * FROM t WHERE a In (SELECT b INTO x FROM u)", 3141},
+      {"SELECT a INTO x FROM t UNION SELECT b FROM u", 3141},
+      {"SELECT a FROM t UNION SELECT b INTO x FROM u", 3141},
+      {"INSERT INTO t SELECT a INTO x FROM u", 3141},
+      {"SELECT TOP 1 PERCENT * FROM t WHERE a In (SELECT TOP 5 PERCENT b FROM u)", 3251},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.dao);
