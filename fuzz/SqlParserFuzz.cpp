@@ -51,7 +51,7 @@ bool AboutMeaning(const char* message) {
 sqlite3* Database() {
   static sqlite3* db = [] {
     static engine::Connection connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    engine::sql::RegisterFunctions(connection.get());
+    engine::sql::SetUpConnection(connection.get());
     connection.Exec(
         "CREATE TABLE t (a, b, c, k, id); CREATE TABLE u (a, b, k); CREATE TABLE v (c, k);"
         "CREATE TABLE Table1 (ID INTEGER PRIMARY KEY, TextField TEXT, IntField INTEGER)");

@@ -229,7 +229,11 @@ void Register(sqlite3* db, const char* name, int args, void (*function)(sqlite3_
 
 bool LikeMatches(std::string_view text, std::string_view pattern) { return Match(ReadPattern(pattern), text); }
 
-void RegisterFunctions(sqlite3* db) {
+void SetUpConnection(sqlite3* db) {
+  for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL}) {
+    const int rc = sqlite3_db_config(db, option, 0, nullptr);
+    if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+  }
   Register(db, "DaoLike", 2, LikeFunction);
   Register(db, "DaoPower", 2, PowerFunction);
   Register(db, "DaoIntDivide", 2, WholeDivision<false>);

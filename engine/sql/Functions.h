@@ -9,8 +9,12 @@
 
 namespace engine::sql {
 
-// Registers the functions on db; throws DaoException when SQLite refuses.
-void RegisterFunctions(sqlite3* db);
+// Makes db ready for the SQL SqliteWriter writes: registers the functions,
+// and turns off SQLite's reading of an unknown "name" as a text (every name
+// is written in double quotes, and a name that names nothing must fail, as
+// DAO's unresolved names do, not compare as text). Throws DaoException when
+// SQLite refuses.
+void SetUpConnection(sqlite3* db);
 
 // DAO's Like: * any characters, ? one, # one digit, [abc] [a-z] one of,
 // [!a-z] none of; letters without regard to case. Throws DaoException 3075

@@ -346,6 +346,9 @@ class Writer {
   void WriteBody(const AlterTableStatement& alter) {
     switch (alter.action) {
       case AlterTableStatement::Action::AddColumn:
+        for (const Constraint& constraint : alter.column.constraints)
+          if (constraint.kind != Constraint::Kind::NotNull)
+            Throw(dao::errNotSupported, "ALTER TABLE ... ADD COLUMN with an index or a reference");
         Put("ALTER TABLE ");
         PutName(alter.table);
         Put(" ADD COLUMN ");

@@ -4,7 +4,7 @@
 // quotes doubled, every date the engine's real (days since 1899-12-30);
 // parameters are numbered (?1, ?2, ...) and named in `parameters`, never
 // spliced. DAO's operators and functions become SQLite's or the functions
-// that RegisterFunctions (Functions.h) gives a connection.
+// that SetUpConnection (Functions.h) gives a connection.
 #pragma once
 
 #include <string>

@@ -173,6 +173,7 @@ TEST(SqlDialect, RefusesWithDaoNumbers) {
       {"CREATE INDEX i ON t (a) WITH NOTHING", 3291},
       {"ALTER TABLE t RENAME a", 3293},
       {"DROP VIEW v", 3295},
+      {"ALTER TABLE t ADD COLUMN x LONG CONSTRAINT pk PRIMARY KEY", 3251},
       {"SELECT * FROM t WHERE a In (SELECT b INTO x FROM u)", 3141},
       {"SELECT a INTO x FROM t UNION SELECT b FROM u", 3141},
       {"SELECT a FROM t UNION SELECT b INTO x FROM u", 3141},

@@ -36,7 +36,7 @@ const char* const kFixture[] = {
 class Database {
  public:
   Database() : connection_(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
-    engine::sql::RegisterFunctions(connection_.get());
+    engine::sql::SetUpConnection(connection_.get());
     for (const char* statement : kFixture) Run(statement);
   }
 
@@ -110,6 +110,8 @@ TEST(SqlRun, StatementsGiveDaosRows) {
       {{"PARAMETERS Low Long, [High] Long; SELECT ID FROM Table1 WHERE IntField Between Low And High ORDER BY ID"},
        "2;3;4",
        {{"Low", "2"}, {"High", "4"}}},
+      {{"PARAMETERS P Text; SELECT ID FROM Table1 WHERE TextField Like P ORDER BY ID"}, "2", {{"P", "*AN*"}}},
+      {{"SELECT ID FROM Table1 WHERE TextField Like IIf(ID = 3, 'c*', '[a]*') ORDER BY ID"}, "1;3;5"},
       // values and names that look like SQL stay values and names
       {{"PARAMETERS V Text; INSERT INTO Table2 (K, Label) VALUES (7, V)",
         "SELECT Label, (SELECT Count(*) FROM Table1) FROM Table2 WHERE K = 7"},
@@ -143,6 +145,9 @@ TEST(SqlRun, StatementsGiveDaosRows) {
         "SELECT Half FROM Table2 ORDER BY K"},
        "0.5;1.0;4.5"},
       {{"DROP TABLE Table3", "SELECT * FROM Table3"}, "error: no such table: Table3"},
+      // a name that names nothing is no text, even in double quotes
+      {{"SELECT ID FROM Table1 WHERE [Nonexistent] = 'Nonexistent'"}, "error: no such column: Nonexistent"},
+      {{"CREATE TABLE T4 (a LONG, CONSTRAINT u UNIQUE (b))"}, "error: no such column: b"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.statements.back());
