@@ -17,7 +17,9 @@ namespace engine::sql {
 struct WrittenSql {
   std::string sql;
   // parameters[i] is bound as ?(i+1): the declared ones in their order, then
-  // those of WriteOptions::unresolved as the statement first uses them.
+  // those of WriteOptions::unresolved as the statement first uses them. A
+  // declared parameter that the statement never uses after the last one it
+  // uses has no slot (sqlite3_bind_parameter_count says how many there are).
   std::vector<std::string> parameters;
 };
 
