@@ -13,6 +13,10 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  sql/Functions.cpp
+  sql/Lexer.cpp
+  sql/Parser.cpp
+  sql/SqliteWriter.cpp
   session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp

@@ -19,7 +19,7 @@ ninja -C "$build" -j "${FUZZ_JOBS:-2}" >/dev/null
 
 status=0
 mkdir -p "$build/crashes"
-for target in fuzz_text_conversion fuzz_variant_change_type fuzz_val fuzz_recordset; do
+for target in fuzz_text_conversion fuzz_variant_change_type fuzz_val fuzz_sql_parser fuzz_recordset; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   log="$build/$target.log"

@@ -31,7 +31,24 @@ const char* BaseText(unsigned number) {
                       "may be corrupt.";
     case 3051: return "Couldn't open file.";
     case 3058: return "Index or primary key can't contain a Null value.";
+    case 3075: return "Syntax error in query expression.";
     case 3078: return "The database engine cannot find the input table or query.";
+    case 3085: return "Undefined function in expression.";
+    case 3129: return "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.";
+    case 3130: return "Syntax error in DELETE statement.";
+    case 3131: return "Syntax error in FROM clause.";
+    case 3132: return "Syntax error in GROUP BY clause.";
+    case 3133: return "Syntax error in HAVING clause.";
+    case 3134: return "Syntax error in INSERT INTO statement.";
+    case 3135: return "Syntax error in JOIN operation.";
+    case 3137: return "Missing semicolon (;) at end of SQL statement.";
+    case 3138: return "Syntax error in ORDER BY clause.";
+    case 3139: return "Syntax error in PARAMETER clause.";
+    case 3141: return "The SELECT statement includes a reserved word or an argument name that is misspelled or "
+                      "missing, or the punctuation is incorrect.";
+    case 3142: return "Characters found after end of SQL statement.";
+    case 3144: return "Syntax error in UPDATE statement.";
+    case 3145: return "Syntax error in WHERE clause.";
     case 3125: return "is not a valid name. Make sure that it does not include invalid characters or punctuation "
                       "and that it is not too long.";
     case 3159: return "Not a valid bookmark.";
@@ -54,6 +71,12 @@ const char* BaseText(unsigned number) {
     case 3283: return "Primary key already exists.";
     case 3284: return "Index already exists.";
     case 3285: return "Invalid index definition.";
+    case 3289: return "Syntax error in CONSTRAINT clause.";
+    case 3290: return "Syntax error in CREATE TABLE statement.";
+    case 3291: return "Syntax error in CREATE INDEX statement.";
+    case 3292: return "Syntax error in field definition.";
+    case 3293: return "Syntax error in ALTER TABLE statement.";
+    case 3295: return "Syntax error in DROP TABLE or DROP INDEX.";
     case 3314: return "The field can't contain a Null value because the Required property for this field is set to "
                       "True.";
     case 3315: return "Field can't be a zero-length string.";

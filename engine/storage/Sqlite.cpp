@@ -157,15 +157,25 @@ std::string Parameter(std::size_t number) {
   return text;
 }
 
+void AppendQuotedName(std::string* out, std::string_view name) {
+  out->reserve(out->size() + name.size() + 2);
+  *out += '"';
+  for (std::size_t start = 0;;) {
+    const std::size_t quote = name.find('"', start);
+    if (quote == std::string_view::npos) {
+      out->append(name.substr(start));
+      break;
+    }
+    out->append(name.substr(start, quote + 1 - start));
+    *out += '"';
+    start = quote + 1;
+  }
+  *out += '"';
+}
+
 std::string QuoteName(std::string_view name) {
   std::string quoted;
-  quoted.reserve(name.size() + 2);
-  quoted += '"';
-  for (char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  quoted += '"';
+  AppendQuotedName(&quoted, name);
   return quoted;
 }
 

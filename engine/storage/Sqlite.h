@@ -109,5 +109,7 @@ std::string Parameter(std::size_t number);
 
 // SQL identifiers: double quotes around, embedded double quotes doubled.
 std::string QuoteName(std::string_view name);
+// The same, added to the end of *out.
+void AppendQuotedName(std::string* out, std::string_view name);
 
 }  // namespace engine

@@ -1,0 +1,15 @@
+// DAO's SQL read into a tree (Ast.h). The grammar is at the top of
+// Parser.cpp. Errors are DaoExceptions with DAO's numbers: 3075 for an
+// expression (with its text), 3129-3145 for the clause at fault, 3142 for
+// text after the statement's end, 3289-3295 for DDL, 3259 for a type name.
+#pragma once
+
+#include <string_view>
+
+#include "engine/sql/Ast.h"
+
+namespace engine::sql {
+
+Statement Parse(std::string_view sql);
+
+}  // namespace engine::sql

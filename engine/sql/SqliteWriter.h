@@ -1,0 +1,40 @@
+// A statement's tree (Ast.h) written out as SQLite's SQL.
+//
+// Every name is quoted (QuoteName), every text a quoted literal with its
+// quotes doubled, every date the engine's real (days since 1899-12-30);
+// parameters are numbered (?1, ?2, ...) and named in `parameters`, never
+// spliced. DAO's operators and functions become SQLite's or the functions
+// that SetUpConnection (Functions.h) gives a connection.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/sql/Ast.h"
+
+namespace engine::sql {
+
+struct WrittenSql {
+  std::string sql;
+  // parameters[i] is bound as ?(i+1): the declared ones in their order, then
+  // those of WriteOptions::unresolved as the statement first uses them. A
+  // declared parameter that the statement never uses after the last one it
+  // uses has no slot (sqlite3_bind_parameter_count says how many there are).
+  std::vector<std::string> parameters;
+};
+
+struct WriteOptions {
+  // Names that name no field (found when the statement was prepared): read
+  // as parameters, as DAO does.
+  std::vector<std::string> unresolved;
+};
+
+// Throws DaoException 3085 for a function DAO's SQL does not have, 3075 for
+// one called with the wrong number of arguments, 3251 for what SQLite
+// cannot be made to do (an UPDATE over an outer join).
+WrittenSql WriteSqlite(const Statement& statement, const WriteOptions& options = {});
+
+// The name of the SQLite index that holds index `index` of table `table`.
+std::string SqlIndexName(const std::string& table, const std::string& index);
+
+}  // namespace engine::sql
