@@ -72,6 +72,7 @@
 
 #include "engine/sql/Lexer.h"
 #include "engine/storage/Errors.h"
+#include "engine/storage/Schema.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine::sql {
@@ -253,16 +254,6 @@ class Parser {
   }
   void ExpectSymbol(std::string_view symbol, unsigned number) {
     if (!TakeSymbol(symbol)) Fail(number, "expected '" + std::string(symbol) + "'");
-  }
-  static bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-      if (x != y) return false;
-    }
-    return true;
   }
   bool IsName() const {
     return Current().kind == TokenKind::BracketName ||
