@@ -123,6 +123,17 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   return Make<RecordsetObject>(this, *schema, readOnly);
 }
 
+long DatabaseObject::ExecuteSql(const std::string&, long, const std::vector<SqlArgument>&) {
+  Throw(dao::errNotSupported, "SQL");
+}
+
+Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string&, const std::string&, long, long,
+                                                      const std::vector<SqlArgument>&) {
+  Throw(dao::errNotSupported, "SQL");
+}
+
+SqlShape DatabaseObject::ShapeOfSql(const std::string&) { Throw(dao::errNotSupported, "SQL"); }
+
 Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   DatabaseFile& file = File();
   auto table = Unwrap<TableDefObject>(object);

@@ -18,6 +18,7 @@
 
 #include "engine/com/ComObject.h"
 #include "engine/com/Registration.h"
+#include "engine/com/SqlCalls.h"
 #include "engine/session/DatabaseFile.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -53,6 +54,17 @@ class DatabaseObject : public ComObject<dao::Database> {
   // read-only).
   void ChangeSchema(const std::function<void(Catalog&)>& change);
   Ref<RecordsetObject> OpenTableRecordset(const std::string& table, const VARIANT& type, const VARIANT& options);
+
+  // DAO SQL on this database (SqlCalls.h). ExecuteSql runs an action or
+  // definition statement with DAO's options (dbFailOnError ...) and gives
+  // the rows it changed (also kept as RecordsAffected); a SELECT gives 3065.
+  long ExecuteSql(const std::string& sql, long options, const std::vector<SqlArgument>& arguments);
+  // A recordset on a SELECT (or a stored query's) rows; name is its Name.
+  Ref<RecordsetObject> OpenSqlRecordset(const std::string& name, const std::string& sql, long type, long options,
+                                        const std::vector<SqlArgument>& arguments);
+  // What the statement is and which parameters it takes, read against the
+  // file as it is now (syntax errors as when it runs).
+  SqlShape ShapeOfSql(const std::string& sql);
   Children<DatabaseObject, RecordsetObject>& Recordsets() { return recordsets_; }
   // A transaction level ended in a rollback: pending edits are cancelled.
   void CancelEdits();
@@ -121,6 +133,7 @@ class DatabaseObject : public ComObject<dao::Database> {
   SHORT queryTimeout_ = 60;
   std::shared_ptr<DatabaseFile> file_;
   bool readOnly_ = false;
+  long recordsAffected_ = 0;
   Children<DatabaseObject, RecordsetObject> recordsets_{this};
 };
 
