@@ -16,11 +16,13 @@ set(ENGINE_SOURCES
   sql/Functions.cpp
   sql/Lexer.cpp
   sql/Parser.cpp
+  sql/Shape.cpp
   sql/SqliteWriter.cpp
   session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
   session/RowWriter.cpp
+  session/UserSql.cpp
   session/Session.cpp
   session/WriteBehind.cpp
   cursor/CopyBuffer.cpp
@@ -30,6 +32,7 @@ set(ENGINE_SOURCES
   com/ClassFactory.cpp
   com/ComErrors.cpp
   com/DatabaseObject.cpp
+  com/DatabaseSql.cpp
   com/EngineObject.cpp
   com/ErrorObjects.cpp
   com/FieldDefObject.cpp
@@ -41,6 +44,7 @@ set(ENGINE_SOURCES
   com/RecordsetFieldObject.cpp
   com/RecordsetObject.cpp
   com/Server.cpp
+  com/SqlDefinitions.cpp
   com/TableDefObject.cpp
   com/WorkspaceObject.cpp
 )

@@ -28,6 +28,13 @@ bool IsOmitted(const VARIANT& v);
 std::optional<long> OptionalLong(const VARIANT& v);
 std::optional<bool> OptionalBool(const VARIANT& v);
 std::optional<std::string> OptionalText(const VARIANT& v);
+// A VT_I2 argument, as a caller would pass a type constant.
+inline VARIANT ShortVariant(SHORT value) {
+  VARIANT v{};
+  v.vt = VT_I2;
+  v.iVal = value;
+  return v;
+}
 
 // UTF-16 view of a BSTR (a null BSTR is empty).
 inline std::u16string_view View(BSTR b) { return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view(); }

@@ -123,23 +123,18 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   return Make<RecordsetObject>(this, *schema, readOnly);
 }
 
-long DatabaseObject::ExecuteSql(const std::string&, long, const std::vector<SqlArgument>&) {
-  Throw(dao::errNotSupported, "SQL");
-}
-
-Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string&, const std::string&, long, long,
-                                                      const std::vector<SqlArgument>&) {
-  Throw(dao::errNotSupported, "SQL");
-}
-
-SqlShape DatabaseObject::ShapeOfSql(const std::string&) { Throw(dao::errNotSupported, "SQL"); }
-
 Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
-  DatabaseFile& file = File();
+  File();
   auto table = Unwrap<TableDefObject>(object);
   if (!table) Throw(dao::errInvalidArgument, "not a table definition of this engine");
   if (table->InFile()) Throw(dao::errNameInCollection, table->ItemName());
-  const TableSchema schema = table->Schema();
+  AppendTable(table->Schema());
+  table->MarkInFile(this);
+  return table;
+}
+
+void DatabaseObject::AppendTable(const TableSchema& schema) {
+  DatabaseFile& file = File();
   if (schema.name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
   CheckTableName(schema.name);
   if (schema.name.size() >= 7 && SameName(schema.name.substr(0, 7), Catalog::kPrefix))
@@ -156,8 +151,6 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
     for (const auto& field : index.fields)
       if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
   ChangeSchema([&](Catalog& catalog) { catalog.CreateTable(schema); });
-  table->MarkInFile(this);
-  return table;
 }
 
 std::vector<Ref<TableDefObject>> DatabaseObject::TableDefItems() {
@@ -171,6 +164,10 @@ std::vector<Ref<TableDefObject>> DatabaseObject::TableDefItems() {
 void DatabaseObject::DeleteTableDef(const std::string& name) {
   DatabaseFile& file = File();
   if (!file.GetCatalog().TableExists(name)) Throw(dao::errItemNotFound, name);
+  DropTable(name);
+}
+
+void DatabaseObject::DropTable(const std::string& name) {
   for (const auto& recordset : recordsets_.Snapshot())
     if (recordset->IsOpen() && SameName(recordset->Schema().name, name)) Throw(dao::errFileInUse, "table " + name + " is open");
   ChangeSchema([&](Catalog& catalog) { catalog.DropTable(name); });
@@ -204,7 +201,7 @@ HRESULT DatabaseObject::put_QueryTimeout(SHORT Timeout) {
 HRESULT DatabaseObject::get_Transactions(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
 HRESULT DatabaseObject::get_Updatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(!readOnly_); }); }
 HRESULT DatabaseObject::get_Version(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(version_); }); }
-HRESULT DatabaseObject::get_RecordsAffected(LONG* pl) { return Get(*this, pl, [&] { return 0; }); }
+HRESULT DatabaseObject::get_RecordsAffected(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(recordsAffected_); }); }
 HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
   return Get(*this, pptdfs, [&](auto*) {
     auto seen = std::make_shared<std::uint64_t>(File().CurrentSchemaGeneration());
@@ -249,11 +246,11 @@ HRESULT DatabaseObject::Close() {
     CloseDatabase();
   });
 }
-HRESULT DatabaseObject::Execute(BSTR, VARIANT) { return NotSupported(kSource); }
+HRESULT DatabaseObject::Execute(BSTR Query, VARIANT Options) {
+  return Member(*this, [&] { ExecuteSql(Text(Query), OptionalLong(Options).value_or(0), {}); });
+}
 HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
-  return Get(*this, pprst, [&](auto*) {
-    *pprst = OpenTableRecordset(Text(Name), Type, Options).Detach();
-  });
+  return Get(*this, pprst, [&](auto*) { *pprst = OpenNamedRecordset(Text(Name), Type, Options).Detach(); });
 }
 HRESULT DatabaseObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
   return NotSupported(kSource, pprp);
@@ -291,19 +288,26 @@ HRESULT DatabaseObject::Rollback() {
 HRESULT DatabaseObject::get_DesignMasterID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT DatabaseObject::CreateQueryDef(VARIANT, VARIANT, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
 HRESULT DatabaseObject::put_DesignMasterID(BSTR) { return NotSupported(kSource); }
-HRESULT DatabaseObject::CreateDynaset(BSTR, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
-HRESULT DatabaseObject::CreateSnapshot(BSTR, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
+HRESULT DatabaseObject::CreateDynaset(BSTR Name, VARIANT Options, dao::Recordset** pprst) {
+  return Get(*this, pprst, [&](auto*) {
+    *pprst = OpenNamedRecordset(Text(Name), ShortVariant(dao::dbOpenDynaset), Options).Detach();
+  });
+}
+HRESULT DatabaseObject::CreateSnapshot(BSTR Source, VARIANT Options, dao::Recordset** pprst) {
+  return Get(*this, pprst, [&](auto*) {
+    *pprst = OpenNamedRecordset(Text(Source), ShortVariant(dao::dbOpenSnapshot), Options).Detach();
+  });
+}
 HRESULT DatabaseObject::DeleteQueryDef(BSTR) { return NotSupported(kSource); }
-HRESULT DatabaseObject::ExecuteSQL(BSTR, LONG* out) { return NotSupported(kSource, out); }
+HRESULT DatabaseObject::ExecuteSQL(BSTR SQL, LONG* pl) {
+  return Get(*this, pl, [&] { return static_cast<LONG>(ExecuteSql(Text(SQL), 0, {})); });
+}
 HRESULT DatabaseObject::ListFields(BSTR, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::ListTables(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::OpenQueryDef(BSTR, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
 HRESULT DatabaseObject::OpenTable(BSTR Name, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) {
-    VARIANT type;
-    type.vt = VT_I2;
-    type.iVal = dao::dbOpenTable;
-    *pprst = OpenTableRecordset(Text(Name), type, Options).Detach();
+    *pprst = OpenTableRecordset(Text(Name), ShortVariant(dao::dbOpenTable), Options).Detach();
   });
 }
 HRESULT DatabaseObject::PopulatePartial(BSTR) { return NotSupported(kSource); }

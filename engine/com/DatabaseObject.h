@@ -66,6 +66,11 @@ class DatabaseObject : public ComObject<dao::Database> {
   // file as it is now (syntax errors as when it runs).
   SqlShape ShapeOfSql(const std::string& sql);
   Children<DatabaseObject, RecordsetObject>& Recordsets() { return recordsets_; }
+  // Writes a new table's definition into the file, after DAO's checks
+  // (3010 when the name is taken, 3264 without fields, ...).
+  void AppendTable(const TableSchema& schema);
+  // Removes a table from the file (3045 while a recordset has it open).
+  void DropTable(const std::string& name);
   // A transaction level ended in a rollback: pending edits are cancelled.
   void CancelEdits();
   void CloseDatabase();
@@ -120,6 +125,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   // Writes the table into the file and gives it back, now in the file.
   Ref<TableDefObject> AppendTableDef(IDispatch* object);
   void DeleteTableDef(const std::string& name);
+  // OpenRecordset's source: a table, or a SELECT (SQL text).
+  Ref<RecordsetObject> OpenNamedRecordset(const std::string& source, const VARIANT& type, const VARIANT& options);
   // The definitions of the file's tables as they are now.
   std::vector<Ref<TableDefObject>> TableDefItems();
 

@@ -9,6 +9,7 @@
 
 #include "engine/session/CallGate.h"
 #include "engine/session/Session.h"
+#include "engine/sql/Functions.h"
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabaseFormat.h"
 #include "engine/storage/DatabasePath.h"
@@ -62,6 +63,8 @@ DatabaseFile::DatabaseFile(Session& session, const DatabasePath& path, OpenMode 
     writer_.Attach(db);
     catalog_ = Catalog(db);
     sqlite3_busy_handler(db, &DatabaseFile::WaitForLock, this);
+    sql::SetUpConnection(db);
+    sqlite3_set_authorizer(db, &DatabaseFile::Authorize, this);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
     // Reading the schema proves the file is a database. Another program's
     // file gets the engine's tables only when a definition changes (Catalog.h).
@@ -166,6 +169,12 @@ std::int64_t DatabaseFile::RowCount(const std::string& table) {
 }
 
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
+  RunChange([&] { change(catalog_); }, true);
+}
+
+void DatabaseFile::ChangeRows(const std::function<void()>& change) { RunChange(change, false); }
+
+void DatabaseFile::RunChange(const std::function<void()>& change, bool schema) {
   if (readOnly_) Throw(dao::errReadOnly);
   if (implicit_) {
     FlushImplicit();
@@ -175,23 +184,24 @@ void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   // Outside BeginTrans the change is a transaction of its own.
   const bool own = !writing_ && depth_ == 0;
   if (!writing_) StartWriting(false);
-  writer_.Forget();
-  connection_.Exec("SAVEPOINT dao_schema");
+  if (schema) writer_.Forget();
+  connection_.Exec("SAVEPOINT dao_change");
+  ++version_;
   try {
-    change(catalog_);
+    change();
   } catch (...) {
-    sqlite3_exec(connection_.get(), "ROLLBACK TO dao_schema; RELEASE dao_schema", nullptr, nullptr, nullptr);
+    sqlite3_exec(connection_.get(), "ROLLBACK TO dao_change; RELEASE dao_change", nullptr, nullptr, nullptr);
     if (own) {
       rollback_.Reset();
       sqlite3_step(rollback_.get());
       rollback_.Reset();
       TransactionEnded();
-    } else {
+    } else if (schema) {
       ForgetSchema(ReadCookie());
     }
     throw;
   }
-  connection_.Exec("RELEASE dao_schema");
+  connection_.Exec("RELEASE dao_change");
   if (own) {
     try {
       commit_.Reset();
@@ -205,7 +215,45 @@ void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
     writing_ = false;
     ReleaseReads();
   }
-  ForgetSchema(ReadCookie());
+  if (schema) ForgetSchema(ReadCookie());
+}
+
+// ---------------------------------------------------------------- user SQL
+
+Statement DatabaseFile::PrepareUserSql(std::string_view sql) {
+  refused_.clear();
+  userSql_ = true;
+  try {
+    Statement statement(connection_.get(), sql, writer_.Held());
+    userSql_ = false;
+    return statement;
+  } catch (const DaoException&) {
+    userSql_ = false;
+    if (!refused_.empty()) Throw(kErrNoReadPermission, "no permission on '" + refused_ + "': the engine's own table");
+    throw;
+  }
+}
+
+int DatabaseFile::Authorize(void* file, int action, const char* first, const char*, const char*, const char*) {
+  auto* self = static_cast<DatabaseFile*>(file);
+  if (!self->userSql_) return SQLITE_OK;
+  // The table named by each action that names one (SQLite's authorizer
+  // arguments): the engine's own tables are not the caller's to use.
+  switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+      break;
+    default:
+      return SQLITE_OK;
+  }
+  const std::string_view table = first ? first : "";
+  if (table.size() < 7 || !SameName(table.substr(0, 7), Catalog::kPrefix)) return SQLITE_OK;
+  self->refused_ = table;
+  return SQLITE_DENY;
 }
 
 // ---------------------------------------------------------------- writes

@@ -142,6 +142,15 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   // Runs a schema change in a transaction of its own (a savepoint inside an
   // explicit transaction), committed at once outside one.
   void ChangeSchema(const std::function<void(Catalog&)>& change);
+  // Runs a change of rows by SQL (Execute) the same way: implicit work is
+  // committed first, the change is undone whole when it throws, and it is
+  // committed at once outside an explicit transaction.
+  void ChangeRows(const std::function<void()>& change);
+
+  // SQL a caller handed over, prepared with the engine's own tables
+  // (MSysDao...) out of its reach: naming one gives 3112. SQLite's other
+  // failures throw as Statement's do.
+  Statement PrepareUserSql(std::string_view sql);
 
   // Levels of the workspace's transaction (Session.h calls them).
   void JoinLevels(int depth) { depth_ = depth; }
@@ -184,7 +193,11 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   const TableSchema* CachedTable(const std::string& name);
   bool SchemaCookieHolds() { return ReadCookie() == schemaCookie_; }
   void ForgetSchema(int cookie);
+  // change in a transaction of its own; schema: it may change definitions.
+  void RunChange(const std::function<void()>& change, bool schema);
   static int WaitForLock(void* file, int tries);
+  static int Authorize(void* file, int action, const char* first, const char* second, const char* database,
+                       const char* trigger);
 
   Session& session_;
   Connection connection_;
@@ -213,6 +226,8 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   std::uint64_t schemaGeneration_ = 1;
   Statement begin_, commit_, rollback_, cookie_;
   std::map<std::string, TableSchema> tables_;  // by folded name
+  bool userSql_ = false;    // PrepareUserSql is preparing
+  std::string refused_;     // the engine's table it refused to name
 };
 
 }  // namespace engine

@@ -116,7 +116,7 @@ class Writer {
   void WriteBody(const std::unique_ptr<Query>& query) { WriteQuery(*query, true); }
 
   void WriteBody(const InsertStatement& insert) {
-    Put("INSERT INTO ");
+    Put(options_.skipFailingRows ? "INSERT OR IGNORE INTO " : "INSERT INTO ");
     PutName(insert.table);
     if (!insert.columns.empty()) {
       Put(" (");
@@ -182,7 +182,7 @@ class Writer {
     Leaves(update.target, &leaves, &outer);
     if (outer) Throw(dao::errNotSupported, "UPDATE over a LEFT or RIGHT JOIN");
     const TableRef* target = Target(leaves, update.assignments.front().table);
-    Put("UPDATE ");
+    Put(options_.skipFailingRows ? "UPDATE OR IGNORE " : "UPDATE ");
     PutTarget(*target);
     Put(" SET ");
     for (std::size_t i = 0; i < update.assignments.size(); ++i) {

@@ -27,6 +27,9 @@ struct WriteOptions {
   // Names that name no field (found when the statement was prepared): read
   // as parameters, as DAO does.
   std::vector<std::string> unresolved;
+  // INSERT and UPDATE leave out a row that breaks a key, Required or a
+  // rule, and go on (Execute without dbFailOnError, as DAO does).
+  bool skipFailingRows = false;
 };
 
 // Throws DaoException 3085 for a function DAO's SQL does not have, 3075 for

@@ -42,7 +42,7 @@ TEST_F(MembersTest, ANullOutPointerIsEPointerAndNothingElseHappens) {
   ASSERT_EQ(properties->get_Item(OwnedVariant::I2(0).get(), property.Out()), S_OK);
   ComPtr<dao::Workspace> workspace = DefaultWorkspace();
   // A failure to stand in Errors, which no case below may replace.
-  ASSERT_EQ(Dao(db->Execute(OwnedBstr("x").get(), omitted_.get())), dao::errNotSupported);
+  ASSERT_EQ(Dao(db->Execute(OwnedBstr("x").get(), omitted_.get())), 3129u);
   ComPtr<dao::Errors> errors;
   ASSERT_EQ(engine_->get_Errors(errors.Out()), S_OK);
   ComPtr<dao::Error> error;
@@ -111,7 +111,7 @@ TEST_F(MembersTest, ANullOutPointerIsEPointerAndNothingElseHappens) {
       {"Error.Description", error->get_Description(nullptr)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.hr, E_POINTER) << c.what;
-  EXPECT_EQ(LastErrorNumber(), dao::errNotSupported);
+  EXPECT_EQ(LastErrorNumber(), 3129u);
   EXPECT_EQ(LastErrorDescription(), before);
   // Nothing was made or opened.
   EXPECT_FALSE(std::filesystem::exists(PathOf("New.mdb")));

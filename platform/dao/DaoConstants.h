@@ -98,6 +98,14 @@ inline constexpr std::int32_t dbRelationRight = 33554432;
 // QueryDef.Type (QueryDefTypeEnum)
 inline constexpr std::int16_t dbQSelect = 0;
 inline constexpr std::int16_t dbQAction = 240;
+inline constexpr std::int16_t dbQCrosstab = 16;
+inline constexpr std::int16_t dbQDelete = 32;
+inline constexpr std::int16_t dbQUpdate = 48;
+inline constexpr std::int16_t dbQAppend = 64;
+inline constexpr std::int16_t dbQMakeTable = 80;
+inline constexpr std::int16_t dbQDDL = 96;
+inline constexpr std::int16_t dbQSQLPassThrough = 112;
+inline constexpr std::int16_t dbQSetOperation = 128;
 
 // Locales (LanguageConstants)
 inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";

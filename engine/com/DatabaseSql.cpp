@@ -1,0 +1,95 @@
+// The database's members for DAO SQL (SqlCalls.h): Execute, recordsets on
+// SQL, the shape of a statement.
+#include <cctype>
+
+#include "engine/com/Arguments.h"
+#include "engine/com/DatabaseObject.h"
+#include "engine/com/RecordsetObject.h"
+#include "engine/com/SqlDefinitions.h"
+#include "engine/session/UserSql.h"
+#include "engine/sql/Shape.h"
+#include "engine/storage/Errors.h"
+
+namespace engine {
+namespace {
+
+UserSql::Arguments ToArguments(const std::vector<SqlArgument>& arguments) {
+  UserSql::Arguments bound;
+  bound.reserve(arguments.size());
+  for (const auto& argument : arguments) bound.emplace_back(argument.name, argument.value);
+  return bound;
+}
+
+// OpenRecordset's source is SQL when it begins as a statement that gives
+// rows does; otherwise it names a table or query (3078 when none).
+bool LooksLikeSql(std::string_view source) {
+  std::size_t at = 0;
+  while (at < source.size() && std::isspace(static_cast<unsigned char>(source[at]))) ++at;
+  if (at < source.size() && source[at] == '(') return true;
+  std::size_t end = at;
+  while (end < source.size() && std::isalpha(static_cast<unsigned char>(source[end]))) ++end;
+  const std::string_view word = source.substr(at, end - at);
+  return SameName(word, "SELECT") || SameName(word, "PARAMETERS") || SameName(word, "TRANSFORM");
+}
+
+}  // namespace
+
+long DatabaseObject::ExecuteSql(const std::string& text, long options, const std::vector<SqlArgument>& arguments) {
+  DatabaseFile& file = File();
+  recordsAffected_ = 0;
+  UserSql statement(text);
+  const sql::Statement& tree = statement.Tree();
+  if (sql::ReturnsRecords(tree)) Throw(dao::errExecuteSelect, text);
+  if (readOnly_) Throw(dao::errReadOnly, name_);
+  if (sql::IsDefinition(tree)) {
+    RunDefinition(*this, tree);
+    return 0;
+  }
+  // Without dbFailOnError the rows that can be changed are, and the others
+  // are left as they were, as DAO does; with it, the first failure undoes
+  // the whole statement and is reported.
+  const bool failOnError = (options & dao::dbFailOnError) != 0;
+  statement.Prepare(file, !failOnError);
+  Statement& prepared = statement.Bind(ToArguments(arguments));
+  long changed = 0;
+  const auto run = [&] {
+    prepared.Run();
+    changed = static_cast<long>(sqlite3_changes64(sqlite3_db_handle(prepared.get())));
+  };
+  if (sql::QueryTypeOf(tree) == dao::dbQMakeTable) {
+    file.ChangeSchema([&](Catalog&) { run(); });
+  } else {
+    file.ChangeRows(run);
+  }
+  prepared.Reset();
+  recordsAffected_ = changed;
+  return changed;
+}
+
+Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string&, const std::string& text, long, long,
+                                                      const std::vector<SqlArgument>&) {
+  File();
+  UserSql statement(text);
+  if (!sql::ReturnsRecords(statement.Tree())) Throw(dao::errInvalidOperation, "not a query that gives rows");
+  Throw(dao::errNotSupported, "recordsets on SQL");
+}
+
+SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {
+  DatabaseFile& file = File();
+  UserSql statement(text);
+  SqlShape shape;
+  shape.queryType = sql::QueryTypeOf(statement.Tree());
+  shape.returnsRecords = sql::ReturnsRecords(statement.Tree());
+  if (!sql::IsDefinition(statement.Tree())) statement.Prepare(file);
+  for (const auto& parameter : statement.Parameters()) shape.parameters.push_back({parameter.name, parameter.type});
+  return shape;
+}
+
+Ref<RecordsetObject> DatabaseObject::OpenNamedRecordset(const std::string& source, const VARIANT& type,
+                                                        const VARIANT& options) {
+  if (!LooksLikeSql(source) || File().Table(source)) return OpenTableRecordset(source, type, options);
+  return OpenSqlRecordset(source, source, OptionalLong(type).value_or(dao::dbOpenDynaset),
+                          OptionalLong(options).value_or(0), {});
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/session/UserSql.h"
+
+#include "engine/session/DatabaseFile.h"
+#include "engine/sql/Parser.h"
+#include "engine/storage/Errors.h"
+#include "engine/storage/Schema.h"
+
+namespace engine {
+namespace {
+
+// What follows "prefix" in SQLite's message, or nothing.
+std::optional<std::string> AfterPrefix(const std::string& message, std::string_view prefix) {
+  const std::size_t at = message.find(prefix);
+  if (at == std::string::npos) return std::nullopt;
+  return message.substr(at + prefix.size());
+}
+
+[[noreturn]] void ThrowTooFewParameters(std::size_t missing) {
+  Throw(dao::errTooFewParameters, "Expected " + std::to_string(missing) + ".");
+}
+
+}  // namespace
+
+UserSql::UserSql(std::string_view text) : tree_(sql::Parse(text)) {}
+
+void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows) {
+  if (statement_ && preparedOn_ == &file && preparedSchema_ == file.CurrentSchemaGeneration() &&
+      options_.skipFailingRows == skipFailingRows)
+    return;
+  statement_ = Statement();
+  preparedOn_ = nullptr;
+  options_.skipFailingRows = skipFailingRows;
+  // Each round finds one more unresolved name; a statement has no more
+  // names than words.
+  for (;;) {
+    written_ = sql::WriteSqlite(tree_, options_);
+    try {
+      statement_ = file.PrepareUserSql(written_.sql);
+      break;
+    } catch (const DaoException& failure) {
+      const std::string& message = failure.Detail();
+      if (auto column = AfterPrefix(message, "no such column: ")) {
+        // t.f that names no field: DAO would ask for it; one unknown
+        // table-qualified name is one parameter too few.
+        if (column->find('.') != std::string::npos) ThrowTooFewParameters(1);
+        for (const std::string& known : options_.unresolved)
+          if (SameName(known, *column)) throw;  // no progress: SQLite's own failure stands
+        options_.unresolved.push_back(*column);
+        continue;
+      }
+      if (auto table = AfterPrefix(message, "no such table: ")) Throw(dao::errInputTableNotFound, *table);
+      if (auto table = AfterPrefix(message, "table ")) {
+        if (message.find("already exists") != std::string::npos)
+          Throw(dao::errTableExists, table->substr(0, table->find(' ')));
+      }
+      throw;
+    }
+  }
+  preparedOn_ = &file;
+  preparedSchema_ = file.SchemaGeneration();
+}
+
+std::vector<UserSql::Parameter> UserSql::Parameters() const {
+  std::vector<Parameter> parameters;
+  for (const auto& declared : tree_.parameters) parameters.push_back({declared.name, declared.type});
+  for (const auto& name : options_.unresolved) parameters.push_back({name, 0});
+  return parameters;
+}
+
+Statement& UserSql::Bind(const Arguments& arguments) {
+  if (!statement_) Throw(dao::errInvalidOperation, "the statement is not prepared");
+  statement_.Reset();
+  sqlite3_stmt* statement = statement_.get();
+  sqlite3_clear_bindings(statement);
+  const int slots = sqlite3_bind_parameter_count(statement);
+  std::size_t missing = 0;
+  for (int slot = 0; slot < slots && static_cast<std::size_t>(slot) < written_.parameters.size(); ++slot) {
+    const std::string& name = written_.parameters[static_cast<std::size_t>(slot)];
+    const Value* value = nullptr;
+    for (const auto& [argument, given] : arguments)
+      if (SameName(argument, name)) value = &given;
+    if (value) {
+      BindValue(statement, slot + 1, *value);
+    } else {
+      ++missing;
+    }
+  }
+  if (missing > 0) ThrowTooFewParameters(missing);
+  return statement_;
+}
+
+}  // namespace engine
