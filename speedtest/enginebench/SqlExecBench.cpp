@@ -1,0 +1,188 @@
+// sql_exec_bench [--rows 100000] [--repeat 5]
+//
+// DAO's SQL run by the engine, beside the same work through SQLite's C API,
+// alternating, each in a fresh temporary folder, with the engine's pragmas
+// on both sides (WAL, synchronous=NORMAL). Prints per stage the medians and
+// the ratio engine/C API:
+//   update  Execute "UPDATE Table1 SET TextField = TextField & 'x'" over
+//           every row, against one UPDATE ... || 'x' in a transaction.
+// The table is the speed test's (a counter and a 30-character text) with
+// `rows` rows, filled before the clock starts.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dao/Dao.h"
+#include "platform/ole/ComPtr.h"
+#include "platform/ole/OleSession.h"
+#include "platform/ole/OwnedBstr.h"
+#include "platform/ole/OwnedVariant.h"
+#include "speedtest/enginebench/DaoRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using enginebench::Check;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Stages {
+  double update = 0;
+};
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "sql_exec_bench.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// ------------------------------------------------------------ the engine
+
+Stages RunEngine(std::int64_t rows) {
+  Folder folder;
+  Stages stages;
+  const enginebench::NewDatabase made = enginebench::CreateDatabaseThroughDao(folder.File("Sql.mdb"));
+  dao::Database* db = made.db.get();
+  enginebench::AppendTableDef(db, enginebench::SpeedTestTableDef(db, "Table1").get());
+  {
+    const ComPtr<dao::Recordset> rs = enginebench::OpenTable(db, "Table1");
+    const OwnedVariant field = OwnedVariant::Text("TextField");
+    for (std::int64_t i = 1; i <= rows; ++i) {
+      Check(rs->AddNew(), "AddNew");
+      Check(rs->put_Collect(field.get(), OwnedVariant::Text(enginebench::RowText(i)).get()), "Collect");
+      Check(rs->Update(), "Update");
+    }
+    Check(rs->Close(), "Close");
+  }
+  auto start = Clock::now();
+  Check(db->Execute(OwnedBstr("UPDATE Table1 SET TextField = TextField & 'x'").get(),
+                    OwnedVariant::I4(dao::dbFailOnError).get()),
+        "Execute");
+  stages.update = Since(start);
+  LONG affected = 0;
+  Check(db->get_RecordsAffected(&affected), "RecordsAffected");
+  if (affected != rows) throw std::runtime_error("the UPDATE changed " + std::to_string(affected) + " rows");
+  Check(db->Close(), "Database.Close");
+  return stages;
+}
+
+// ------------------------------------------------------------ SQLite's C API
+
+class CDatabase {
+ public:
+  explicit CDatabase(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+      Fail();
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+  }
+  CDatabase(const CDatabase&) = delete;
+  CDatabase& operator=(const CDatabase&) = delete;
+  ~CDatabase() { sqlite3_close_v2(db_); }
+
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
+  }
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) Fail();
+    return statement;
+  }
+  [[noreturn]] void Fail() { throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_)); }
+  sqlite3* get() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+Stages RunCApi(std::int64_t rows) {
+  Folder folder;
+  Stages stages;
+  CDatabase db(folder.File("Sql.db"));
+  db.Exec("CREATE TABLE Table1 (IntField INTEGER PRIMARY KEY AUTOINCREMENT, TextField TEXT)");
+  db.Exec("BEGIN");
+  sqlite3_stmt* insert = db.Prepare("INSERT INTO Table1 (TextField) VALUES (?1)");
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    const std::string text = enginebench::RowText(i);
+    sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) db.Fail();
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  db.Exec("COMMIT");
+
+  auto start = Clock::now();
+  db.Exec("BEGIN; UPDATE Table1 SET TextField = TextField || 'x'; COMMIT");
+  stages.update = Since(start);
+  if (sqlite3_changes64(db.get()) != rows) throw std::runtime_error("the C API's UPDATE changed too few rows");
+  return stages;
+}
+
+void Print(const char* stage, const std::vector<double>& engine, const std::vector<double>& capi, std::int64_t rows) {
+  const double e = Median(engine), c = Median(capi);
+  std::printf("%-8s engine %9.2f ms  C API %9.2f ms  %7.1f ns/row  ratio %.2f\n", stage, e * 1e3, c * 1e3,
+              e * 1e9 / static_cast<double>(rows), e / c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::int64_t rows = 100000;
+  int repeat = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--rows" && i + 1 < argc) {
+      rows = std::max<std::int64_t>(1, std::atoll(argv[++i]));
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: sql_exec_bench [--rows 100000] [--repeat 5]\n");
+      return 2;
+    }
+  }
+  const OleSession ole;
+  if (!ole.Started()) {
+    std::fprintf(stderr, "sql_exec_bench: OLE could not be started (0x%08X)\n", static_cast<unsigned>(ole.Result()));
+    return 1;
+  }
+  try {
+    std::vector<double> engineUpdate, capiUpdate;
+    for (int run = 0; run < repeat; ++run) {
+      engineUpdate.push_back(RunEngine(rows).update);
+      capiUpdate.push_back(RunCApi(rows).update);
+    }
+    std::printf("%lld rows, median of %d runs\n", static_cast<long long>(rows), repeat);
+    Print("update", engineUpdate, capiUpdate, rows);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sql_exec_bench: %s\n", e.what());
+    return 1;
+  }
+}
