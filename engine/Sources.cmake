@@ -17,6 +17,7 @@ set(ENGINE_SOURCES
   sql/Lexer.cpp
   sql/Parser.cpp
   sql/Shape.cpp
+  sql/StoredQueries.cpp
   sql/SqliteWriter.cpp
   session/CallGate.cpp
   session/DatabaseFile.cpp
