@@ -13,6 +13,7 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  sql/FieldRules.cpp
   sql/Functions.cpp
   sql/Lexer.cpp
   sql/Parser.cpp
@@ -22,6 +23,7 @@ set(ENGINE_SOURCES
   session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
+  session/RowRules.cpp
   session/RowWriter.cpp
   session/UserSql.cpp
   session/Session.cpp

@@ -6,6 +6,7 @@
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/SqlDefinitions.h"
+#include "engine/session/RowRules.h"
 #include "engine/session/UserSql.h"
 #include "engine/sql/Shape.h"
 #include "engine/storage/Errors.h"
@@ -49,19 +50,39 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
   // are left as they were, as DAO does; with it, the first failure undoes
   // the whole statement and is reported.
   const bool failOnError = (options & dao::dbFailOnError) != 0;
-  statement.Prepare(file, !failOnError);
+  // The rules of the fields that recordsets check, for the rows the
+  // statement writes (RowRules.h).
+  std::string insertRules;
+  std::vector<sql::FieldRule> updateRules;
+  if (const auto written = sql::RowsWritten(tree)) {
+    if (const TableSchema* table = file.Table(written->table)) {
+      if (written->update) {
+        updateRules = RowRules::UpdateRules(*table, written->columns);
+      } else {
+        insertRules = RowRules::TriggerSql(*table, !failOnError);
+      }
+    }
+  }
+  statement.Prepare(file, !failOnError, std::move(updateRules));
   Statement& prepared = statement.Bind(ToArguments(arguments));
   long changed = 0;
   const auto run = [&] {
-    prepared.Run();
+    RowRules::Guard guard(file, insertRules);
+    try {
+      prepared.Run();
+    } catch (const DaoException& failure) {
+      if (auto broken = RowRules::Broken(failure)) throw *broken;
+      throw;
+    }
     changed = static_cast<long>(sqlite3_changes64(sqlite3_db_handle(prepared.get())));
+    prepared.Reset();
+    guard.Release();
   };
   if (sql::QueryTypeOf(tree) == dao::dbQMakeTable) {
     file.ChangeSchema([&](Catalog&) { run(); });
   } else {
     file.ChangeRows(run);
   }
-  prepared.Reset();
   recordsAffected_ = changed;
   return changed;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/session/CallGate.h"
 #include "engine/session/Session.h"
+#include "engine/sql/FieldRules.h"
 #include "engine/sql/Functions.h"
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabaseFormat.h"
@@ -64,6 +65,7 @@ DatabaseFile::DatabaseFile(Session& session, const DatabasePath& path, OpenMode 
     catalog_ = Catalog(db);
     sqlite3_busy_handler(db, &DatabaseFile::WaitForLock, this);
     sql::SetUpConnection(db);
+    sql::RegisterFieldRules(db);
     sqlite3_set_authorizer(db, &DatabaseFile::Authorize, this);
     if (exclusive) connection_.Exec("PRAGMA locking_mode=EXCLUSIVE");
     // Reading the schema proves the file is a database. Another program's

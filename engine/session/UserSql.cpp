@@ -23,13 +23,14 @@ std::optional<std::string> AfterPrefix(const std::string& message, std::string_v
 
 UserSql::UserSql(std::string_view text) : tree_(sql::Parse(text)) {}
 
-void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows) {
+void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows, std::vector<sql::FieldRule> rules) {
   if (statement_ && preparedOn_ == &file && preparedSchema_ == file.CurrentSchemaGeneration() &&
       options_.skipFailingRows == skipFailingRows)
     return;
   statement_ = Statement();
   preparedOn_ = nullptr;
   options_.skipFailingRows = skipFailingRows;
+  options_.rules = std::move(rules);
   // Each round finds one more unresolved name; a statement has no more
   // names than words.
   for (;;) {

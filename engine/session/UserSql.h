@@ -48,8 +48,8 @@ class UserSql {
   sql::Statement& Tree() { return tree_; }
 
   // Writes and prepares the statement on file (again only when needed).
-  // skipFailingRows: see sql::WriteOptions.
-  void Prepare(DatabaseFile& file, bool skipFailingRows = false);
+  // skipFailingRows and rules: see sql::WriteOptions.
+  void Prepare(DatabaseFile& file, bool skipFailingRows = false, std::vector<sql::FieldRule> rules = {});
   // Prepare first.
   std::vector<Parameter> Parameters() const;
   // The prepared statement, reset, with every parameter bound from

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "engine/storage/Schema.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine::sql {
@@ -32,5 +33,40 @@ bool ReturnsRecords(const Statement& statement) {
 }
 
 bool IsDefinition(const Statement& statement) { return QueryTypeOf(statement) == dao::dbQDDL; }
+
+namespace {
+
+void Leaves(const TableRef& ref, std::vector<const TableRef*>* leaves) {
+  if (ref.kind != TableRef::Kind::Join) {
+    leaves->push_back(&ref);
+    return;
+  }
+  Leaves(*ref.left, leaves);
+  Leaves(*ref.right, leaves);
+}
+
+}  // namespace
+
+std::optional<ChangedRows> RowsWritten(const Statement& statement) {
+  if (const auto* insert = std::get_if<InsertStatement>(&statement.body)) return ChangedRows{insert->table, false, {}};
+  const auto* update = std::get_if<UpdateStatement>(&statement.body);
+  if (!update) return std::nullopt;
+  ChangedRows changed;
+  changed.update = true;
+  for (const auto& assignment : update->assignments) changed.columns.push_back(assignment.column);
+  std::vector<const TableRef*> leaves;
+  Leaves(update->target, &leaves);
+  const std::string& named = update->assignments.empty() ? std::string() : update->assignments.front().table;
+  const TableRef* target = leaves.front();
+  for (const TableRef* leaf : leaves)
+    if (!named.empty() && leaf->kind == TableRef::Kind::Table &&
+        (SameName(leaf->alias.empty() ? leaf->name : leaf->alias, named) || SameName(leaf->name, named))) {
+      target = leaf;
+      break;
+    }
+  if (target->kind != TableRef::Kind::Table) return std::nullopt;
+  changed.table = target->name;
+  return changed;
+}
 
 }  // namespace engine::sql

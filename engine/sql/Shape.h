@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/sql/Ast.h"
 
@@ -17,5 +20,15 @@ bool ReturnsRecords(const Statement& statement);
 
 // CREATE, ALTER or DROP: it changes definitions, not rows.
 bool IsDefinition(const Statement& statement);
+
+// The table whose rows an INSERT or UPDATE writes (for an UPDATE over a
+// join, the one its first assignment names, else the first), with the
+// fields an UPDATE sets; nothing for other statements.
+struct ChangedRows {
+  std::string table;
+  bool update = false;
+  std::vector<std::string> columns;
+};
+std::optional<ChangedRows> RowsWritten(const Statement& statement);
 
 }  // namespace engine::sql

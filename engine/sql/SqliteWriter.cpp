@@ -192,7 +192,14 @@ class Writer {
       if (i > 0) Put(", ");
       PutName(assignment.column);
       Put(" = ");
-      WriteExpr(*assignment.value);
+      const FieldRule* rule = RuleOf(assignment.column);
+      if (rule && !options_.skipFailingRows) {
+        Put("DaoFieldRule(");
+        WriteExpr(*assignment.value);
+        Put(", " + std::to_string(rule->flags) + ", " + std::to_string(rule->size) + ", " + TextLiteral(rule->column) + ")");
+      } else {
+        WriteExpr(*assignment.value);
+      }
     }
     std::vector<const Expr*> conditions;
     if (leaves.size() > 1) {
@@ -208,6 +215,22 @@ class Writer {
     }
     if (update.where) conditions.push_back(update.where.get());
     WriteConditions(conditions);
+    if (!options_.skipFailingRows) return;
+    bool first = conditions.empty();
+    for (const Assignment& assignment : update.assignments) {
+      const FieldRule* rule = RuleOf(assignment.column);
+      if (!rule) continue;
+      Put(first ? " WHERE DaoFieldRuleHolds(" : " AND DaoFieldRuleHolds(");
+      first = false;
+      WriteExpr(*assignment.value);
+      Put(", " + std::to_string(rule->flags) + ", " + std::to_string(rule->size) + ")");
+    }
+  }
+
+  const FieldRule* RuleOf(std::string_view column) const {
+    for (const FieldRule& rule : options_.rules)
+      if (SameName(rule.column, column)) return &rule;
+    return nullptr;
   }
 
   void WriteConditions(const std::vector<const Expr*>& conditions) {

@@ -23,6 +23,17 @@ struct WrittenSql {
   std::vector<std::string> parameters;
 };
 
+// What the engine holds a field to where recordsets write it, for the
+// values an UPDATE sets (FieldRules.h): each set value is written as
+// DaoFieldRule(value, flags, size, 'field'), which stops the statement with
+// DAO's number, or, when failing rows are left out, the row is left out by
+// DaoFieldRuleHolds(value, flags, size) in the WHERE clause.
+struct FieldRule {
+  std::string column;
+  int flags = 0;  // FieldRuleFlags (FieldRules.h)
+  int size = 0;   // a text's most characters; 0: any
+};
+
 struct WriteOptions {
   // Names that name no field (found when the statement was prepared): read
   // as parameters, as DAO does.
@@ -30,6 +41,7 @@ struct WriteOptions {
   // INSERT and UPDATE leave out a row that breaks a key, Required or a
   // rule, and go on (Execute without dbFailOnError, as DAO does).
   bool skipFailingRows = false;
+  std::vector<FieldRule> rules;
 };
 
 // Throws DaoException 3085 for a function DAO's SQL does not have, 3075 for

@@ -83,6 +83,10 @@ TEST_F(SqlExecuteTest, ErrorsCarryDaoNumbersAndChangeNothing) {
       {"UPDATE People WHERE Age = 1", 0, 3144},
       {"FROBNICATE People", 0, 3129},
       {"UPDATE People SET Name = 'Ann' WHERE Name = 'Bob'", dao::dbFailOnError, dao::errDuplicateKey},
+      {"INSERT INTO People (Age) VALUES (5)", dao::dbFailOnError, dao::errRequiredNull},
+      {"UPDATE People SET Name = Null WHERE Age = 45", dao::dbFailOnError, dao::errRequiredNull},
+      {"UPDATE People SET Name = '' WHERE Age = 45", dao::dbFailOnError, dao::errZeroLengthString},
+      {"UPDATE People SET Name = Name & '12345678901234567890123456789012345678901234567890'", dao::dbFailOnError, dao::errFieldTooSmall},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -104,10 +108,15 @@ TEST_F(SqlExecuteTest, WithoutFailOnErrorTheRowsThatCanChangeDo) {
                               "UNION SELECT 'Bob' FROM People UNION SELECT 'Dee' FROM People"),
             S_OK);
   EXPECT_EQ(Affected(db.get()), 2);
+  // Rows that break a field's rules are left out the same way.
+  ASSERT_EQ(Execute(db.get(), "UPDATE People SET Name = IIf(Name = 'Cy', Null, Name & 'y') WHERE Name <> 'Ann'"), S_OK);
+  EXPECT_EQ(Affected(db.get()), 3);
+  ASSERT_EQ(Execute(db.get(), "INSERT INTO People (Name) VALUES (Null)"), S_OK);
+  EXPECT_EQ(Affected(db.get()), 0);
   // With dbFailOnError the same kind of statement changes nothing.
   EXPECT_EQ(Dao(Execute(db.get(), "UPDATE People SET Name = 'Same'", dao::dbFailOnError)), dao::errDuplicateKey);
   ASSERT_EQ(db->Close(), S_OK);
-  EXPECT_EQ(Rows("SELECT Name, Age FROM People ORDER BY ID"), "Ann|0\nBob|45\nCy|\nAnnx|\nDee|\n");
+  EXPECT_EQ(Rows("SELECT Name, Age FROM People ORDER BY ID"), "Ann|0\nBoby|45\nCy|\nAnnxy|\nDeey|\n");
 }
 
 TEST_F(SqlExecuteTest, ExecuteJoinsTheSessionsTransactionAndItsRecordsets) {

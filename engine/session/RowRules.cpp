@@ -1,0 +1,119 @@
+#include "engine/session/RowRules.h"
+
+#include "engine/session/DatabaseFile.h"
+#include "engine/sql/FieldRules.h"
+#include "engine/storage/Sqlite.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kTrigger = "MSysDaoRowRules";
+
+std::string TextLiteral(std::string_view text) {
+  std::string literal = "'";
+  for (char c : text) {
+    literal += c;
+    if (c == '\'') literal += '\'';
+  }
+  return literal + "'";
+}
+
+}  // namespace
+
+namespace {
+
+// Each field's rules (FieldRuleFlags), the counter's none.
+std::vector<int> RuleFlags(const TableSchema& table) {
+  std::vector<int> flags(table.fields.size(), 0);
+  for (const auto& index : table.indexes) {
+    if (!index.required && !index.primary) continue;
+    for (const auto& key : index.fields)
+      if (const int position = table.FieldIndex(key.name); position >= 0)
+        flags[static_cast<std::size_t>(position)] |= sql::kRuleKey;
+  }
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    const FieldDef& field = table.fields[i];
+    if (field.required) flags[i] |= sql::kRuleRequired;
+    if (IsTextType(field.type) && !field.allowZeroLength) flags[i] |= sql::kRuleNotEmpty;
+    if (field.type == dao::dbText) flags[i] |= sql::kRuleMaxLength;
+  }
+  if (const int counter = table.CounterField(); counter >= 0) flags[static_cast<std::size_t>(counter)] = 0;
+  return flags;
+}
+
+}  // namespace
+
+std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows) {
+  const std::vector<int> flags = RuleFlags(table);
+  std::string cases;
+  const auto add = [&](const std::string& condition, unsigned number, const std::string& field) {
+    cases += " WHEN " + condition + " THEN RAISE(" +
+             (skipFailingRows ? std::string("IGNORE")
+                              : "ABORT, " + TextLiteral(std::string(sql::kRuleMark) + std::to_string(number) + ":" + field)) +
+             ")";
+  };
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    const FieldDef& field = table.fields[i];
+    const std::string value = "NEW." + QuoteName(field.name);
+    if (flags[i] & sql::kRuleRequired) add(value + " IS NULL", dao::errRequiredNull, field.name);
+    if (flags[i] & sql::kRuleKey) add(value + " IS NULL", dao::errKeyNull, field.name);
+    if (flags[i] & sql::kRuleNotEmpty) add(value + " = ''", dao::errZeroLengthString, field.name);
+    if (flags[i] & sql::kRuleMaxLength)
+      add("length(" + value + ") > " + std::to_string(EffectiveSize(field)), dao::errFieldTooSmall, field.name);
+  }
+  if (cases.empty()) return {};
+  return "CREATE TEMP TRIGGER " + QuoteName(kTrigger) + " BEFORE INSERT ON main." + QuoteName(table.name) +
+         " BEGIN SELECT CASE" + cases + " END; END";
+}
+
+std::vector<sql::FieldRule> RowRules::UpdateRules(const TableSchema& table, const std::vector<std::string>& columns) {
+  const std::vector<int> flags = RuleFlags(table);
+  std::vector<sql::FieldRule> rules;
+  for (const auto& column : columns) {
+    const int position = table.FieldIndex(column);
+    if (position < 0 || flags[static_cast<std::size_t>(position)] == 0) continue;
+    rules.push_back({column, flags[static_cast<std::size_t>(position)],
+                     EffectiveSize(table.fields[static_cast<std::size_t>(position)])});
+  }
+  return rules;
+}
+
+std::optional<DaoException> RowRules::Broken(const DaoException& failure) {
+  const std::string& detail = failure.Detail();
+  const std::size_t at = detail.find(sql::kRuleMark);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t start = at + sql::kRuleMark.size();
+  const std::size_t colon = detail.find(':', start);
+  if (colon == std::string::npos || colon == start || colon - start > 5) return std::nullopt;
+  unsigned number = 0;
+  for (std::size_t i = start; i < colon; ++i) {
+    if (detail[i] < '0' || detail[i] > '9') return std::nullopt;
+    number = number * 10 + static_cast<unsigned>(detail[i] - '0');
+  }
+  return DaoException(number, detail.substr(colon + 1));
+}
+
+RowRules::Guard::Guard(DatabaseFile& file, const std::string& triggerSql) : file_(file) {
+  if (triggerSql.empty()) return;
+  Drop();
+  file_.Prepare(triggerSql).Run();
+  made_ = true;
+}
+
+void RowRules::Guard::Drop() { file_.Prepare("DROP TRIGGER IF EXISTS temp." + QuoteName(kTrigger)).Run(); }
+
+void RowRules::Guard::Release() {
+  if (made_) Drop();
+  made_ = false;
+}
+
+RowRules::Guard::~Guard() {
+  if (!made_) return;
+  try {
+    Drop();
+  } catch (...) {
+    // The caller's rollback of the failed statement took the trigger with it.
+  }
+}
+
+}  // namespace engine
