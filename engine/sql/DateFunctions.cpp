@@ -5,9 +5,11 @@
 // system's, Sunday) to 7; the first week of the year 1 (the week of 1
 // January, and 0), 2 (the first of four days or more) or 3 (the first whole
 // week).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "engine/sql/Calendar.h"
@@ -15,6 +17,9 @@
 
 namespace engine::sql::functions {
 namespace {
+
+constexpr std::int64_t kLongMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kLongMax = std::numeric_limits<std::int32_t>::max();
 
 enum class Interval : std::uint8_t { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
 
@@ -54,7 +59,11 @@ bool MomentArg(sqlite3_context* context, sqlite3_value* value, std::string_view 
 bool FirstDayArg(sqlite3_context* context, int argc, sqlite3_value** args, int index, std::string_view function,
                  int* out) {
   std::int64_t day = 1;
-  if (argc > index && !WholeArg(context, args[index], function, 0, 7, &day)) return false;
+  if (argc > index && !WholeArg(context, args[index], function, kLongMin, kLongMax, &day)) return false;
+  if (day < 0 || day > 7) {
+    Fail(context, Problem::InvalidCall, function, "the first day of the week must be from 0 to 7");
+    return false;
+  }
   *out = day == 0 ? 1 : static_cast<int>(day);
   return true;
 }
@@ -62,7 +71,11 @@ bool FirstDayArg(sqlite3_context* context, int argc, sqlite3_value** args, int i
 bool FirstWeekArg(sqlite3_context* context, int argc, sqlite3_value** args, int index, std::string_view function,
                   int* out) {
   std::int64_t week = 1;
-  if (argc > index && !WholeArg(context, args[index], function, 0, 3, &week)) return false;
+  if (argc > index && !WholeArg(context, args[index], function, kLongMin, kLongMax, &week)) return false;
+  if (week < 0 || week > 3) {
+    Fail(context, Problem::InvalidCall, function, "the first week of the year must be from 0 to 3");
+    return false;
+  }
   *out = week == 0 ? 1 : static_cast<int>(week);
   return true;
 }

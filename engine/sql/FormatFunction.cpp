@@ -10,6 +10,7 @@
 // \escaped characters, and every character a pattern does not know, are
 // written as they are. A number pattern's halves round away from zero, as
 // DAO's Format does.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +144,7 @@ std::string Grouped(const std::string& digits) {
 
 // One section for a magnitude; `minus` puts a '-' before it.
 std::string FormatSection(double magnitude, std::string_view section, bool minus) {
+  if (!std::isfinite(magnitude)) return NumberText(minus ? -magnitude : magnitude);
   const NumberLayout layout = ReadLayout(section);
   std::string whole, fraction, exponentText;
   const int decimals = std::min(layout.fractionDigits, 30);

@@ -228,7 +228,8 @@ double RoundDecimal(double value, int decimals, bool halfEven) {
   if (value == 0 || !std::isfinite(value)) return value;
   const Digits d = DigitsOf(std::fabs(value));
   const int last = d.exponent + decimals;  // index of the last digit kept
-  if (last >= 14) return value;
+  // All 15 digits kept: the value as it is, but whole when asked for.
+  if (last >= 14) return decimals == 0 ? std::nearbyint(value) : value;
   if (last < -1) return std::copysign(0.0, value);
   std::int64_t kept = 0;
   for (int i = 0; i <= last; ++i) kept = kept * 10 + (d.digits[i] - '0');
