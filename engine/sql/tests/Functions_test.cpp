@@ -253,4 +253,64 @@ TEST(Functions, GiveDaosValues) {
   }
 }
 
+// Every function with every argument from a hostile set (each place in
+// turn for three or more arguments): a value or an error, never a crash
+// (the sanitizers' build reads what they touch).
+TEST(Functions, TakeAnyArgument) {
+  struct Function {
+    const char* name;
+    int fewest, most;
+  };
+  const Function functions[] = {
+      {"Left", 2, 2},     {"Right", 2, 2},     {"Mid", 2, 3},       {"InStr", 2, 4},      {"Trim", 1, 1},
+      {"LTrim", 1, 1},    {"RTrim", 1, 1},     {"Space", 1, 1},     {"String", 2, 2},     {"Asc", 1, 1},
+      {"Chr", 1, 1},      {"StrComp", 2, 3},   {"Val", 1, 1},       {"Str", 1, 1},        {"CStr", 1, 1},
+      {"CInt", 1, 1},     {"CLng", 1, 1},      {"CDbl", 1, 1},      {"CSng", 1, 1},       {"CCur", 1, 1},
+      {"CBool", 1, 1},    {"CDate", 1, 1},     {"CByte", 1, 1},     {"CVar", 1, 1},       {"Int", 1, 1},
+      {"Fix", 1, 1},      {"Sgn", 1, 1},       {"Round", 1, 2},     {"Sqr", 1, 1},        {"Year", 1, 1},
+      {"Month", 1, 1},    {"Day", 1, 1},       {"Hour", 1, 1},      {"Minute", 1, 1},     {"Second", 1, 1},
+      {"Weekday", 1, 2},  {"DateAdd", 3, 3},   {"DateDiff", 3, 5},  {"DatePart", 2, 4},   {"DateSerial", 3, 3},
+      {"TimeSerial", 3, 3}, {"Format", 1, 2},  {"IsNull", 1, 1},    {"First", 1, 1},      {"StDev", 1, 1},
+      {"VarP", 1, 1},
+  };
+  const char* const values[] = {
+      "Null", "-1", "0", "0.5", "2147483648", "1E+300", "-1E+300", "''", "'abc'", "'\xff\xc3'", "'yyyy'",
+      "#12/29/1899 6:00#", "'&HFFFFFFFFF'", "'0;(0);\"z\";\"n\"'", "'\"ab\\'", "'dddddd ttttt AM/PM @@ E+'",
+  };
+  Database database;
+  auto call = [&](const Function& f, const std::vector<std::string>& args) {
+    std::string expression = std::string(f.name) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) expression += (i > 0 ? ", " : "") + args[i];
+    const std::string result = database.Run("SELECT " + expression + ") FROM T");
+    EXPECT_EQ(result.find("DAO error"), std::string::npos) << expression;
+  };
+  for (const Function& f : functions) {
+    for (int count = f.fewest; count <= f.most; ++count) {
+      if (count <= 2) {
+        std::vector<std::string> args(static_cast<std::size_t>(count));
+        for (const char* a : values) {
+          args[0] = a;
+          if (count == 1) {
+            call(f, args);
+            continue;
+          }
+          for (const char* b : values) {
+            args[1] = b;
+            call(f, args);
+          }
+        }
+      } else {
+        for (int place = 0; place < count; ++place) {
+          for (const char* a : values) {
+            std::vector<std::string> args(static_cast<std::size_t>(count), "1");
+            args[0] = "'d'";
+            args[static_cast<std::size_t>(place)] = a;
+            call(f, args);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
