@@ -13,13 +13,21 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  sql/Aggregates.cpp
+  sql/Calendar.cpp
+  sql/Conversions.cpp
+  sql/DateFunctions.cpp
   sql/FieldRules.cpp
+  sql/FormatFunction.cpp
+  sql/FunctionSupport.cpp
   sql/Functions.cpp
   sql/Lexer.cpp
+  sql/NumberFunctions.cpp
   sql/Parser.cpp
   sql/Shape.cpp
   sql/StoredQueries.cpp
   sql/SqliteWriter.cpp
+  sql/TextFunctions.cpp
   session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp

@@ -1,7 +1,5 @@
 #include "engine/sql/Functions.h"
 
-#include <unicode/uchar.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,39 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/FunctionSupport.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/Sqlite.h"
 
 namespace engine::sql {
 namespace {
 
-// One character of UTF-8 at *at (a byte that starts no valid sequence is
-// read as itself), folded to its case-less form.
-char32_t NextFolded(std::string_view text, std::size_t* at) {
-  const auto byte = static_cast<unsigned char>(text[*at]);
-  char32_t c = byte;
-  std::size_t length = 1;
-  if (byte >= 0xC0 && byte < 0xF8) {
-    length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    if (*at + length <= text.size()) {
-      c = byte & (0x3F >> (length - 1));
-      for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[*at + i]);
-        if ((next & 0xC0) != 0x80) {
-          c = byte;
-          length = 1;
-          break;
-        }
-        c = (c << 6) | (next & 0x3F);
-      }
-    } else {
-      length = 1;
-    }
-  }
-  *at += length;
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
-}
+using namespace functions;
+
+// One character of UTF-8 at *at, folded to its case-less form.
+char32_t NextFolded(std::string_view text, std::size_t* at) { return FoldCase(NextChar(text, at)); }
 
 struct PatternItem {
   enum class Kind : std::uint8_t { Any, One, Digit, Char, Set } kind = Kind::Char;
@@ -145,11 +121,6 @@ bool Match(const Pattern& pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::string_view TextOf(sqlite3_value* value) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
-}
-
 void LikeFunction(sqlite3_context* context, int, sqlite3_value** args) {
   if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) return;
   // The pattern is read once per statement while it stays the same.
@@ -219,12 +190,6 @@ void WholeDivision(sqlite3_context* context, int, sqlite3_value** args) {
   sqlite3_result_int64(context, kModulo ? a % b : a / b);
 }
 
-void Register(sqlite3* db, const char* name, int args, void (*function)(sqlite3_context*, int, sqlite3_value**)) {
-  const int rc = sqlite3_create_function_v2(db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                            nullptr, function, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) ThrowSqlite(db, rc);
-}
-
 }  // namespace
 
 bool LikeMatches(std::string_view text, std::string_view pattern) { return Match(ReadPattern(pattern), text); }
@@ -234,10 +199,16 @@ void SetUpConnection(sqlite3* db) {
     const int rc = sqlite3_db_config(db, option, 0, nullptr);
     if (rc != SQLITE_OK) ThrowSqlite(db, rc);
   }
-  Register(db, "DaoLike", 2, LikeFunction);
-  Register(db, "DaoPower", 2, PowerFunction);
-  Register(db, "DaoIntDivide", 2, WholeDivision<false>);
-  Register(db, "DaoMod", 2, WholeDivision<true>);
+  Register(db, "DaoLike", 2, 2, LikeFunction);
+  Register(db, "DaoPower", 2, 2, PowerFunction);
+  Register(db, "DaoIntDivide", 2, 2, WholeDivision<false>);
+  Register(db, "DaoMod", 2, 2, WholeDivision<true>);
+  RegisterTextFunctions(db);
+  RegisterNumberFunctions(db);
+  RegisterConversions(db);
+  RegisterDateFunctions(db);
+  RegisterFormat(db);
+  RegisterAggregates(db);
 }
 
 }  // namespace engine::sql

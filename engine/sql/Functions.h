@@ -1,6 +1,7 @@
-// The functions that SqliteWriter's SQL calls for DAO's operators, given to
-// a connection: DaoLike (DAO's Like), DaoPower (^), DaoIntDivide (\) and
-// DaoMod (Mod). Each gives Null for a Null operand.
+// The functions that SqliteWriter's SQL calls, given to a connection: for
+// DAO's operators DaoLike (DAO's Like), DaoPower (^), DaoIntDivide (\) and
+// DaoMod (Mod), each Null for a Null operand; and DAO's functions as
+// Dao<Name> (the room's README lists them and their meaning).
 #pragma once
 
 #include <sqlite3.h>

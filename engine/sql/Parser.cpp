@@ -60,7 +60,8 @@
 //   power        = primary { "^" ( ( "-" | "+" ) power-operand | primary ) }
 //   primary      = number | text | #date# | "TRUE" | "FALSE" | "YES" | "NO" | "NULL"
 //                | "EXISTS" "(" query ")" | "(" query ")" | "(" expr ")"
-//                | word "(" [ "*" | expr { "," expr } ] ")"        (a function)
+//                | word "(" [ "*" | expr { "," expr } ] ")"        (a function: a name, or
+//                                                                     the keyword LEFT, RIGHT or ASC)
 //                | name [ ( "." | "!" ) name ]                      (a field, or a parameter)
 //   name         = word that is not a keyword | [bracketed name]
 #include "engine/sql/Parser.h"
@@ -926,7 +927,8 @@ class Parser {
         return expr;
       }
       if (Next().kind == TokenKind::Symbol && Next().text == "(" &&
-          (!token.reserved || SameWord(token.text, "LEFT") || SameWord(token.text, "RIGHT"))) {
+          (!token.reserved || SameWord(token.text, "LEFT") || SameWord(token.text, "RIGHT") ||
+           SameWord(token.text, "ASC"))) {
         ExprPtr expr = Make(ExprKind::Function, position);
         expr->name = token.text;
         Advance();
