@@ -100,7 +100,8 @@ void RecordsetObject::RequireTable() const {
 }
 
 void RecordsetObject::RequireScrollable() const {
-  if (type_ == dao::dbOpenForwardOnly) Throw(dao::errInvalidOperation, "a forward-only recordset has no bookmarks");
+  if (type_ == dao::dbOpenForwardOnly)
+    Throw(dao::errInvalidOperation, "a forward-only recordset has no bookmarks or positions");
 }
 
 int RecordsetObject::FieldPosition(const VARIANT& arg) const {
