@@ -133,6 +133,7 @@ TEST_F(SnapshotTest, ShowsTheRowsAsTheyWereAtOpen) {
 
 TEST_F(SnapshotTest, KeepsItsRowsWhileTheSessionAddsManyAndCommits) {
   Fill(10);
+  auto forward = Open(db_.get(), dao::dbOpenForwardOnly);
   auto rs = Open(db_.get(), dao::dbOpenSnapshot);
   ASSERT_EQ(rs->MoveNext(), S_OK);
   ComPtr<dao::Workspace> workspace = DefaultWorkspace();
@@ -148,6 +149,7 @@ TEST_F(SnapshotTest, KeepsItsRowsWhileTheSessionAddsManyAndCommits) {
 
   EXPECT_EQ(Rest(rs.get()), (std::vector<std::string>{"r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10"}));
   EXPECT_EQ(RecordCount(rs.get()), 10);
+  EXPECT_EQ(Rest(forward.get()).size(), 10u);
   ASSERT_EQ(inside->MoveLast(), S_OK);
   EXPECT_EQ(RecordCount(inside.get()), 2010);
   EXPECT_EQ(Collect(inside.get(), "TextField"), "new");
