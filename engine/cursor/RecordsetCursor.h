@@ -23,10 +23,8 @@ class RecordsetCursor {
   explicit RecordsetCursor(std::unique_ptr<TableCursor> table) : table_(std::move(table)) {}
   explicit RecordsetCursor(std::unique_ptr<SnapshotCursor> snapshot) : snapshot_(std::move(snapshot)) {}
 
-  bool IsTable() const { return table_ != nullptr; }
+  // The table's cursor: only for a table-type recordset.
   TableCursor& Table() { return *table_; }
-  // Null for a table's cursor.
-  SnapshotCursor* Snapshot() { return snapshot_.get(); }
 
   bool First() { return table_ ? table_->First() : snapshot_->First(); }
   bool Last() { return table_ ? table_->Last() : snapshot_->Last(); }

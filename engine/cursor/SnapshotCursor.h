@@ -54,7 +54,6 @@ class SnapshotCursor final : public OpenRead {
   ~SnapshotCursor();
 
   bool ForwardOnly() const { return forwardOnly_; }
-  int Columns() const { return columns_; }
 
   bool First();
   bool Last();
