@@ -132,7 +132,7 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
     const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
     return OpenSnapshot(this, schema->name, select, {}, forwardOnly);
   }
-  if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "dynasets are not offered yet");
+  if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type, snapshot and forward-only recordsets are offered");
   const bool readOnly = readOnly_ || (flags & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(this, *schema, readOnly);
 }
