@@ -37,6 +37,8 @@ set(ENGINE_SOURCES
   session/Session.cpp
   session/WriteBehind.cpp
   cursor/CopyBuffer.cpp
+  cursor/ResultFields.cpp
+  cursor/SnapshotCursor.cpp
   cursor/TableCursor.cpp
   com/Arguments.cpp
   com/Bookmark.cpp
@@ -55,6 +57,7 @@ set(ENGINE_SOURCES
   com/RecordsetFieldObject.cpp
   com/RecordsetObject.cpp
   com/Server.cpp
+  com/SnapshotRecordset.cpp
   com/SqlDefinitions.cpp
   com/TableDefObject.cpp
   com/WorkspaceObject.cpp

@@ -11,6 +11,7 @@
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/RecordsetObject.h"
+#include "engine/com/SnapshotRecordset.h"
 #include "engine/com/TableDefObject.h"
 #include "engine/com/WorkspaceObject.h"
 #include "platform/dao/DaoConstants.h"
@@ -118,7 +119,20 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   const long flags = OptionalLong(options).value_or(0);
   const TableSchema* schema = file.Table(table);
   if (!schema) Throw(dao::errInputTableNotFound, table);
-  if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type recordsets are offered");
+  if (kind == dao::dbOpenSnapshot || kind == dao::dbOpenForwardOnly) {
+    // The table's rows in the order of its primary key, else of its rowids.
+    std::string order;
+    if (const IndexDef* primary = schema->Primary()) {
+      for (const IndexFieldDef& field : primary->fields)
+        order += (order.empty() ? "" : ", ") + QuoteName(field.name) + (field.descending ? " DESC" : "");
+    } else if (const std::string rowid = RowidName(*schema); !rowid.empty()) {
+      order = rowid;
+    }
+    const std::string select = "SELECT * FROM " + QuoteName(schema->name) + (order.empty() ? "" : " ORDER BY " + order);
+    const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
+    return OpenSnapshot(this, schema->name, select, {}, forwardOnly);
+  }
+  if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type, snapshot and forward-only recordsets are offered");
   const bool readOnly = readOnly_ || (flags & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(this, *schema, readOnly);
 }

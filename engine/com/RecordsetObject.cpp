@@ -18,9 +18,32 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
       listed_(database->Recordsets(), this),
       file_(&database->File()),
       schema_(std::move(schema)),
-      readOnly_(readOnly) {
+      readOnly_(readOnly),
+      type_(dao::dbOpenTable) {
   // First: a table whose rows cannot be addressed is refused here.
-  cursor_ = std::make_unique<TableCursor>(*file_, schema_);
+  cursor_ = RecordsetCursor(std::make_unique<TableCursor>(*file_, schema_));
+  MakeFields();
+  if (const IndexDef* primary = schema_.Primary()) {
+    cursor_.Table().SetOrder(primary);
+    indexName_ = primary->name;
+  }
+  Landed(cursor_.First(), true);
+  bof_ = eof_ = !cursor_.HasPosition();
+}
+
+RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor)
+    : database_(Ref<DatabaseObject>::Retain(database)),
+      listed_(database->Recordsets(), this),
+      file_(&database->File()),
+      schema_(std::move(fields)),
+      readOnly_(true),
+      type_(cursor->ForwardOnly() ? dao::dbOpenForwardOnly : dao::dbOpenSnapshot),
+      cursor_(std::move(cursor)) {
+  MakeFields();
+  bof_ = eof_ = !cursor_.HasPosition();
+}
+
+void RecordsetObject::MakeFields() {
   std::vector<std::string> names;
   std::vector<Ref<RecordsetFieldObject>> fields;
   for (std::size_t i = 0; i < schema_.fields.size(); ++i) {
@@ -32,12 +55,6 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
   fields_->OwnedBy(collections_);
   fields_->SetOwnerCheck([this] { CheckOpen(); });
-  if (const IndexDef* primary = schema_.Primary()) {
-    cursor_->SetOrder(primary);
-    indexName_ = primary->name;
-  }
-  Landed(cursor_->First(), true);
-  bof_ = eof_ = !cursor_->HasPosition();
 }
 
 RecordsetObject::~RecordsetObject() {
@@ -58,7 +75,7 @@ void RecordsetObject::CloseRecordset() {
   file_ = nullptr;
   editMode_ = dao::dbEditNone;
   // The cursor goes with the close: the file it reads may close next.
-  cursor_.reset();
+  cursor_.Close();
   file->FlushImplicit();
 }
 
@@ -76,6 +93,15 @@ void RecordsetObject::RequireCurrent() const {
 
 void RecordsetObject::RequireUpdatable() const {
   if (readOnly_) Throw(dao::errReadOnly, schema_.name);
+}
+
+void RecordsetObject::RequireTable() const {
+  if (type_ != dao::dbOpenTable) Throw(dao::errNotSupported, "only a table-type recordset has an index");
+}
+
+void RecordsetObject::RequireScrollable() const {
+  if (type_ == dao::dbOpenForwardOnly)
+    Throw(dao::errInvalidOperation, "a forward-only recordset has no bookmarks or positions");
 }
 
 int RecordsetObject::FieldPosition(const VARIANT& arg) const {
@@ -99,7 +125,7 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
     return;
   }
   RequireCurrent();
-  ToVariant(cursor_->Column(position), field, out);
+  ToVariant(cursor_.Column(position), field, out);
 }
 
 void RecordsetObject::PutValue(int position, const VARIANT& value) {
@@ -111,7 +137,7 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
 void RecordsetObject::Insert() { lastModified_ = file_->Writer().Insert(target_, buffer_.Values()); }
 
 void RecordsetObject::Rewrite() {
-  const std::int64_t rowid = cursor_->Rowid();
+  const std::int64_t rowid = cursor_.Table().Rowid();
   if (!file_->Writer().Update(target_, rowid, buffer_.Values())) Throw(dao::errRecordDeleted);
   lastModified_ = rowid;
   // In a table whose INTEGER PRIMARY KEY is a field (made by another
@@ -123,52 +149,62 @@ void RecordsetObject::Rewrite() {
 
 void RecordsetObject::UseIndex(const IndexDef* index) {
   editMode_ = dao::dbEditNone;
-  cursor_->SetOrder(index);
+  cursor_.Table().SetOrder(index);
   indexName_ = index ? index->name : std::string();
-  Landed(cursor_->First(), true);
-  bof_ = eof_ = !cursor_->HasPosition();
+  Landed(cursor_.First(), true);
+  bof_ = eof_ = !cursor_.HasPosition();
 }
 
 // ---------------------------------------------------------------- members
 
 HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
   return Get(*this, ppprops, [&](auto*) {
-    *ppprops = PropertyList()
-                   .Text("Name", schema_.name)
-                   .Long("Type", dao::dbOpenTable)
-                   .Bool("Updatable", !readOnly_)
-                   .Bool("Bookmarkable", true)
-                   .Text("Index", indexName_)
-                   .Build();
+    PropertyList list;
+    list.Text("Name", schema_.name)
+        .Long("Type", type_)
+        .Bool("Updatable", !readOnly_)
+        .Bool("Bookmarkable", type_ != dao::dbOpenForwardOnly);
+    if (type_ == dao::dbOpenTable) list.Text("Index", indexName_);
+    *ppprops = list.Build();
   });
 }
 HRESULT RecordsetObject::get_BOF(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(bof_); }); }
 HRESULT RecordsetObject::get_EOF(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(eof_); }); }
 HRESULT RecordsetObject::get_Bookmark(SAFEARRAY** ppsach) {
   return Get(*this, ppsach, [&](auto*) {
+    RequireScrollable();
     RequireCurrent();
-    *ppsach = bookmarks_.Make(cursor_->Rowid());
+    *ppsach = bookmarks_.Make(cursor_.Mark());
   });
 }
 HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
   return Member(*this, [&] {
+    RequireScrollable();
     if (!psach) Throw(dao::errInvalidBookmark);
-    const std::int64_t rowid = bookmarks_.Read(*psach);
+    const std::int64_t mark = bookmarks_.Read(*psach);
     editMode_ = dao::dbEditNone;
-    if (!cursor_->GoTo(rowid)) {
+    if (!cursor_.GoTo(mark)) {
       Landed(false, true);
       Throw(dao::errRecordDeleted);
     }
     Landed(true, true);
   });
 }
-HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
+HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
+  return Get(*this, pb, [&] { return ToVariantBool(type_ != dao::dbOpenForwardOnly); });
+}
 HRESULT RecordsetObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::get_Filter(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT RecordsetObject::put_Filter(BSTR) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_Index(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(indexName_); }); }
+HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] {
+    RequireTable();
+    return NewBstr(indexName_);
+  });
+}
 HRESULT RecordsetObject::put_Index(BSTR bstr) {
   return Member(*this, [&] {
+    RequireTable();
     const std::string name = Text(bstr);
     if (name.empty()) {
       UseIndex(nullptr);
@@ -195,10 +231,10 @@ HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) { return Get(*this, pb, [
 HRESULT RecordsetObject::get_Sort(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT RecordsetObject::put_Sort(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Transactions(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
-HRESULT RecordsetObject::get_Type(SHORT* ps) { return Get(*this, ps, [&] { return dao::dbOpenTable; }); }
+HRESULT RecordsetObject::get_Type(SHORT* ps) { return Get(*this, ps, [&] { return type_; }); }
 HRESULT RecordsetObject::get_RecordCount(LONG* pl) {
   return Get(*this, pl, [&](auto*) {
-    *pl = static_cast<LONG>(cursor_->Count());
+    *pl = static_cast<LONG>(cursor_.Count());
   });
 }
 HRESULT RecordsetObject::get_Updatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(!readOnly_); }); }
@@ -213,14 +249,16 @@ HRESULT RecordsetObject::get_PercentPosition(FLOAT* out) { return NotSupported(k
 HRESULT RecordsetObject::put_PercentPosition(FLOAT) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_AbsolutePosition(LONG* pl) {
   return Get(*this, pl, [&](auto*) {
-    *pl = HasCurrent() ? static_cast<LONG>(cursor_->RowsBefore()) : -1;
+    RequireScrollable();
+    *pl = HasCurrent() ? static_cast<LONG>(cursor_.RowsBefore()) : -1;
   });
 }
 HRESULT RecordsetObject::put_AbsolutePosition(LONG Position) {
   return Member(*this, [&] {
+    RequireScrollable();
     if (Position < 0) Throw(dao::errInvalidArgument, "AbsolutePosition");
     editMode_ = dao::dbEditNone;
-    if (!cursor_->GoToPosition(Position)) Throw(dao::errInvalidArgument, "AbsolutePosition");
+    if (!cursor_.GoToPosition(Position)) Throw(dao::errInvalidArgument, "AbsolutePosition");
     Landed(true, true);
   });
 }
@@ -263,10 +301,10 @@ HRESULT RecordsetObject::Delete() {
     RequireUpdatable();
     RequireCurrent();
     editMode_ = dao::dbEditNone;
-    const bool deleted = file.Writer().Delete(target_, cursor_->Rowid());
+    const bool deleted = file.Writer().Delete(target_, cursor_.Table().Rowid());
     // Another recordset deleted the row first.
     if (!deleted) Throw(dao::errRecordDeleted);
-    cursor_->MarkDeleted();
+    cursor_.Table().MarkDeleted();
     deleted_ = true;
   });
 }
@@ -274,7 +312,7 @@ HRESULT RecordsetObject::Edit() {
   return Member(*this, [&] {
     RequireUpdatable();
     RequireCurrent();
-    buffer_.StartEdit(*cursor_);
+    buffer_.StartEdit(cursor_.Table());
     editMode_ = dao::dbEditInProgress;
   });
 }
@@ -286,7 +324,7 @@ HRESULT RecordsetObject::MoveFirst() {
   return Member(*this, [&] {
     editMode_ = dao::dbEditNone;
     const bool wasEmpty = bof_ && eof_;
-    const bool found = cursor_->First();
+    const bool found = cursor_.First();
     if (!found && wasEmpty) Throw(dao::errNoCurrentRecord);
     Landed(found, true);
     if (!found) bof_ = eof_ = true;
@@ -296,7 +334,7 @@ HRESULT RecordsetObject::MoveLast() {
   return Member(*this, [&] {
     editMode_ = dao::dbEditNone;
     const bool wasEmpty = bof_ && eof_;
-    const bool found = cursor_->Last();
+    const bool found = cursor_.Last();
     if (!found && wasEmpty) Throw(dao::errNoCurrentRecord);
     Landed(found, false);
     if (!found) bof_ = eof_ = true;
@@ -306,20 +344,21 @@ HRESULT RecordsetObject::MoveNext() {
   return Member(*this, [&] {
     if (eof_) Throw(dao::errNoCurrentRecord);
     editMode_ = dao::dbEditNone;
-    Landed(cursor_->Next(), true);
+    Landed(cursor_.Next(), true);
   });
 }
 HRESULT RecordsetObject::MovePrevious() {
   return Member(*this, [&] {
     if (bof_) Throw(dao::errNoCurrentRecord);
     editMode_ = dao::dbEditNone;
-    Landed(cursor_->Previous(), false);
+    Landed(cursor_.Previous(), false);
   });
 }
 HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIANT Key3, VARIANT Key4, VARIANT Key5,
                               VARIANT Key6, VARIANT Key7, VARIANT Key8, VARIANT Key9, VARIANT Key10, VARIANT Key11,
                               VARIANT Key12, VARIANT Key13) {
   return Member(*this, [&] {
+    RequireTable();
     if (indexName_.empty()) Throw(dao::errNoCurrentIndex);
     const IndexDef* index = schema_.FindIndex(indexName_);
     if (!index) Throw(dao::errNoCurrentIndex);
@@ -346,7 +385,7 @@ HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIA
     }
     if (values.empty()) Throw(dao::errInvalidArgument, "Seek needs a key");
     editMode_ = dao::dbEditNone;
-    const bool found = cursor_->Seek(op, values);
+    const bool found = cursor_.Table().Seek(op, values);
     noMatch_ = !found;
     if (found) Landed(true, true);
   });
@@ -365,7 +404,7 @@ HRESULT RecordsetObject::Update() {
     editMode_ = dao::dbEditNone;
     // The edited row stays current at its place in the order as it is now,
     // whatever was read before: moves go on from there.
-    if (edit && !cursor_->Rewritten(*lastModified_)) deleted_ = true;
+    if (edit && !cursor_.Table().Rewritten(*lastModified_)) deleted_ = true;
   });
 }
 HRESULT RecordsetObject::Clone(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
@@ -374,22 +413,23 @@ HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
   return Member(*this, [&] {
     const VARIANT& start = Deref(StartBookmark);
     if (!IsOmitted(start) && start.vt != VT_EMPTY) {
+      RequireScrollable();
       if (start.vt != (VT_ARRAY | VT_UI1)) Throw(dao::errInvalidBookmark);
-      const std::int64_t rowid = bookmarks_.Read(start.parray);
+      const std::int64_t mark = bookmarks_.Read(start.parray);
       editMode_ = dao::dbEditNone;
-      if (!cursor_->GoTo(rowid)) Throw(dao::errRecordDeleted);
+      if (!cursor_.GoTo(mark)) Throw(dao::errRecordDeleted);
       Landed(true, true);
     }
     if (Rows == 0) {
       RequireCurrent();
       editMode_ = dao::dbEditNone;
-      cursor_->Column(0);
+      cursor_.Column(0);
       return;
     }
     if (Rows > 0 ? eof_ : bof_) Throw(dao::errNoCurrentRecord);
     editMode_ = dao::dbEditNone;
     for (long long left = Rows > 0 ? Rows : -static_cast<long long>(Rows); left > 0; --left) {
-      const bool found = Rows > 0 ? cursor_->Next() : cursor_->Previous();
+      const bool found = Rows > 0 ? cursor_.Next() : cursor_.Previous();
       Landed(found, Rows > 0);
       if (!found) break;
     }

@@ -1,5 +1,8 @@
-// A table-type recordset: the cursor over one table, the copy buffer of
-// AddNew/Edit, bookmarks, the current index and Seek.
+// A recordset: a table-type one (the cursor over one table, the copy buffer
+// of AddNew/Edit, bookmarks, the current index and Seek), or a read-only
+// snapshot or forward-only one over the rows of a SELECT (SnapshotCursor.h,
+// opened by OpenSnapshot, SnapshotRecordset.h). Both kinds share the moves,
+// values, bookmarks and positions through RecordsetCursor.
 //
 // BOF and EOF follow DAO: both true on an empty recordset; a move that
 // finds no row sets EOF (forward) or BOF (backward); MoveNext at EOF and
@@ -9,6 +12,11 @@
 // after a row is added again with the deleted row's key, is the cursor's
 // rule (TableCursor.h). Delete, Edit and Update of a row another recordset
 // deleted give 3167.
+//
+// Snapshots and forward-only recordsets: Updatable False; AddNew, Edit and
+// Delete give 3027; Index and Seek 3251. A forward-only one is not
+// Bookmarkable: Bookmark, AbsolutePosition, MovePrevious, Move backward and
+// MoveFirst after a move give 3219 (MoveLast walks forward to the last row).
 //
 // Bookmarks are BookmarkCodec's (Bookmark.h): a bookmark of another
 // recordset gives 3159. The row that AddNew or Edit makes, and what Update
@@ -30,7 +38,7 @@
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
 #include "engine/cursor/CopyBuffer.h"
-#include "engine/cursor/TableCursor.h"
+#include "engine/cursor/RecordsetCursor.h"
 #include "engine/session/RowWriter.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoInterfaces.h"
@@ -45,7 +53,11 @@ class RecordsetObject : public ComObject<dao::Recordset> {
  public:
   static constexpr const char* kSource = "DAO.Recordset";
 
+  // A table-type recordset on the table schema.
   RecordsetObject(DatabaseObject* database, TableSchema schema, bool readOnly);
+  // A snapshot (forward-only when the cursor is) named fields.name, whose
+  // fields are fields.fields; cursor has read its first row (First()).
+  RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor);
 
   const std::string& ItemName() const { return schema_.name; }
   const TableSchema& Schema() const { return schema_; }
@@ -140,9 +152,15 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   DatabaseFile& File() const;
   [[noreturn]] static void ThrowClosed();
   int FieldPosition(const VARIANT& item) const;
-  bool HasCurrent() const { return !bof_ && !eof_ && !deleted_ && cursor_->HasPosition(); }
+  bool HasCurrent() const { return !bof_ && !eof_ && !deleted_ && cursor_.HasPosition(); }
   void RequireCurrent() const;
   void RequireUpdatable() const;
+  // 3251 for a recordset that is not table-type.
+  void RequireTable() const;
+  // 3219 for a forward-only recordset.
+  void RequireScrollable() const;
+  // The fields' objects and their lookup by name.
+  void MakeFields();
   // Landed (or not) after a move toward the end or the start.
   void Landed(bool found, bool forward) {
     deleted_ = false;
@@ -167,8 +185,9 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   TableSchema schema_;
   WriteTarget target_{schema_};  // what Update and Delete write
   bool readOnly_;
+  SHORT type_;  // dbOpenTable, dbOpenSnapshot or dbOpenForwardOnly
   BookmarkCodec bookmarks_;
-  std::unique_ptr<TableCursor> cursor_;
+  RecordsetCursor cursor_;
   std::shared_ptr<FieldLookup> lookup_;
   Ref<RecordsetFieldsCollection> fields_;
   CopyBuffer buffer_{schema_};

@@ -1,0 +1,27 @@
+// Opens a snapshot or forward-only recordset over the rows of an SQLite
+// SELECT: the one way in for a table's name, SQL text and query
+// definitions alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/com/Ref.h"
+#include "engine/storage/FieldValue.h"
+
+namespace engine {
+
+class DatabaseObject;
+class RecordsetObject;
+
+// sqliteSelect: SQLite's SQL, written by the engine (names quoted), with
+// parameters ?1..?n bound from parameters. The recordset is called name,
+// reads its first row now and the others as it moves (SnapshotCursor.h);
+// its fields are ResultFields' (cursor/ResultFields.h). A statement that
+// SQLite refuses gives its DAO number (SqliteErrorNumber) with SQLite's
+// words; 3420 when the database is closed.
+Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
+                                  const std::vector<Value>& parameters, bool forwardOnly);
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+// SnapshotCursor: the rows of one SELECT as they were when it was opened,
+// read as the recordset moves and kept.
+//
+// Rows: numbered from 0 in the statement's order. The cursor steps the
+// statement only when a move needs a row it has not read yet, and copies each
+// row it reads into its store (Value, FieldValue.h); moves back, bookmarks
+// (a row's number) and positions go over the store. Count() is the number of
+// rows read so far; Last() reads to the end.
+//
+// Frozen: the cursor is one of its connection's readers (OpenRead). When the
+// connection asks it to give its read up (before this session writes, at a
+// commit, when the read grew old: DatabaseFile.h) it reads the rows left
+// into the store and resets the statement, so it goes on showing the rows
+// as they were at open: no later write, of this session or another, reaches
+// it. A cursor opened while its connection is inside a write transaction
+// reads all its rows at once: the session's next write would not ask it
+// first, and SQLite leaves it undefined whether a statement that is walking
+// sees rows its own connection writes meanwhile.
+//
+// Forward-only: the store keeps only the rows from the current one on (the
+// current row alone while the statement streams). Previous(), First() once
+// the first row is gone, and every bookmark or position give 3219; Last()
+// walks forward to the last row.
+//
+// Positions: before the first row, on a row, after the last. Moves give true
+// when they landed on a row; Next() from before the first row is First(),
+// Previous() from after the last is the last row read. A failure to read
+// throws DaoException and leaves the position as it was; a failure while
+// giving the read up (no call to report it to) is thrown by the next move
+// that needs a row it could not read.
+//
+// Values: Column(i) is a view into the store, valid until the next move.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/session/DatabaseFile.h"
+#include "engine/storage/Errors.h"
+#include "engine/storage/FieldValue.h"
+#include "engine/storage/Sqlite.h"
+
+namespace engine {
+
+class SnapshotCursor final : public OpenRead {
+ public:
+  // statement: prepared on file's connection (DatabaseFile::Prepare), not
+  // stepped yet; parameters are bound to ?1..?n and kept while it lives.
+  // Reads nothing yet: First() is the read at open.
+  SnapshotCursor(DatabaseFile& file, Statement statement, std::vector<Value> parameters, bool forwardOnly);
+  SnapshotCursor(const SnapshotCursor&) = delete;
+  SnapshotCursor& operator=(const SnapshotCursor&) = delete;
+  ~SnapshotCursor();
+
+  bool ForwardOnly() const { return forwardOnly_; }
+
+  bool First();
+  bool Last();
+  bool Next() { return place_ == Place::On ? LandOn(row_ + 1) : place_ == Place::Before ? First() : false; }
+  bool Previous();
+  bool HasPosition() const { return place_ == Place::On; }
+  ValueView Column(int column) const {
+    return ViewOf(store_[static_cast<std::size_t>((row_ - base_) * columns_ + column)]);
+  }
+
+  // The current row's number, which a bookmark keeps (3219 forward-only).
+  std::int64_t RowNumber() const;
+  // Moves to a row read before; false (and no position) when there is none.
+  bool GoTo(std::int64_t row);
+  std::int64_t Count() const { return read_; }
+  // The current row's number (3219 forward-only).
+  std::int64_t RowsBefore() const { return RowNumber(); }
+  // Moves to the row at a 0-based position, reading up to it.
+  bool GoToPosition(std::int64_t position);
+
+  // Releases the statement and the store and leaves the connection's
+  // readers: the cursor's last use of its file.
+  void Close();
+  // The connection gives up its read snapshot: the rows left are read first.
+  void ReleaseRead() override;
+
+ private:
+  enum class Place { Before, On, After };
+
+  // Lands on row (reading up to it), or after the last row when there is
+  // none; forward-only drops the rows before it.
+  bool LandOn(std::int64_t row);
+  // Reads until row is in the store; false when the statement ends first.
+  bool ReadUpTo(std::int64_t row);
+  // One step of the statement into the store.
+  void ReadOne();
+  // Steps the statement to its end into the store and resets it.
+  void ReadRest();
+  void AppendCurrentRow();
+  void DropRowsBefore(std::int64_t row);
+  [[noreturn]] static void ThrowForwardOnly(const char* what);
+
+  DatabaseFile& file_;
+  bool reading_ = true;  // listed among file_'s readers until Close
+  Statement statement_;
+  std::vector<Value> parameters_;  // bound without a copy: kept here
+  bool forwardOnly_;
+  int columns_;
+  bool started_ = false;  // the statement has stepped (holds a read)
+  bool done_ = false;     // every row is in the store (or failed_)
+  std::optional<DaoException> failed_;
+  std::vector<Value> store_;  // rows base_ .. read_-1, columns_ values each
+  std::int64_t base_ = 0;
+  std::int64_t read_ = 0;
+  Place place_ = Place::Before;
+  std::int64_t row_ = 0;
+};
+
+}  // namespace engine
