@@ -5,6 +5,7 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/RecordsetObject.h"
+#include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
 #include "engine/session/RowRules.h"
 #include "engine/session/UserSql.h"
@@ -87,12 +88,17 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
   return changed;
 }
 
-Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string&, const std::string& text, long, long,
-                                                      const std::vector<SqlArgument>&) {
-  File();
+Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, const std::string& text, long type,
+                                                      long options, const std::vector<SqlArgument>& arguments) {
+  DatabaseFile& file = File();
   UserSql statement(text);
-  if (!sql::ReturnsRecords(statement.Tree())) Throw(dao::errInvalidOperation, "not a query that gives rows");
-  Throw(dao::errNotSupported, "recordsets on SQL");
+  if (!sql::ReturnsRecords(statement.Tree())) Throw(kErrCannotOpenActionQuery, text);
+  // Until dynasets are offered, a query's recordset is a snapshot (read-only);
+  // a table-type recordset is a table's alone.
+  if (type == dao::dbOpenTable) Throw(dao::errInvalidArgument, "a table-type recordset opens a table, not a query");
+  const bool forwardOnly = type == dao::dbOpenForwardOnly || (options & dao::dbForwardOnly) != 0;
+  statement.Prepare(file);
+  return OpenSnapshot(this, name, statement.TakeBound(ToArguments(arguments)), forwardOnly);
 }
 
 SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {

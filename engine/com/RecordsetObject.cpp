@@ -332,6 +332,9 @@ HRESULT RecordsetObject::MoveFirst() {
 }
 HRESULT RecordsetObject::MoveLast() {
   return Member(*this, [&] {
+    // DAO: MoveLast, as MoveFirst and MovePrevious, is not for a
+    // forward-only recordset.
+    if (type_ == dao::dbOpenForwardOnly) Throw(dao::errInvalidOperation, "a forward-only recordset moves forward only");
     editMode_ = dao::dbEditNone;
     const bool wasEmpty = bof_ && eof_;
     const bool found = cursor_.Last();

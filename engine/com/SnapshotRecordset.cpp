@@ -10,10 +10,11 @@
 
 namespace engine {
 
-Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
-                                  const std::vector<Value>& parameters, bool forwardOnly) {
+namespace {
+
+Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement statement,
+                          std::vector<Value> parameters, bool forwardOnly) {
   DatabaseFile& file = database->File();
-  Statement statement = file.Prepare(sqliteSelect);
   if (!sqlite3_stmt_readonly(statement.get()))
     Throw(dao::errInvalidOperation, "a snapshot reads the rows of a SELECT, and this statement writes");
   TableSchema fields;
@@ -21,11 +22,23 @@ Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, st
   // Before the cursor reads: the definitions make the connection's readers
   // give their reads up.
   fields.fields = ResultFields(file, statement.get());
-  auto cursor = std::make_unique<SnapshotCursor>(file, std::move(statement), parameters, forwardOnly);
+  auto cursor = std::make_unique<SnapshotCursor>(file, std::move(statement), std::move(parameters), forwardOnly);
   const bool any = cursor->First();
   for (std::size_t i = 0; i < fields.fields.size(); ++i)
     TypeByValue(fields.fields[i], any ? cursor->Column(static_cast<int>(i)) : ValueView());
   return Make<RecordsetObject>(database, std::move(fields), std::move(cursor));
+}
+
+}  // namespace
+
+Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
+                                  const std::vector<Value>& parameters, bool forwardOnly) {
+  Statement statement = database->File().Prepare(sqliteSelect);
+  return Open(database, std::move(name), std::move(statement), parameters, forwardOnly);
+}
+
+Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared, bool forwardOnly) {
+  return Open(database, std::move(name), std::move(prepared), {}, forwardOnly);
 }
 
 }  // namespace engine

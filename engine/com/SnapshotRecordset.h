@@ -9,6 +9,7 @@
 
 #include "engine/com/Ref.h"
 #include "engine/storage/FieldValue.h"
+#include "engine/storage/Sqlite.h"
 
 namespace engine {
 
@@ -23,5 +24,8 @@ class RecordsetObject;
 // words; 3420 when the database is closed.
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
                                   const std::vector<Value>& parameters, bool forwardOnly);
+// The same over a statement already prepared on the database's connection
+// and bound (the caller's SQL, session/UserSql.h).
+Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared, bool forwardOnly);
 
 }  // namespace engine

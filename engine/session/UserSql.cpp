@@ -90,4 +90,10 @@ Statement& UserSql::Bind(const Arguments& arguments) {
   return statement_;
 }
 
+Statement UserSql::TakeBound(const Arguments& arguments) {
+  Bind(arguments);
+  preparedOn_ = nullptr;
+  return std::move(statement_);
+}
+
 }  // namespace engine

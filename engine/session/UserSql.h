@@ -55,6 +55,9 @@ class UserSql {
   // The prepared statement, reset, with every parameter bound from
   // arguments; 3061 when one has none.
   Statement& Bind(const Arguments& arguments);
+  // Bind, handing the statement over (a recordset keeps it while it reads);
+  // the next Prepare prepares it again from the written SQL.
+  Statement TakeBound(const Arguments& arguments);
 
  private:
   sql::Statement tree_;

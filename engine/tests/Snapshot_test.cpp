@@ -239,15 +239,15 @@ TEST_F(SnapshotTest, ForwardOnlyRefusesToGoBack) {
         {"Bookmark", rs->get_Bookmark(&bookmark)},
         {"AbsolutePosition", rs->get_AbsolutePosition(&position)},
         {"setting AbsolutePosition", rs->put_AbsolutePosition(0)},
+        {"MoveLast", rs->MoveLast()},
     };
     for (const auto& c : refused) EXPECT_EQ(Dao(c.hr), dao::errInvalidOperation) << c.what << " " << type;
     EXPECT_EQ(bookmark, nullptr);
     EXPECT_EQ(Collect(rs.get(), "TextField"), "r3");
     ASSERT_EQ(rs->MoveNext(), S_OK);
     EXPECT_EQ(Collect(rs.get(), "TextField"), "r4");
-    ASSERT_EQ(rs->MoveLast(), S_OK);
+    ASSERT_EQ(rs->MoveNext(), S_OK);
     EXPECT_EQ(Collect(rs.get(), "TextField"), "r5");
-    EXPECT_EQ(RecordCount(rs.get()), 5);
     ASSERT_EQ(rs->MoveNext(), S_OK);
     EXPECT_TRUE(Eof(rs.get()));
   }
