@@ -21,6 +21,7 @@ SnapshotCursor::SnapshotCursor(DatabaseFile& file, Statement statement, std::vec
 SnapshotCursor::~SnapshotCursor() { Close(); }
 
 void SnapshotCursor::Close() {
+  inStatement_ = false;
   statement_ = Statement();
   store_ = std::vector<Value>();
   base_ = read_ = 0;
@@ -40,13 +41,8 @@ bool SnapshotCursor::First() {
 }
 
 bool SnapshotCursor::Last() {
-  if (forwardOnly_) {
-    // Forward, with no more than the row in hand (Next keeps the last).
-    while (Next()) {
-    }
-  } else {
-    ReadUpTo(std::numeric_limits<std::int64_t>::max());
-  }
+  if (forwardOnly_) ThrowForwardOnly("MoveLast");
+  ReadUpTo(std::numeric_limits<std::int64_t>::max());
   if (read_ == 0) {
     place_ = Place::After;
     return false;
@@ -102,10 +98,18 @@ bool SnapshotCursor::GoToPosition(std::int64_t position) {
 }
 
 bool SnapshotCursor::LandOn(std::int64_t row) {
+  if (forwardOnly_ && row == read_ && !done_) {
+    bool landed = false;
+    if (StepInPlace(&landed)) {
+      place_ = landed ? Place::On : Place::After;
+      if (landed) row_ = row;
+      return landed;
+    }
+  }
+  KeepRowInStatement();
   if (!ReadUpTo(row)) {
     place_ = Place::After;
-    // Last() may still land on the last row.
-    if (forwardOnly_ && read_ > 0) DropRowsBefore(read_ - 1);
+    if (forwardOnly_) DropRowsBefore(read_);
     return false;
   }
   place_ = Place::On;
@@ -129,13 +133,57 @@ bool SnapshotCursor::ReadUpTo(std::int64_t row) {
         ReadRest();
         continue;
       }
-    } else if (!file_.ReadStillFresh()) {
-      // The read was given up: the rows left are in the store now.
-      continue;
+    } else {
+      // The connection's other readers give their reads up when they grew
+      // old; this one keeps its (ReadGrewOld).
+      file_.ReadStillFresh();
     }
     ReadOne();
   }
   return true;
+}
+
+bool SnapshotCursor::StepInPlace(bool* landed) {
+  if (!started_) {
+    // Inside a write transaction every row is read at open (ReadUpTo).
+    if (!sqlite3_get_autocommit(sqlite3_db_handle(statement_.get()))) return false;
+    file_.BeginRead();
+    started_ = true;
+  } else {
+    file_.ReadStillFresh();
+  }
+  // The rows before are gone for a forward-only cursor.
+  inStatement_ = false;
+  store_.clear();
+  base_ = read_;
+  bool row = false;
+  try {
+    row = statement_.Step();
+  } catch (const DaoException& failure) {
+    failed_ = failure;
+  } catch (const std::bad_alloc&) {
+    failed_ = DaoException(dao::errInvalidOperation, "out of memory while reading the recordset's rows");
+  }
+  if (failed_ || !row) {
+    done_ = true;
+    statement_.Reset();
+    // The row that was current went with the statement's step.
+    place_ = Place::After;
+    if (failed_) throw *failed_;
+    *landed = false;
+    return true;
+  }
+  ++read_;
+  inStatement_ = true;
+  *landed = true;
+  return true;
+}
+
+void SnapshotCursor::KeepRowInStatement() {
+  if (!inStatement_) return;
+  inStatement_ = false;
+  --read_;
+  AppendCurrentRow();
 }
 
 void SnapshotCursor::ReadOne() {
@@ -167,6 +215,7 @@ void SnapshotCursor::ReadRest() {
 
 void SnapshotCursor::ReleaseRead() {
   if (!started_ || done_) return;
+  KeepRowInStatement();
   try {
     ReadRest();
   } catch (...) {

@@ -9,18 +9,19 @@
 //
 // Frozen: the cursor is one of its connection's readers (OpenRead). When the
 // connection asks it to give its read up (before this session writes, at a
-// commit, when the read grew old: DatabaseFile.h) it reads the rows left
-// into the store and resets the statement, so it goes on showing the rows
-// as they were at open: no later write, of this session or another, reaches
-// it. A cursor opened while its connection is inside a write transaction
+// commit: DatabaseFile.h) it reads the rows left into the store and resets
+// the statement, so it goes on showing the rows as they were at open: no
+// later write, of this session or another, reaches it. A read that only grew
+// old is kept (it shows those rows already); while it is held, SQLite cannot
+// checkpoint the write-ahead log past it. A cursor opened while its connection is inside a write transaction
 // reads all its rows at once: the session's next write would not ask it
 // first, and SQLite leaves it undefined whether a statement that is walking
 // sees rows its own connection writes meanwhile.
 //
-// Forward-only: the store keeps only the rows from the current one on (the
-// current row alone while the statement streams). Previous(), First() once
-// the first row is gone, and every bookmark or position give 3219; Last()
-// walks forward to the last row.
+// Forward-only: the store keeps only the rows from the current one on; while
+// the statement streams, the current row is read from the statement itself
+// and nothing is copied. Previous(), First() once
+// the first row is gone, and every bookmark or position give 3219, as does Last().
 //
 // Positions: before the first row, on a row, after the last. Moves give true
 // when they landed on a row; Next() from before the first row is First(),
@@ -61,6 +62,7 @@ class SnapshotCursor final : public OpenRead {
   bool Previous();
   bool HasPosition() const { return place_ == Place::On; }
   ValueView Column(int column) const {
+    if (inStatement_) return ViewOfColumn(statement_.get(), column);
     return ViewOf(store_[static_cast<std::size_t>((row_ - base_) * columns_ + column)]);
   }
 
@@ -79,6 +81,9 @@ class SnapshotCursor final : public OpenRead {
   void Close();
   // The connection gives up its read snapshot: the rows left are read first.
   void ReleaseRead() override;
+  // A read that grew old is kept: the rows are the ones at open either way,
+  // and a walk keeps streaming instead of reading every row into the store.
+  void ReadGrewOld() override {}
 
  private:
   enum class Place { Before, On, After };
@@ -93,6 +98,13 @@ class SnapshotCursor final : public OpenRead {
   // Steps the statement to its end into the store and resets it.
   void ReadRest();
   void AppendCurrentRow();
+  // Forward-only while streaming: steps to the next row and leaves it in
+  // the statement (no copy); false when it cannot (the caller reads into
+  // the store instead) or there is no row left (done_).
+  bool StepInPlace(bool* landed);
+  // The row left in the statement goes into the store (before the
+  // statement steps on or is reset).
+  void KeepRowInStatement();
   void DropRowsBefore(std::int64_t row);
   [[noreturn]] static void ThrowForwardOnly(const char* what);
 
@@ -110,6 +122,7 @@ class SnapshotCursor final : public OpenRead {
   std::int64_t read_ = 0;
   Place place_ = Place::Before;
   std::int64_t row_ = 0;
+  bool inStatement_ = false;  // the current row is the statement's, not copied
 };
 
 }  // namespace engine

@@ -445,12 +445,17 @@ void DatabaseFile::BeginRead() {
 bool DatabaseFile::CheckReadAge() {
   movesBeforeClock_ = kMovesPerClockCheck;
   if (!reading_ || writing_ || SteadyClock::now() < readDue_) return true;
-  ReleaseReads();
+  ReleaseOldReads();
   return false;
 }
 
 void DatabaseFile::ReleaseReads() {
   for (OpenRead* reader : readers_) reader->ReleaseRead();
+  reading_ = false;
+}
+
+void DatabaseFile::ReleaseOldReads() {
+  for (OpenRead* reader : readers_) reader->ReadGrewOld();
   reading_ = false;
 }
 
@@ -486,7 +491,7 @@ std::optional<SteadyClock::time_point> DatabaseFile::RunDue(SteadyClock::time_po
   }
   if (reading_ && !writing_) {
     if (now >= readDue_) {
-      ReleaseReads();
+      ReleaseOldReads();
     } else {
       next = next ? std::min(*next, readDue_) : readDue_;
     }

@@ -78,6 +78,10 @@ class OpenRead {
  public:
   // Resets the statement; the cursor re-positions by its key when it moves.
   virtual void ReleaseRead() = 0;
+  // The connection's read grew old (SharedAsyncDelay), so that its session
+  // may see other sessions' commits: a cursor that must go on seeing the
+  // rows of its start (a snapshot) keeps its read.
+  virtual void ReadGrewOld() { ReleaseRead(); }
 
  protected:
   OpenRead() = default;
@@ -184,6 +188,7 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   // The transaction is gone (rolled back by SQLite or here).
   void TransactionEnded();
   void ReleaseReads();
+  void ReleaseOldReads();
   bool CheckReadAge();
   int ReadCookie();
   // Sees other connections' schema changes.

@@ -6,6 +6,9 @@
 // the ratio engine/C API:
 //   update  Execute "UPDATE Table1 SET TextField = TextField & 'x'" over
 //           every row, against one UPDATE ... || 'x' in a transaction.
+//   walk    a forward-only recordset on "SELECT IntField, TextField FROM
+//           Table1 WHERE IntField > 10" walked to its end, IntField read on
+//           each row, against the same SELECT stepped, column 0 read.
 // The table is the speed test's (a counter and a 30-character text) with
 // `rows` rows, filled before the clock starts.
 #include <sqlite3.h>
@@ -43,7 +46,10 @@ double Median(std::vector<double> values) {
 
 struct Stages {
   double update = 0;
+  double walk = 0;
 };
+
+constexpr const char* kWalkSql = "SELECT IntField, TextField FROM Table1 WHERE IntField > 10";
 
 class Folder {
  public:
@@ -90,6 +96,26 @@ Stages RunEngine(std::int64_t rows) {
   LONG affected = 0;
   Check(db->get_RecordsAffected(&affected), "RecordsAffected");
   if (affected != rows) throw std::runtime_error("the UPDATE changed " + std::to_string(affected) + " rows");
+
+  start = Clock::now();
+  {
+    ComPtr<dao::Recordset> rs;
+    Check(db->OpenRecordset(OwnedBstr(kWalkSql).get(), OwnedVariant::I2(dao::dbOpenForwardOnly).get(),
+                            OwnedVariant::Omitted().get(), rs.Out()),
+          "OpenRecordset");
+    const OwnedVariant field = OwnedVariant::I2(0);
+    std::int64_t sum = 0;
+    VARIANT_BOOL eof = VARIANT_FALSE;
+    for (Check(rs->get_EOF(&eof), "EOF"); !eof; Check(rs->get_EOF(&eof), "EOF")) {
+      VARIANT value;
+      Check(rs->get_Collect(field.get(), &value), "Collect");
+      sum += value.lVal;
+      Check(rs->MoveNext(), "MoveNext");
+    }
+    Check(rs->Close(), "Close");
+    if (sum <= 0) throw std::runtime_error("the walk read nothing");
+  }
+  stages.walk = Since(start);
   Check(db->Close(), "Database.Close");
   return stages;
 }
@@ -142,6 +168,16 @@ Stages RunCApi(std::int64_t rows) {
   db.Exec("BEGIN; UPDATE Table1 SET TextField = TextField || 'x'; COMMIT");
   stages.update = Since(start);
   if (sqlite3_changes64(db.get()) != rows) throw std::runtime_error("the C API's UPDATE changed too few rows");
+
+  start = Clock::now();
+  sqlite3_stmt* select = db.Prepare(kWalkSql);
+  std::int64_t sum = 0;
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) sum += sqlite3_column_int(select, 0);
+  if (rc != SQLITE_DONE) db.Fail();
+  sqlite3_finalize(select);
+  if (sum <= 0) throw std::runtime_error("the walk read nothing");
+  stages.walk = Since(start);
   return stages;
 }
 
@@ -173,13 +209,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    std::vector<double> engineUpdate, capiUpdate;
+    std::vector<double> engineUpdate, capiUpdate, engineWalk, capiWalk;
     for (int run = 0; run < repeat; ++run) {
-      engineUpdate.push_back(RunEngine(rows).update);
-      capiUpdate.push_back(RunCApi(rows).update);
+      const Stages engine = RunEngine(rows);
+      const Stages capi = RunCApi(rows);
+      engineUpdate.push_back(engine.update);
+      capiUpdate.push_back(capi.update);
+      engineWalk.push_back(engine.walk);
+      capiWalk.push_back(capi.walk);
     }
     std::printf("%lld rows, median of %d runs\n", static_cast<long long>(rows), repeat);
     Print("update", engineUpdate, capiUpdate, rows);
+    Print("walk", engineWalk, capiWalk, rows);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sql_exec_bench: %s\n", e.what());
