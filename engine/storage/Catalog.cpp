@@ -219,6 +219,7 @@ void Catalog::ClearName(std::string_view name) {
 void Catalog::CreateTable(const TableSchema& table) {
   BeforeChange();
   CheckRowsAddressable(table);
+  if (LoadQuery(table.name)) throw DaoException(dao::errObjectExists, "a query has that name", table.name);
   ClearName(table.name);
   Exec(db_, CreateTableSql(table));
   for (std::size_t i = 0; i < table.fields.size(); ++i) InsertFieldRow(table.name, table.fields[i], static_cast<int>(i));

@@ -13,6 +13,7 @@ namespace engine {
 
 // DAO numbers that platform/dao does not name.
 inline constexpr unsigned kErrDiskFull = 3026;
+inline constexpr unsigned kErrParameterType = 3060;
 inline constexpr unsigned kErrInvalidName = 3125;
 inline constexpr unsigned kErrFieldNotUpdatable = 3164;
 inline constexpr unsigned kErrRecordLocked = 3260;
