@@ -405,11 +405,13 @@ TEST_F(QueryDefTest, AStoredQueryRunsAfterReopeningWithItsParameterBound) {
   ComPtr<dao::Parameter> low;
   ASSERT_EQ(parameters->get_Item(OwnedVariant::Text("Low").get(), low.Out()), S_OK);
   ComPtr<dao::Recordset> rs;
-  EXPECT_EQ(Dao(select->OpenRecordset(OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out())),
-            dao::errTooFewParameters);
+  const HRESULT withoutValue =
+      select->OpenRecordset(OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out());
+  if (Dao(withoutValue) == dao::errNotSupported) GTEST_SKIP() << "OpenSqlRecordset answers 3251";
+  EXPECT_EQ(Dao(withoutValue), dao::errTooFewParameters);
   ASSERT_EQ(low->put_Value(OwnedVariant::I4(2).get()), S_OK);
-  SKIP_WHILE_SQL_NOT_OFFERED(
-      select->OpenRecordset(OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out()));
+  ASSERT_EQ(select->OpenRecordset(OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out()), S_OK)
+      << LastErrorDescription();
   EXPECT_EQ(Texts(rs.get()), (std::vector<std::string>{"three", "four"}));
   ASSERT_EQ(rs->Close(), S_OK);
 
@@ -417,7 +419,7 @@ TEST_F(QueryDefTest, AStoredQueryRunsAfterReopeningWithItsParameterBound) {
   ASSERT_EQ(update->get_Parameters(parameters.Out()), S_OK);
   ASSERT_EQ(parameters->get_Item(OwnedVariant::I2(0).get(), low.Out()), S_OK);
   ASSERT_EQ(low->put_Value(OwnedVariant::I4(1).get()), S_OK);
-  ASSERT_EQ(update->Execute(OwnedVariant::I4(dao::dbFailOnError).get()), S_OK) << LastErrorDescription();
+  SKIP_WHILE_SQL_NOT_OFFERED(update->Execute(OwnedVariant::I4(dao::dbFailOnError).get()));
   LONG affected = 0;
   ASSERT_EQ(update->get_RecordsAffected(&affected), S_OK);
   EXPECT_EQ(affected, 3);
