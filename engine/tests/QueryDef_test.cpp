@@ -107,6 +107,13 @@ TEST_F(QueryDefTest, ANamedQueryIsStoredAtOnceAndSurvivesReopening) {
   LONG maxRecords = 0;
   ASSERT_EQ(query->get_MaxRecords(&maxRecords), S_OK);
   EXPECT_EQ(maxRecords, 25);
+  ComPtr<dao::Properties> properties;
+  ASSERT_EQ(query->get_Properties(properties.Out()), S_OK);
+  ComPtr<dao::Property> property;
+  ASSERT_EQ(properties->get_Item(OwnedVariant::Text("SQL").get(), property.Out()), S_OK);
+  OwnedVariant value;
+  ASSERT_EQ(property->get_Value(value.Out()), S_OK);
+  EXPECT_EQ(AsText(value.get()), sql);
   SHORT type = -1;
   SKIP_WHILE_SQL_NOT_OFFERED(query->get_Type(&type));
   EXPECT_EQ(type, dao::dbQSelect);
@@ -287,6 +294,13 @@ TEST_F(QueryDefTest, HostileNamesAreStoredAndReadBackAsTheyAre) {
   ASSERT_TRUE(TableDefOf(db.get(), "Table1"));
   ASSERT_EQ(queries->Delete(OwnedBstr(names[0]).get()), S_OK);
   ASSERT_TRUE(TableDefOf(db.get(), "Table1"));
+  // Names DAO does not take at all.
+  for (const std::string& refused : {std::string("line\nbreak"), std::string(65, 'q')}) {
+    ComPtr<dao::QueryDef> query;
+    EXPECT_EQ(Dao(Create(db.get(), refused.c_str(), "SELECT 1", query)), 3125u);
+  }
+  ASSERT_EQ(queries->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
 }
 
 // A file made before MSysDaoQueries has none; its first stored query makes
