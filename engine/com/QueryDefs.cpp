@@ -22,8 +22,12 @@ void ReadMembers(DatabaseObject* db, std::vector<Ref<QueryDefObject>>& members) 
   std::vector<Ref<QueryDefObject>> read;
   for (const auto& name : names) {
     Ref<QueryDefObject> kept;
-    for (auto& member : members)
-      if (member && member->ItemName() == name) kept = std::move(member);
+    for (auto& member : members) {
+      if (member && member->ItemName() == name) {
+        kept = std::move(member);
+        break;
+      }
+    }
     if (!kept) {
       const auto query = catalog.LoadQuery(name);
       if (!query) continue;
