@@ -2,6 +2,7 @@
 # compiles the engine: engine/CMakeLists.txt and the fuzzers' project.
 set(ENGINE_SOURCES
   storage/Catalog.cpp
+  storage/CatalogQueries.cpp
   storage/Collation.cpp
   storage/Companions.cpp
   storage/DatabaseFormat.cpp
@@ -53,7 +54,11 @@ set(ENGINE_SOURCES
   com/FieldObject.cpp
   com/IndexObject.cpp
   com/LiveObjects.cpp
+  com/ParameterObject.cpp
+  com/ParameterValues.cpp
   com/PropertyObjects.cpp
+  com/QueryDefObject.cpp
+  com/QueryDefs.cpp
   com/RecordsetFieldObject.cpp
   com/RecordsetObject.cpp
   com/Server.cpp

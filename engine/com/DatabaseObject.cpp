@@ -10,6 +10,7 @@
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
+#include "engine/com/QueryDefs.h"
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/TableDefObject.h"
@@ -244,7 +245,9 @@ HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
     *pptdfs = collection.Detach();
   });
 }
-HRESULT DatabaseObject::get_QueryDefs(dao::QueryDefs** ppqdfs) { return NotSupported(kSource, ppqdfs); }
+HRESULT DatabaseObject::get_QueryDefs(dao::QueryDefs** ppqdfs) {
+  return Get(*this, ppqdfs, [&] { return NewQueryDefs(this); });
+}
 HRESULT DatabaseObject::get_Relations(dao::Relations** pprls) { return NotSupported(kSource, pprls); }
 HRESULT DatabaseObject::get_Recordsets(dao::Recordsets** pprsts) {
   return Get(*this, pprsts, [&](auto*) {
@@ -300,7 +303,11 @@ HRESULT DatabaseObject::Rollback() {
   });
 }
 HRESULT DatabaseObject::get_DesignMasterID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
-HRESULT DatabaseObject::CreateQueryDef(VARIANT, VARIANT, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
+HRESULT DatabaseObject::CreateQueryDef(VARIANT Name, VARIANT SQLText, dao::QueryDef** ppqdf) {
+  return Get(*this, ppqdf, [&] {
+    return engine::CreateQueryDef(this, OptionalText(Name).value_or(""), OptionalText(SQLText).value_or("")).Detach();
+  });
+}
 HRESULT DatabaseObject::put_DesignMasterID(BSTR) { return NotSupported(kSource); }
 HRESULT DatabaseObject::CreateDynaset(BSTR Name, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) {
@@ -312,13 +319,17 @@ HRESULT DatabaseObject::CreateSnapshot(BSTR Source, VARIANT Options, dao::Record
     *pprst = OpenNamedRecordset(Text(Source), ShortVariant(dao::dbOpenSnapshot), Options).Detach();
   });
 }
-HRESULT DatabaseObject::DeleteQueryDef(BSTR) { return NotSupported(kSource); }
+HRESULT DatabaseObject::DeleteQueryDef(BSTR Name) {
+  return Member(*this, [&] { engine::DeleteQueryDef(this, Text(Name)); });
+}
 HRESULT DatabaseObject::ExecuteSQL(BSTR SQL, LONG* pl) {
   return Get(*this, pl, [&] { return static_cast<LONG>(ExecuteSql(Text(SQL), 0, {})); });
 }
 HRESULT DatabaseObject::ListFields(BSTR, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::ListTables(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
-HRESULT DatabaseObject::OpenQueryDef(BSTR, dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
+HRESULT DatabaseObject::OpenQueryDef(BSTR Name, dao::QueryDef** ppqdf) {
+  return Get(*this, ppqdf, [&] { return engine::OpenQueryDef(this, Text(Name)).Detach(); });
+}
 HRESULT DatabaseObject::OpenTable(BSTR Name, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) {
     *pprst = OpenTableRecordset(Text(Name), ShortVariant(dao::dbOpenTable), Options).Detach();

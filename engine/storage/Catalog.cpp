@@ -198,7 +198,7 @@ void Catalog::ClearName(std::string_view name) {
   Statement owner(db_, "SELECT TableName, Name FROM MSysDaoIndexes WHERE SqlName=?1");
   owner.Bind(1, sqlName);
   if (type != "index" || !owner.Step())
-    Throw(dao::errObjectExists, std::string(name) + ": the file holds a " + type + " of that name");
+    throw DaoException(dao::errObjectExists, "the file holds a " + type + " of that name", std::string(name));
   // An index of the engine named after its table, as files made before
   // named them: made again under a name of the engine's.
   const std::string table(owner.TextAt(0));
@@ -219,6 +219,7 @@ void Catalog::ClearName(std::string_view name) {
 void Catalog::CreateTable(const TableSchema& table) {
   BeforeChange();
   CheckRowsAddressable(table);
+  if (LoadQuery(table.name)) throw DaoException(dao::errObjectExists, "a query has that name", table.name);
   ClearName(table.name);
   Exec(db_, CreateTableSql(table));
   for (std::size_t i = 0; i < table.fields.size(); ++i) InsertFieldRow(table.name, table.fields[i], static_cast<int>(i));

@@ -8,12 +8,19 @@
 //                       Required, and the SQL index that serves it (SqlName)
 //   MSysDaoIndexFields  the fields of each index, in order, with direction
 //   MSysDaoProperties   database properties (locale, version)
+//   MSysDaoQueries      stored queries (QueryDefs): name, SQL text, dates and
+//                       the few properties DAO keeps with a query
 // A table without rows in MSysDaoFields (made by other SQL tools) is read
 // from SQLite's own description of its columns. A file made by another
 // program has none of these tables: they are made by the first change of a
 // definition (every function that writes makes them first), so a file that
 // is only read, or whose rows alone change, keeps its definitions as they
 // were.
+//
+// Tables and queries share one namespace, as in DAO: a query cannot take a
+// name that a table (or any other object of the file) holds, nor a table a
+// query's (3012). Files made before MSysDaoQueries get it with their first
+// stored query; until then they have no queries.
 //
 // SQLite keeps tables and indexes in one namespace; DAO keeps an index's name
 // within its table. The SQL index therefore takes a name of the engine's,
@@ -40,6 +47,18 @@ namespace engine {
 // SQLite keeps as the table's SQL, fields appended later added at its end).
 std::string CreateTableSql(const TableSchema& table);
 
+// A stored query as MSysDaoQueries keeps it.
+struct StoredQuery {
+  std::string name;
+  std::string sql;
+  std::string connect;
+  bool returnsRecords = true;
+  std::int32_t odbcTimeout = 60;
+  std::int32_t maxRecords = 0;
+  double dateCreated = 0;  // days since 1899-12-30
+  double lastUpdated = 0;
+};
+
 class Catalog {
  public:
   static constexpr const char* kPrefix = "MSysDao";
@@ -63,6 +82,18 @@ class Catalog {
   void AddIndex(std::string_view table, const IndexDef& index);
   void DropIndex(std::string_view table, std::string_view index);
 
+  // Stored queries, in the order they were made.
+  std::vector<std::string> QueryNames() const;
+  std::optional<StoredQuery> LoadQuery(std::string_view name) const;
+  // Inserts the query, or updates the one of its name (whose name keeps its
+  // case); 3012 when a table or another object of the file has the name.
+  void SaveQuery(const StoredQuery& query);
+  // 3265 when there is no query from; 3012 when to is taken by a table, an
+  // object of the file or another query.
+  void RenameQuery(std::string_view from, std::string_view to);
+  // False when there was no such query.
+  bool DropQuery(std::string_view name);
+
   std::optional<std::string> Property(std::string_view name) const;
   void SetProperty(std::string_view name, std::string_view value);
 
@@ -72,6 +103,10 @@ class Catalog {
   void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
   std::vector<IndexDef> LoadIndexes(std::string_view table) const;
   bool NameTaken(std::string_view name) const;
+  bool QueriesExist() const;
+  // 3012 when a table or another object of the file holds name (a query's
+  // name must be free of them).
+  void CheckQueryNameFree(std::string_view name) const;
   std::string NewIndexSqlName(std::string_view table, std::string_view index) const;
   // The SQL index that serves table's index, as MSysDaoIndexes keeps it.
   std::optional<std::string> IndexSqlName(std::string_view table, std::string_view index) const;

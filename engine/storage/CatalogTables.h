@@ -10,7 +10,16 @@
 
 namespace engine {
 
-inline constexpr std::array<std::string_view, 4> kCatalogTables{
+// Stored queries (QueryDefs): one row each, names in the tables' namespace
+// (Catalog checks that no table and no query share one). Dates are the
+// engine's (days since 1899-12-30, local time).
+inline constexpr std::string_view kQueriesTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoQueries(Name TEXT PRIMARY KEY COLLATE NOCASE, SQL TEXT NOT NULL, "
+    "Connect TEXT NOT NULL DEFAULT '', ReturnsRecords INTEGER NOT NULL DEFAULT 1, "
+    "ODBCTimeout INTEGER NOT NULL DEFAULT 60, MaxRecords INTEGER NOT NULL DEFAULT 0, DateCreated REAL NOT NULL, "
+    "LastUpdated REAL NOT NULL)";
+
+inline constexpr std::array<std::string_view, 5> kCatalogTables{
     "CREATE TABLE IF NOT EXISTS MSysDaoFields(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
     "Position INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, "
     "Required INTEGER NOT NULL, AllowZeroLength INTEGER NOT NULL, DefaultValue TEXT NOT NULL, "
@@ -21,6 +30,7 @@ inline constexpr std::array<std::string_view, 4> kCatalogTables{
     "CREATE TABLE IF NOT EXISTS MSysDaoIndexFields(TableName TEXT NOT NULL COLLATE NOCASE, IndexName TEXT NOT "
     "NULL COLLATE NOCASE, Position INTEGER NOT NULL, FieldName TEXT NOT NULL, Descending INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS MSysDaoProperties(Name TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)",
+    kQueriesTable,
 };
 
 struct CatalogProperty {

@@ -31,6 +31,7 @@ const char* BaseText(unsigned number) {
                       "may be corrupt.";
     case 3051: return "Couldn't open file.";
     case 3058: return "Index or primary key can't contain a Null value.";
+    case 3060: return "Wrong data type for parameter.";
     case 3075: return "Syntax error in query expression.";
     case 3078: return "The database engine cannot find the input table or query.";
     case 3085: return "Undefined function in expression.";
@@ -122,7 +123,11 @@ std::string DescribeError(unsigned number, const std::string& detail, const std:
     text += Shown(subject);
     text += "' ";
   }
-  text += BaseText(number);
+  if (number == dao::errObjectExists && !subject.empty()) {
+    text += "Object '" + Shown(subject) + "' already exists.";
+  } else {
+    text += BaseText(number);
+  }
   if (!detail.empty()) {
     text += " (";
     text += Shown(detail);

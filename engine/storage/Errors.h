@@ -13,6 +13,7 @@ namespace engine {
 
 // DAO numbers that platform/dao does not name.
 inline constexpr unsigned kErrDiskFull = 3026;
+inline constexpr unsigned kErrParameterType = 3060;
 inline constexpr unsigned kErrInvalidName = 3125;
 inline constexpr unsigned kErrFieldNotUpdatable = 3164;
 inline constexpr unsigned kErrRecordLocked = 3260;
@@ -22,8 +23,9 @@ inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;
 
 class DaoException : public std::exception {
  public:
-  // subject: the name an error is about, where DAO's text begins with it
-  // (3125); detail: what else the description says (a file, a reason).
+  // subject: the name an error is about, where DAO's text names it (3125
+  // begins with it; 3012 says "Object '<name>' already exists."); detail:
+  // what else the description says (a file, a reason).
   DaoException(unsigned number, std::string detail, std::string subject = {})
       : number_(number), detail_(std::move(detail)), subject_(std::move(subject)) {}
   unsigned Number() const { return number_; }

@@ -153,13 +153,11 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
     HRESULT hr;
     unsigned expected;
   };
-  ComPtr<dao::QueryDefs> queries;
   ComPtr<dao::Relations> relations;
   ComPtr<dao::Recordset> dynaset;
   ComPtr<dao::TableDef> tdf;
   const Case cases[] = {
       {"Relations are not offered yet", db->get_Relations(relations.Out()), dao::errNotSupported},
-      {"QueryDefs are not offered yet", db->get_QueryDefs(queries.Out()), dao::errNotSupported},
       {"FindFirst belongs to other recordsets", rs->FindFirst(OwnedBstr("x").get()), dao::errNotSupported},
       {"a dynaset is not offered yet",
        db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(), omitted_.get(),

@@ -76,7 +76,9 @@ TEST_F(MembersTest, ANullOutPointerIsEPointerAndNothingElseHappens) {
       {"Database.CreateTableDef",
        db->CreateTableDef(omitted_.get(), omitted_.get(), omitted_.get(), omitted_.get(), nullptr)},
       {"Database.ExecuteSQL, not offered", db->ExecuteSQL(OwnedBstr("x").get(), nullptr)},
-      {"Database.QueryDefs, not offered", db->get_QueryDefs(nullptr)},
+      {"Database.QueryDefs", db->get_QueryDefs(nullptr)},
+      {"Database.CreateQueryDef", db->CreateQueryDef(OwnedVariant::Text("Q").get(), omitted_.get(), nullptr)},
+      {"Database.Relations, not offered", db->get_Relations(nullptr)},
       {"TableDef.Name", tdf->get_Name(nullptr)},
       {"TableDef.RecordCount", tdf->get_RecordCount(nullptr)},
       {"TableDef.DateCreated, not offered", tdf->get_DateCreated(nullptr)},
@@ -124,6 +126,10 @@ TEST_F(MembersTest, ANullOutPointerIsEPointerAndNothingElseHappens) {
   ASSERT_EQ(workspace->get_Databases(databases.Out()), S_OK);
   ASSERT_EQ(databases->get_Count(&count), S_OK);
   EXPECT_EQ(count, 1);
+  ComPtr<dao::QueryDefs> queries;
+  ASSERT_EQ(db->get_QueryDefs(queries.Out()), S_OK);
+  ASSERT_EQ(queries->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0) << "CreateQueryDef stored nothing";
 }
 
 TEST_F(MembersTest, AClosedObjectAndWhatBelongsToItAnswer3420WithEmptyOutValues) {

@@ -9,6 +9,10 @@
 //   walk    a forward-only recordset on "SELECT IntField, TextField FROM
 //           Table1 WHERE IntField > 10" walked to its end, IntField read on
 //           each row, against the same SELECT stepped, column 0 read.
+//   query   a query definition "PARAMETERS lo Long, hi Long; SELECT ...
+//           WHERE IntField BETWEEN lo AND hi" run 1,000 times with new
+//           values (1,000 rows each, walked forward-only, IntField read),
+//           against one prepared statement bound and stepped 1,000 times.
 // The table is the speed test's (a counter and a 30-character text) with
 // `rows` rows, filled before the clock starts.
 #include <sqlite3.h>
@@ -47,7 +51,34 @@ double Median(std::vector<double> values) {
 struct Stages {
   double update = 0;
   double walk = 0;
+  double query = 0;
 };
+
+constexpr int kQueryRuns = 1000;
+constexpr std::int64_t kQueryRows = 1000;
+constexpr const char* kQuerySql =
+    "PARAMETERS lo Long, hi Long; SELECT IntField, TextField FROM Table1 WHERE IntField BETWEEN lo AND hi";
+constexpr const char* kQueryCSql = "SELECT IntField, TextField FROM Table1 WHERE IntField BETWEEN ?1 AND ?2";
+
+// The first row of run i: runs spread over the table.
+std::int64_t QueryStart(int run, std::int64_t rows) {
+  const std::int64_t span = std::max<std::int64_t>(1, rows - kQueryRows);
+  return 1 + (static_cast<std::int64_t>(run) * 7919) % span;
+}
+
+// Walks a forward-only recordset to its end; the sum of column 0.
+std::int64_t SumFirstField(dao::Recordset* rs) {
+  const OwnedVariant field = OwnedVariant::I2(0);
+  std::int64_t sum = 0;
+  VARIANT_BOOL eof = VARIANT_FALSE;
+  for (Check(rs->get_EOF(&eof), "EOF"); !eof; Check(rs->get_EOF(&eof), "EOF")) {
+    VARIANT value;
+    Check(rs->get_Collect(field.get(), &value), "Collect");
+    sum += value.lVal;
+    Check(rs->MoveNext(), "MoveNext");
+  }
+  return sum;
+}
 
 constexpr const char* kWalkSql = "SELECT IntField, TextField FROM Table1 WHERE IntField > 10";
 
@@ -103,19 +134,37 @@ Stages RunEngine(std::int64_t rows) {
     Check(db->OpenRecordset(OwnedBstr(kWalkSql).get(), OwnedVariant::I2(dao::dbOpenForwardOnly).get(),
                             OwnedVariant::Omitted().get(), rs.Out()),
           "OpenRecordset");
-    const OwnedVariant field = OwnedVariant::I2(0);
-    std::int64_t sum = 0;
-    VARIANT_BOOL eof = VARIANT_FALSE;
-    for (Check(rs->get_EOF(&eof), "EOF"); !eof; Check(rs->get_EOF(&eof), "EOF")) {
-      VARIANT value;
-      Check(rs->get_Collect(field.get(), &value), "Collect");
-      sum += value.lVal;
-      Check(rs->MoveNext(), "MoveNext");
-    }
+    if (SumFirstField(rs.get()) <= 0) throw std::runtime_error("the walk read nothing");
     Check(rs->Close(), "Close");
-    if (sum <= 0) throw std::runtime_error("the walk read nothing");
   }
   stages.walk = Since(start);
+
+  start = Clock::now();
+  {
+    ComPtr<dao::QueryDef> query;
+    Check(db->CreateQueryDef(OwnedVariant::Text("").get(), OwnedVariant::Text(kQuerySql).get(), query.Out()),
+          "CreateQueryDef");
+    ComPtr<dao::Parameters> parameters;
+    Check(query->get_Parameters(parameters.Out()), "Parameters");
+    ComPtr<dao::Parameter> lo, hi;
+    Check(parameters->get_Item(OwnedVariant::Text("lo").get(), lo.Out()), "Parameters.Item");
+    Check(parameters->get_Item(OwnedVariant::Text("hi").get(), hi.Out()), "Parameters.Item");
+    std::int64_t sum = 0;
+    for (int run = 0; run < kQueryRuns; ++run) {
+      const std::int64_t first = QueryStart(run, rows);
+      Check(lo->put_Value(OwnedVariant::I4(static_cast<std::int32_t>(first)).get()), "Parameter.Value");
+      Check(hi->put_Value(OwnedVariant::I4(static_cast<std::int32_t>(first + kQueryRows - 1)).get()),
+            "Parameter.Value");
+      ComPtr<dao::Recordset> rs;
+      Check(query->OpenRecordset(OwnedVariant::I2(dao::dbOpenForwardOnly).get(), OwnedVariant::Omitted().get(),
+                                 rs.Out()),
+            "QueryDef.OpenRecordset");
+      sum += SumFirstField(rs.get());
+      Check(rs->Close(), "Close");
+    }
+    if (sum <= 0) throw std::runtime_error("the query read nothing");
+  }
+  stages.query = Since(start);
   Check(db->Close(), "Database.Close");
   return stages;
 }
@@ -178,6 +227,21 @@ Stages RunCApi(std::int64_t rows) {
   sqlite3_finalize(select);
   if (sum <= 0) throw std::runtime_error("the walk read nothing");
   stages.walk = Since(start);
+
+  start = Clock::now();
+  sqlite3_stmt* query = db.Prepare(kQueryCSql);
+  sum = 0;
+  for (int run = 0; run < kQueryRuns; ++run) {
+    const std::int64_t first = QueryStart(run, rows);
+    sqlite3_bind_int64(query, 1, first);
+    sqlite3_bind_int64(query, 2, first + kQueryRows - 1);
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) sum += sqlite3_column_int(query, 0);
+    if (rc != SQLITE_DONE) db.Fail();
+    sqlite3_reset(query);
+  }
+  sqlite3_finalize(query);
+  if (sum <= 0) throw std::runtime_error("the query read nothing");
+  stages.query = Since(start);
   return stages;
 }
 
@@ -209,7 +273,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    std::vector<double> engineUpdate, capiUpdate, engineWalk, capiWalk;
+    std::vector<double> engineUpdate, capiUpdate, engineWalk, capiWalk, engineQuery, capiQuery;
     for (int run = 0; run < repeat; ++run) {
       const Stages engine = RunEngine(rows);
       const Stages capi = RunCApi(rows);
@@ -217,10 +281,13 @@ int main(int argc, char** argv) {
       capiUpdate.push_back(capi.update);
       engineWalk.push_back(engine.walk);
       capiWalk.push_back(capi.walk);
+      engineQuery.push_back(engine.query);
+      capiQuery.push_back(capi.query);
     }
     std::printf("%lld rows, median of %d runs\n", static_cast<long long>(rows), repeat);
     Print("update", engineUpdate, capiUpdate, rows);
     Print("walk", engineWalk, capiWalk, rows);
+    Print("query", engineQuery, capiQuery, kQueryRuns * kQueryRows);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sql_exec_bench: %s\n", e.what());

@@ -1,0 +1,188 @@
+#include "engine/com/QueryDefObject.h"
+
+#include <ctime>
+
+#include "engine/com/Arguments.h"
+#include "engine/com/ComErrors.h"
+#include "engine/com/DatabaseObject.h"
+#include "engine/com/Members.h"
+#include "engine/com/ParameterObject.h"
+#include "engine/com/PropertyObjects.h"
+#include "engine/com/RecordsetObject.h"
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+namespace {
+
+void PutDate(double date, VARIANT* out) {
+  out->vt = VT_DATE;
+  out->date = date;
+}
+
+}  // namespace
+
+double NowAsDate() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const double seconds = static_cast<double>(now.tv_sec + local.tm_gmtoff) + static_cast<double>(now.tv_nsec) / 1e9;
+  return seconds / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
+}
+
+QueryDefObject::QueryDefObject(DatabaseObject* db, StoredQuery query, bool stored)
+    : db_(Ref<DatabaseObject>::Retain(db)), query_(std::move(query)), stored_(stored) {}
+
+void QueryDefObject::CheckOpen() const {
+  if (closed_) Throw(dao::errObjectInvalid, "the query definition is closed");
+  db_->CheckOpen();
+}
+
+void QueryDefObject::Store() {
+  if (stored_) Throw(dao::errNameInCollection, query_.name);
+  if (query_.name.empty()) Throw(dao::errInvalidArgument, "a query needs a name");
+  CheckName(query_.name);
+  StoredQuery query = query_;
+  query.dateCreated = query.lastUpdated = NowAsDate();
+  db_->ChangeSchema([&](Catalog& catalog) {
+    if (catalog.LoadQuery(query.name)) throw DaoException(dao::errObjectExists, "a query has that name", query.name);
+    catalog.SaveQuery(query);
+  });
+  query_ = std::move(query);
+  stored_ = true;
+}
+
+void QueryDefObject::Change(const std::function<void(StoredQuery&)>& change) {
+  StoredQuery changed = query_;
+  change(changed);
+  if (stored_) {
+    changed.lastUpdated = NowAsDate();
+    db_->ChangeSchema([&](Catalog& catalog) {
+      if (!catalog.LoadQuery(query_.name)) Throw(dao::errItemNotFound, query_.name + " was deleted");
+      if (changed.name != query_.name) catalog.RenameQuery(query_.name, changed.name);
+      catalog.SaveQuery(changed);
+    });
+  }
+  query_ = std::move(changed);
+}
+
+std::vector<SqlArgument> QueryDefObject::Arguments() {
+  return values_.ArgumentsFor(db_->ShapeOfSql(query_.sql).parameters);
+}
+
+void QueryDefObject::SetParameter(const SqlParameter& parameter, const VARIANT& value) {
+  CheckOpen();
+  values_.Set(parameter.name, parameter.type, value);
+}
+
+void QueryDefObject::GetParameter(const SqlParameter& parameter, VARIANT* out) const {
+  CheckOpen();
+  values_.Get(parameter.name, out);
+}
+
+HRESULT QueryDefObject::get_Properties(dao::Properties** ppprops) {
+  return Get(*this, ppprops, [&] {
+    return PropertyList()
+        .Text("Name", query_.name)
+        .Text("SQL", query_.sql)
+        .Text("Connect", query_.connect)
+        .Long("ODBCTimeout", query_.odbcTimeout)
+        .Long("MaxRecords", query_.maxRecords)
+        .Long("RecordsAffected", recordsAffected_)
+        .Bool("Updatable", !db_->ReadOnly())
+        .Build();
+  });
+}
+HRESULT QueryDefObject::get_DateCreated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) { PutDate(query_.dateCreated, value); });
+}
+HRESULT QueryDefObject::get_LastUpdated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) { PutDate(query_.lastUpdated, value); });
+}
+HRESULT QueryDefObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(query_.name); }); }
+HRESULT QueryDefObject::put_Name(BSTR bstr) {
+  return Member(*this, [&] {
+    const std::string name = Text(bstr);
+    if (stored_ && name.empty()) Throw(dao::errInvalidArgument, "a stored query needs a name");
+    CheckName(name);
+    Change([&](StoredQuery& query) { query.name = name; });
+  });
+}
+HRESULT QueryDefObject::get_ODBCTimeout(SHORT* ps) {
+  return Get(*this, ps, [&] { return static_cast<SHORT>(query_.odbcTimeout); });
+}
+HRESULT QueryDefObject::put_ODBCTimeout(SHORT timeout) {
+  return Member(*this, [&] {
+    if (timeout < 0) Throw(dao::errInvalidArgument, "ODBCTimeout");
+    Change([&](StoredQuery& query) { query.odbcTimeout = timeout; });
+  });
+}
+HRESULT QueryDefObject::get_Type(SHORT* pi) {
+  return Get(*this, pi, [&] { return static_cast<SHORT>(db_->ShapeOfSql(query_.sql).queryType); });
+}
+HRESULT QueryDefObject::get_SQL(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(query_.sql); }); }
+HRESULT QueryDefObject::put_SQL(BSTR bstr) {
+  return Member(*this, [&] {
+    const std::string sql = Text(bstr);
+    Change([&](StoredQuery& query) { query.sql = sql; });
+    values_.Clear();
+  });
+}
+HRESULT QueryDefObject::get_Updatable(VARIANT_BOOL* pb) {
+  return Get(*this, pb, [&] { return ToVariantBool(!db_->ReadOnly()); });
+}
+HRESULT QueryDefObject::get_Connect(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(query_.connect); }); }
+HRESULT QueryDefObject::put_Connect(BSTR bstr) {
+  return Member(*this, [&] {
+    const std::string connect = Text(bstr);
+    Change([&](StoredQuery& query) { query.connect = connect; });
+  });
+}
+// DAO's own SQL says itself whether it returns records; a text for another
+// database (Connect set) is taken at its word.
+HRESULT QueryDefObject::get_ReturnsRecords(VARIANT_BOOL* pb) {
+  return Get(*this, pb, [&] {
+    if (!query_.connect.empty()) return ToVariantBool(query_.returnsRecords);
+    return ToVariantBool(db_->ShapeOfSql(query_.sql).returnsRecords);
+  });
+}
+HRESULT QueryDefObject::put_ReturnsRecords(VARIANT_BOOL b) {
+  return Member(*this, [&] { Change([&](StoredQuery& query) { query.returnsRecords = b != VARIANT_FALSE; }); });
+}
+HRESULT QueryDefObject::get_RecordsAffected(LONG* pl) {
+  return Get(*this, pl, [&] { return static_cast<LONG>(recordsAffected_); });
+}
+HRESULT QueryDefObject::get_Fields(dao::Fields** ppflds) { return NotSupported(kSource, ppflds); }
+HRESULT QueryDefObject::get_Parameters(dao::Parameters** ppprms) {
+  return Get(*this, ppprms, [&] { return NewParameters(this, db_->ShapeOfSql(query_.sql).parameters); });
+}
+HRESULT QueryDefObject::Close() {
+  return Member(*this, [&] { closed_ = true; });
+}
+HRESULT QueryDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
+  return Get(*this, pprst, [&](auto*) {
+    const long type = OptionalLong(Type).value_or(dao::dbOpenDynaset);
+    const long options = OptionalLong(Options).value_or(0);
+    const std::vector<SqlArgument> arguments = Arguments();
+    *pprst = db_->OpenSqlRecordset(query_.name, query_.sql, type, options, arguments).Detach();
+  });
+}
+HRESULT QueryDefObject::get_MaxRecords(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(query_.maxRecords); }); }
+HRESULT QueryDefObject::put_MaxRecords(LONG l) {
+  return Member(*this, [&] {
+    if (l < 0) Throw(dao::errInvalidArgument, "MaxRecords");
+    Change([&](StoredQuery& query) { query.maxRecords = static_cast<std::int32_t>(l); });
+  });
+}
+HRESULT QueryDefObject::Execute(VARIANT Options) {
+  return Member(*this, [&] {
+    const long options = OptionalLong(Options).value_or(0);
+    const std::vector<SqlArgument> arguments = Arguments();
+    recordsAffected_ = db_->ExecuteSql(query_.sql, options, arguments);
+  });
+}
+HRESULT QueryDefObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
+  return NotSupported(kSource, pprp);
+}
+
+}  // namespace engine
