@@ -15,6 +15,7 @@
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/TableDefObject.h"
 #include "engine/com/WorkspaceObject.h"
+#include "engine/session/UserSql.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
@@ -95,6 +96,7 @@ void DatabaseObject::ChangeSchema(const std::function<void(Catalog&)>& change) {
 
 void DatabaseObject::CloseDatabase() {
   if (!file_) return;
+  readSql_.clear();
   std::exception_ptr failure;
   for (const auto& recordset : recordsets_.Snapshot()) {
     try {

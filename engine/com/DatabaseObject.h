@@ -27,6 +27,7 @@ namespace engine {
 class WorkspaceObject;
 class RecordsetObject;
 class TableDefObject;
+class UserSql;
 
 struct DatabaseOptions {
   bool create = false;
@@ -125,6 +126,9 @@ class DatabaseObject : public ComObject<dao::Database> {
   // Writes the table into the file and gives it back, now in the file.
   Ref<TableDefObject> AppendTableDef(IDispatch* object);
   void DeleteTableDef(const std::string& name);
+  // text (SQL, or a stored query's name) read against the file now: from
+  // readSql_ when it was read at this schema generation.
+  UserSql& ReadUserSql(const std::string& text);
   // OpenRecordset's source: a table, or a SELECT (SQL text).
   Ref<RecordsetObject> OpenNamedRecordset(const std::string& source, const VARIANT& type, const VARIANT& options);
   // The definitions of the file's tables as they are now.
@@ -141,6 +145,14 @@ class DatabaseObject : public ComObject<dao::Database> {
   std::shared_ptr<DatabaseFile> file_;
   bool readOnly_ = false;
   long recordsAffected_ = 0;
+  // The caller's SQL read lately, newest first (DatabaseSql.cpp): a text run
+  // again (a query definition's) is read once per schema generation.
+  struct ReadSql {
+    std::string text;
+    std::uint64_t generation = 0;
+    std::unique_ptr<UserSql> sql;
+  };
+  std::vector<ReadSql> readSql_;
   Children<DatabaseObject, RecordsetObject> recordsets_{this};
 };
 

@@ -1,6 +1,8 @@
 // The database's members for DAO SQL (SqlCalls.h): Execute, recordsets on
 // SQL, the shape of a statement.
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
@@ -10,6 +12,8 @@
 #include "engine/session/RowRules.h"
 #include "engine/session/UserSql.h"
 #include "engine/sql/Shape.h"
+#include "engine/sql/StoredQueries.h"
+#include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
 
 namespace engine {
@@ -34,12 +38,35 @@ bool LooksLikeSql(std::string_view source) {
   return SameName(word, "SELECT") || SameName(word, "PARAMETERS") || SameName(word, "TRANSFORM");
 }
 
+constexpr std::size_t kReadSqlKept = 16;
+
 }  // namespace
+
+UserSql& DatabaseObject::ReadUserSql(const std::string& text) {
+  DatabaseFile& file = File();
+  const std::uint64_t generation = file.CurrentSchemaGeneration();
+  for (auto it = readSql_.begin(); it != readSql_.end(); ++it) {
+    if (it->generation != generation || it->text != text) continue;
+    std::rotate(readSql_.begin(), it, it + 1);
+    return *readSql_.front().sql;
+  }
+  // A stored query's name runs its SQL (Execute "Query1").
+  Catalog& catalog = file.GetCatalog();
+  const std::optional<StoredQuery> stored = catalog.LoadQuery(text);
+  auto sql = std::make_unique<UserSql>(stored ? stored->sql : text);
+  sql::ExpandStoredQueries(sql->Tree(), [&catalog](std::string_view name) -> std::optional<std::string> {
+    if (auto query = catalog.LoadQuery(name)) return std::move(query->sql);
+    return std::nullopt;
+  });
+  if (readSql_.size() >= kReadSqlKept) readSql_.pop_back();
+  readSql_.insert(readSql_.begin(), ReadSql{text, generation, std::move(sql)});
+  return *readSql_.front().sql;
+}
 
 long DatabaseObject::ExecuteSql(const std::string& text, long options, const std::vector<SqlArgument>& arguments) {
   DatabaseFile& file = File();
   recordsAffected_ = 0;
-  UserSql statement(text);
+  UserSql& statement = ReadUserSql(text);
   const sql::Statement& tree = statement.Tree();
   if (sql::ReturnsRecords(tree)) Throw(dao::errExecuteSelect, text);
   if (readOnly_) Throw(dao::errReadOnly, name_);
@@ -91,7 +118,7 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
 Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, const std::string& text, long type,
                                                       long options, const std::vector<SqlArgument>& arguments) {
   DatabaseFile& file = File();
-  UserSql statement(text);
+  UserSql& statement = ReadUserSql(text);
   if (!sql::ReturnsRecords(statement.Tree())) Throw(kErrCannotOpenActionQuery, text);
   // Until dynasets are offered, a query's recordset is a snapshot (read-only);
   // a table-type recordset is a table's alone.
@@ -103,7 +130,7 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
 
 SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {
   DatabaseFile& file = File();
-  UserSql statement(text);
+  UserSql& statement = ReadUserSql(text);
   SqlShape shape;
   shape.queryType = sql::QueryTypeOf(statement.Tree());
   shape.returnsRecords = sql::ReturnsRecords(statement.Tree());
@@ -114,7 +141,12 @@ SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {
 
 Ref<RecordsetObject> DatabaseObject::OpenNamedRecordset(const std::string& source, const VARIANT& type,
                                                         const VARIANT& options) {
-  if (!LooksLikeSql(source) || File().Table(source)) return OpenTableRecordset(source, type, options);
+  DatabaseFile& file = File();
+  // A table-type recordset is a table's; a name that no table has may be a
+  // stored query's.
+  if (!LooksLikeSql(source) && (OptionalLong(type) == dao::dbOpenTable || file.Table(source) ||
+                                !file.GetCatalog().LoadQuery(source)))
+    return OpenTableRecordset(source, type, options);
   return OpenSqlRecordset(source, source, OptionalLong(type).value_or(dao::dbOpenDynaset),
                           OptionalLong(options).value_or(0), {});
 }

@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement statement,
-                          std::vector<Value> parameters, bool forwardOnly) {
+                          std::vector<Value> parameters, bool forwardOnly, bool userSql) {
   DatabaseFile& file = database->File();
   if (!sqlite3_stmt_readonly(statement.get()))
     Throw(dao::errInvalidOperation, "a snapshot reads the rows of a SELECT, and this statement writes");
@@ -23,6 +23,7 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement 
   // give their reads up.
   fields.fields = ResultFields(file, statement.get());
   auto cursor = std::make_unique<SnapshotCursor>(file, std::move(statement), std::move(parameters), forwardOnly);
+  if (userSql) cursor->RecycleOnClose();
   const bool any = cursor->First();
   for (std::size_t i = 0; i < fields.fields.size(); ++i)
     TypeByValue(fields.fields[i], any ? cursor->Column(static_cast<int>(i)) : ValueView());
@@ -34,11 +35,11 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement 
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
                                   const std::vector<Value>& parameters, bool forwardOnly) {
   Statement statement = database->File().Prepare(sqliteSelect);
-  return Open(database, std::move(name), std::move(statement), parameters, forwardOnly);
+  return Open(database, std::move(name), std::move(statement), parameters, forwardOnly, false);
 }
 
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared, bool forwardOnly) {
-  return Open(database, std::move(name), std::move(prepared), {}, forwardOnly);
+  return Open(database, std::move(name), std::move(prepared), {}, forwardOnly, true);
 }
 
 }  // namespace engine

@@ -22,7 +22,11 @@ SnapshotCursor::~SnapshotCursor() { Close(); }
 
 void SnapshotCursor::Close() {
   inStatement_ = false;
-  statement_ = Statement();
+  if (recycle_ && reading_) {
+    file_.RecycleUserSql(std::move(statement_));
+  } else {
+    statement_ = Statement();
+  }
   store_ = std::vector<Value>();
   base_ = read_ = 0;
   place_ = Place::Before;

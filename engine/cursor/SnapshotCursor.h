@@ -55,6 +55,9 @@ class SnapshotCursor final : public OpenRead {
   ~SnapshotCursor();
 
   bool ForwardOnly() const { return forwardOnly_; }
+  // The statement came from DatabaseFile::PrepareUserSql: Close hands it
+  // back (RecycleUserSql) for the next run of the same query.
+  void RecycleOnClose() { recycle_ = true; }
 
   bool First();
   bool Last();
@@ -123,6 +126,7 @@ class SnapshotCursor final : public OpenRead {
   Place place_ = Place::Before;
   std::int64_t row_ = 0;
   bool inStatement_ = false;  // the current row is the statement's, not copied
+  bool recycle_ = false;
 };
 
 }  // namespace engine

@@ -223,6 +223,13 @@ void DatabaseFile::RunChange(const std::function<void()>& change, bool schema) {
 // ---------------------------------------------------------------- user SQL
 
 Statement DatabaseFile::PrepareUserSql(std::string_view sql) {
+  for (auto it = recycled_.rbegin(); it != recycled_.rend(); ++it) {
+    const char* text = sqlite3_sql(it->get());
+    if (!text || sql != text) continue;
+    Statement statement = std::move(*it);
+    recycled_.erase(std::next(it).base());
+    return statement;
+  }
   refused_.clear();
   userSql_ = true;
   try {
@@ -234,6 +241,15 @@ Statement DatabaseFile::PrepareUserSql(std::string_view sql) {
     if (!refused_.empty()) Throw(kErrNoReadPermission, "no permission on '" + refused_ + "': the engine's own table");
     throw;
   }
+}
+
+void DatabaseFile::RecycleUserSql(Statement statement) {
+  constexpr std::size_t kKept = 8;
+  if (!statement || !connection_) return;
+  statement.Reset();
+  sqlite3_clear_bindings(statement.get());
+  if (recycled_.size() >= kKept) recycled_.erase(recycled_.begin());
+  recycled_.push_back(std::move(statement));
 }
 
 int DatabaseFile::Authorize(void* file, int action, const char* first, const char*, const char*, const char*) {
@@ -517,6 +533,7 @@ void DatabaseFile::Close() {
   savepoints_ = 0;
   ReleaseReads();
   writer_.Finalize();
+  recycled_.clear();
   begin_ = Statement();
   commit_ = Statement();
   rollback_ = Statement();

@@ -155,6 +155,10 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   // (MSysDao...) out of its reach: naming one gives 3112. SQLite's other
   // failures throw as Statement's do.
   Statement PrepareUserSql(std::string_view sql);
+  // A statement of PrepareUserSql's that its user is done with: kept (a
+  // few, the latest) for the next PrepareUserSql of the same text, which a
+  // query run again asks for.
+  void RecycleUserSql(Statement statement);
 
   // Levels of the workspace's transaction (Session.h calls them).
   void JoinLevels(int depth) { depth_ = depth; }
@@ -232,6 +236,7 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   Statement begin_, commit_, rollback_, cookie_;
   std::map<std::string, TableSchema> tables_;  // by folded name
   bool userSql_ = false;    // PrepareUserSql is preparing
+  std::vector<Statement> recycled_;  // RecycleUserSql's, newest last
   std::string refused_;     // the engine's table it refused to name
 };
 

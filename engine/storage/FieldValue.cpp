@@ -73,26 +73,31 @@ void PutText(std::u16string_view text, const FieldDef& field, Value* out) {
 ValueView ViewOf(const Value& value) { return {value.kind, value.integer, value.real, value.bytes}; }
 
 ValueView ViewOfColumn(sqlite3_stmt* statement, int column) {
+  // One lookup of the column, then the value's own accessors: SQLite's
+  // column functions each look the column up again. (The column's value is
+  // "unprotected": fine on a connection one thread uses at a time, as the
+  // engine's are.)
+  sqlite3_value* value = sqlite3_column_value(statement, column);
   ValueView view;
-  switch (sqlite3_column_type(statement, column)) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
       view.kind = Value::Kind::Integer;
-      view.integer = sqlite3_column_int64(statement, column);
+      view.integer = sqlite3_value_int64(value);
       break;
     case SQLITE_FLOAT:
       view.kind = Value::Kind::Real;
-      view.real = sqlite3_column_double(statement, column);
+      view.real = sqlite3_value_double(value);
       break;
     case SQLITE_TEXT: {
       view.kind = Value::Kind::Text;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      view.bytes = std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      view.bytes = std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
       break;
     }
     case SQLITE_BLOB: {
       view.kind = Value::Kind::Blob;
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-      view.bytes = std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+      view.bytes = std::string_view(data, static_cast<std::size_t>(sqlite3_value_bytes(value)));
       break;
     }
     default: break;
