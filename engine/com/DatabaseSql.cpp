@@ -125,7 +125,9 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
   if (type == dao::dbOpenTable) Throw(dao::errInvalidArgument, "a table-type recordset opens a table, not a query");
   const bool forwardOnly = type == dao::dbOpenForwardOnly || (options & dao::dbForwardOnly) != 0;
   statement.Prepare(file);
-  return OpenSnapshot(this, name, statement.TakeBound(ToArguments(arguments)), forwardOnly);
+  std::vector<Value> bindings;
+  Statement prepared = statement.TakeBound(ToArguments(arguments), &bindings);
+  return OpenSnapshot(this, name, std::move(prepared), std::move(bindings), forwardOnly);
 }
 
 SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {

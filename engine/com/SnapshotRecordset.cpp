@@ -38,8 +38,9 @@ Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, st
   return Open(database, std::move(name), std::move(statement), parameters, forwardOnly, false);
 }
 
-Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared, bool forwardOnly) {
-  return Open(database, std::move(name), std::move(prepared), {}, forwardOnly, true);
+Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared,
+                                  std::vector<Value> parameters, bool forwardOnly) {
+  return Open(database, std::move(name), std::move(prepared), std::move(parameters), forwardOnly, true);
 }
 
 }  // namespace engine

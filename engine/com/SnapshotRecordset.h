@@ -25,7 +25,8 @@ class RecordsetObject;
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
                                   const std::vector<Value>& parameters, bool forwardOnly);
 // The same over a statement already prepared on the database's connection
-// and bound (the caller's SQL, session/UserSql.h).
-Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared, bool forwardOnly);
+// (the caller's SQL, session/UserSql.h), bound to ?1..?n from parameters.
+Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared,
+                                  std::vector<Value> parameters, bool forwardOnly);
 
 }  // namespace engine

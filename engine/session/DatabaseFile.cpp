@@ -128,6 +128,8 @@ int DatabaseFile::ReadCookie() {
 void DatabaseFile::ForgetSchema(int cookie) {
   writer_.Forget();
   tables_.clear();
+  // Their columns were read from the old schema (SELECT * among them).
+  recycled_.clear();
   ++schemaGeneration_;
   schemaCookie_ = cookie;
   ++version_;

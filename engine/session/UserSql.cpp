@@ -74,24 +74,29 @@ Statement& UserSql::Bind(const Arguments& arguments) {
   sqlite3_stmt* statement = statement_.get();
   sqlite3_clear_bindings(statement);
   const int slots = sqlite3_bind_parameter_count(statement);
+  // Every value first, then the bindings: bound_ does not move after.
+  bound_.assign(static_cast<std::size_t>(slots), Value());
+  std::vector<bool> given(static_cast<std::size_t>(slots), false);
   std::size_t missing = 0;
   for (int slot = 0; slot < slots && static_cast<std::size_t>(slot) < written_.parameters.size(); ++slot) {
     const std::string& name = written_.parameters[static_cast<std::size_t>(slot)];
-    const Value* value = nullptr;
-    for (const auto& [argument, given] : arguments)
-      if (SameName(argument, name)) value = &given;
-    if (value) {
-      BindValue(statement, slot + 1, *value);
-    } else {
-      ++missing;
-    }
+    for (const auto& [argument, value] : arguments)
+      if (SameName(argument, name)) {
+        bound_[static_cast<std::size_t>(slot)] = value;
+        given[static_cast<std::size_t>(slot)] = true;
+      }
+    if (!given[static_cast<std::size_t>(slot)]) ++missing;
   }
   if (missing > 0) ThrowTooFewParameters(missing);
+  for (int slot = 0; slot < slots; ++slot) BindValue(statement, slot + 1, bound_[static_cast<std::size_t>(slot)]);
   return statement_;
 }
 
-Statement UserSql::TakeBound(const Arguments& arguments) {
+Statement UserSql::TakeBound(const Arguments& arguments, std::vector<Value>* bindings) {
   Bind(arguments);
+  // A vector's move keeps its elements where they are: the bindings stay good.
+  *bindings = std::move(bound_);
+  bound_.clear();
   preparedOn_ = nullptr;
   return std::move(statement_);
 }

@@ -53,17 +53,20 @@ class UserSql {
   // Prepare first.
   std::vector<Parameter> Parameters() const;
   // The prepared statement, reset, with every parameter bound from
-  // arguments; 3061 when one has none.
+  // arguments (copied: the statement binds texts without a copy of its own,
+  // and the copies live here until the next Bind); 3061 when one has none.
   Statement& Bind(const Arguments& arguments);
-  // Bind, handing the statement over (a recordset keeps it while it reads);
-  // the next Prepare prepares it again from the written SQL.
-  Statement TakeBound(const Arguments& arguments);
+  // Bind, handing the statement over (a recordset keeps it while it reads),
+  // bound with copies of the values that it keeps (bindings: hold them as
+  // long as the statement); the next Prepare prepares it again.
+  Statement TakeBound(const Arguments& arguments, std::vector<Value>* bindings);
 
  private:
   sql::Statement tree_;
   sql::WriteOptions options_;
   sql::WrittenSql written_;
   Statement statement_;
+  std::vector<Value> bound_;  // the values statement_ is bound to
   const DatabaseFile* preparedOn_ = nullptr;
   std::uint64_t preparedSchema_ = 0;
 };

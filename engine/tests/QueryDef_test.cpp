@@ -1,10 +1,6 @@
 // Query definitions: stored in the file (MSysDaoQueries) and read back,
 // temporary ones never stored, the namespace they share with tables, their
-// parameters, and DAO's errors from the calls that raise them.
-//
-// Tests that run a query, or ask what its SQL is (Type, ReturnsRecords,
-// Parameters), need the database's SQL calls; they are skipped while those
-// answer 3251.
+// parameters, running them, and DAO's errors from the calls that raise them.
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
@@ -12,12 +8,6 @@ namespace {
 
 // "Wrong data type for parameter."
 constexpr unsigned kWrongParameterType = 3060;
-
-#define SKIP_WHILE_SQL_NOT_OFFERED(call)                                                          \
-  if (const HRESULT sqlAnswer = (call); Dao(sqlAnswer) == dao::errNotSupported) {                 \
-    GTEST_SKIP() << "the database's SQL calls answer 3251: " << LastErrorDescription();           \
-  } else                                                                                          \
-    ASSERT_EQ(sqlAnswer, S_OK) << LastErrorDescription()
 
 class QueryDefTest : public EngineTest {
  protected:
@@ -115,7 +105,7 @@ TEST_F(QueryDefTest, ANamedQueryIsStoredAtOnceAndSurvivesReopening) {
   ASSERT_EQ(property->get_Value(value.Out()), S_OK);
   EXPECT_EQ(AsText(value.get()), sql);
   SHORT type = -1;
-  SKIP_WHILE_SQL_NOT_OFFERED(query->get_Type(&type));
+  ASSERT_EQ(query->get_Type(&type), S_OK) << LastErrorDescription();
   EXPECT_EQ(type, dao::dbQSelect);
 }
 
@@ -361,7 +351,7 @@ TEST_F(QueryDefTest, ParametersAreListedWithTheirTypesAndValuesAreChecked) {
                    query),
             S_OK);
   ComPtr<dao::Parameters> parameters;
-  SKIP_WHILE_SQL_NOT_OFFERED(query->get_Parameters(parameters.Out()));
+  ASSERT_EQ(query->get_Parameters(parameters.Out()), S_OK) << LastErrorDescription();
   SHORT count = 0;
   ASSERT_EQ(parameters->get_Count(&count), S_OK);
   ASSERT_EQ(count, 3);
@@ -415,13 +405,12 @@ TEST_F(QueryDefTest, AStoredQueryRunsAfterReopeningWithItsParameterBound) {
   auto select = Stored(db.get(), "Above");
   ASSERT_TRUE(select);
   ComPtr<dao::Parameters> parameters;
-  SKIP_WHILE_SQL_NOT_OFFERED(select->get_Parameters(parameters.Out()));
+  ASSERT_EQ(select->get_Parameters(parameters.Out()), S_OK) << LastErrorDescription();
   ComPtr<dao::Parameter> low;
   ASSERT_EQ(parameters->get_Item(OwnedVariant::Text("Low").get(), low.Out()), S_OK);
   ComPtr<dao::Recordset> rs;
   const HRESULT withoutValue =
       select->OpenRecordset(OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out());
-  if (Dao(withoutValue) == dao::errNotSupported) GTEST_SKIP() << "OpenSqlRecordset answers 3251";
   EXPECT_EQ(Dao(withoutValue), dao::errTooFewParameters);
   ASSERT_EQ(low->put_Value(OwnedVariant::I4(2).get()), S_OK);
   ASSERT_EQ(select->OpenRecordset(OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out()), S_OK)
@@ -433,7 +422,7 @@ TEST_F(QueryDefTest, AStoredQueryRunsAfterReopeningWithItsParameterBound) {
   ASSERT_EQ(update->get_Parameters(parameters.Out()), S_OK);
   ASSERT_EQ(parameters->get_Item(OwnedVariant::I2(0).get(), low.Out()), S_OK);
   ASSERT_EQ(low->put_Value(OwnedVariant::I4(1).get()), S_OK);
-  SKIP_WHILE_SQL_NOT_OFFERED(update->Execute(OwnedVariant::I4(dao::dbFailOnError).get()));
+  ASSERT_EQ(update->Execute(OwnedVariant::I4(dao::dbFailOnError).get()), S_OK) << LastErrorDescription();
   LONG affected = 0;
   ASSERT_EQ(update->get_RecordsAffected(&affected), S_OK);
   EXPECT_EQ(affected, 3);
@@ -446,6 +435,64 @@ TEST_F(QueryDefTest, AStoredQueryRunsAfterReopeningWithItsParameterBound) {
   SHORT type = 0;
   ASSERT_EQ(update->get_Type(&type), S_OK);
   EXPECT_NE(type, dao::dbQSelect);
+}
+
+TEST_F(QueryDefTest, StoredQueriesStandForTablesRunByNameAndBindHostileValuesAsValues) {
+  {
+    auto db = CreateDatabase("Nest.mdb");
+    DefineTable1(db.get());
+    auto rs = OpenTable(db.get(), "Table1");
+    for (const char* text : {"one", "two", "three"}) AddRow(rs.get(), text);
+    ASSERT_EQ(rs->Close(), S_OK);
+    ComPtr<dao::QueryDef> query;
+    ASSERT_EQ(Create(db.get(), "Odd", "SELECT IntField, TextField FROM Table1 WHERE IntField Mod 2 = 1", query), S_OK);
+    ASSERT_EQ(Create(db.get(), "OddLong", "PARAMETERS Min Long; SELECT TextField FROM Odd WHERE Len(TextField) >= Min",
+                     query),
+              S_OK);
+    ASSERT_EQ(Create(db.get(), "AddOne", "PARAMETERS T Text; INSERT INTO Table1 (TextField) VALUES (T)", query),
+              S_OK);
+    ASSERT_EQ(Create(db.get(), "Loop1", "SELECT * FROM Loop2", query), S_OK);
+    ASSERT_EQ(Create(db.get(), "Loop2", "SELECT * FROM Loop1", query), S_OK);
+  }
+  auto db = OpenDatabase("Nest.mdb");
+  // A query named in FROM, with its own parameters joining the outer ones.
+  auto oddLong = Stored(db.get(), "OddLong");
+  ComPtr<dao::Parameters> parameters;
+  ASSERT_EQ(oddLong->get_Parameters(parameters.Out()), S_OK);
+  ComPtr<dao::Parameter> min;
+  ASSERT_EQ(parameters->get_Item(OwnedVariant::Text("Min").get(), min.Out()), S_OK);
+  ASSERT_EQ(min->put_Value(OwnedVariant::I4(4).get()), S_OK);
+  ComPtr<dao::Recordset> rs;
+  ASSERT_EQ(oddLong->OpenRecordset(omitted_.get(), omitted_.get(), rs.Out()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Texts(rs.get()), (std::vector<std::string>{"three"}));
+  ASSERT_EQ(rs->Close(), S_OK);
+  // A query's name where a recordset's source or a statement goes.
+  ASSERT_EQ(db->OpenRecordset(OwnedBstr("Odd").get(), omitted_.get(), omitted_.get(), rs.Out()), S_OK);
+  EXPECT_EQ(Texts(rs.get()), (std::vector<std::string>{"one", "three"}));
+  ASSERT_EQ(rs->Close(), S_OK);
+  EXPECT_EQ(Dao(db->Execute(OwnedBstr("AddOne").get(), omitted_.get())), dao::errTooFewParameters);
+  auto addOne = Stored(db.get(), "AddOne");
+  ASSERT_EQ(addOne->get_Parameters(parameters.Out()), S_OK);
+  ComPtr<dao::Parameter> text;
+  ASSERT_EQ(parameters->get_Item(OwnedVariant::I2(0).get(), text.Out()), S_OK);
+  ASSERT_EQ(text->put_Value(OwnedVariant::Text("'); DROP TABLE Table1; --").get()), S_OK);
+  ASSERT_EQ(addOne->Execute(OwnedVariant::I4(dao::dbFailOnError).get()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dao(db->OpenRecordset(OwnedBstr("Loop1").get(), omitted_.get(), omitted_.get(), rs.Out())), 3103u);
+  // Run again after the table changed: a field added shows.
+  ASSERT_EQ(db->Execute(OwnedBstr("ALTER TABLE Table1 ADD COLUMN Extra LONG").get(), omitted_.get()), S_OK);
+  ASSERT_EQ(db->OpenRecordset(OwnedBstr("SELECT * FROM Odd AS o, Table1 AS t WHERE o.IntField = t.IntField").get(),
+                              omitted_.get(), omitted_.get(), rs.Out()),
+            S_OK)
+      << LastErrorDescription();
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(rs->get_Fields(fields.Out()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(fields->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 5);
+  ASSERT_EQ(rs->Close(), S_OK);
+  ASSERT_EQ(db->Close(), S_OK);
+  EXPECT_EQ(Sqlite3(PathOf("Nest.mdb"), "SELECT TextField FROM Table1 ORDER BY IntField"),
+            "one\ntwo\nthree\n'); DROP TABLE Table1; --\n");
 }
 
 }  // namespace
