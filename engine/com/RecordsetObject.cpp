@@ -111,7 +111,10 @@ int RecordsetObject::FieldPosition(const VARIANT& arg) const {
     if (position < 0) Throw(dao::errItemNotFound, Text(item.bstrVal));
     return position;
   }
-  const auto position = OptionalLong(item);
+  // A position as callers mostly give it, without the general conversion.
+  const std::optional<long> position = item.vt == VT_I2   ? std::optional<long>(item.iVal)
+                                       : item.vt == VT_I4 ? std::optional<long>(item.lVal)
+                                                          : OptionalLong(item);
   if (!position || *position < 0 || static_cast<std::size_t>(*position) >= schema_.fields.size())
     Throw(dao::errItemNotFound);
   return static_cast<int>(*position);

@@ -102,6 +102,52 @@ class Folder {
 };
 
 // ------------------------------------------------------------ the engine
+//
+// Each stage is a function of its own, for callgrind's inclusive counts
+// (`valgrind --tool=callgrind sql_exec_bench --repeat 1`).
+
+[[gnu::noinline]] void EngineUpdate(dao::Database* db, std::int64_t rows) {
+  Check(db->Execute(OwnedBstr("UPDATE Table1 SET TextField = TextField & 'x'").get(),
+                    OwnedVariant::I4(dao::dbFailOnError).get()),
+        "Execute");
+  LONG affected = 0;
+  Check(db->get_RecordsAffected(&affected), "RecordsAffected");
+  if (affected != rows) throw std::runtime_error("the UPDATE changed " + std::to_string(affected) + " rows");
+}
+
+[[gnu::noinline]] void EngineWalk(dao::Database* db) {
+  ComPtr<dao::Recordset> rs;
+  Check(db->OpenRecordset(OwnedBstr(kWalkSql).get(), OwnedVariant::I2(dao::dbOpenForwardOnly).get(),
+                          OwnedVariant::Omitted().get(), rs.Out()),
+        "OpenRecordset");
+  if (SumFirstField(rs.get()) <= 0) throw std::runtime_error("the walk read nothing");
+  Check(rs->Close(), "Close");
+}
+
+[[gnu::noinline]] void EngineQuery(dao::Database* db, std::int64_t rows) {
+  ComPtr<dao::QueryDef> query;
+  Check(db->CreateQueryDef(OwnedVariant::Text("").get(), OwnedVariant::Text(kQuerySql).get(), query.Out()),
+        "CreateQueryDef");
+  ComPtr<dao::Parameters> parameters;
+  Check(query->get_Parameters(parameters.Out()), "Parameters");
+  ComPtr<dao::Parameter> lo, hi;
+  Check(parameters->get_Item(OwnedVariant::Text("lo").get(), lo.Out()), "Parameters.Item");
+  Check(parameters->get_Item(OwnedVariant::Text("hi").get(), hi.Out()), "Parameters.Item");
+  std::int64_t sum = 0;
+  for (int run = 0; run < kQueryRuns; ++run) {
+    const std::int64_t first = QueryStart(run, rows);
+    Check(lo->put_Value(OwnedVariant::I4(static_cast<std::int32_t>(first)).get()), "Parameter.Value");
+    Check(hi->put_Value(OwnedVariant::I4(static_cast<std::int32_t>(first + kQueryRows - 1)).get()),
+          "Parameter.Value");
+    ComPtr<dao::Recordset> rs;
+    Check(query->OpenRecordset(OwnedVariant::I2(dao::dbOpenForwardOnly).get(), OwnedVariant::Omitted().get(),
+                               rs.Out()),
+          "QueryDef.OpenRecordset");
+    sum += SumFirstField(rs.get());
+    Check(rs->Close(), "Close");
+  }
+  if (sum <= 0) throw std::runtime_error("the query read nothing");
+}
 
 Stages RunEngine(std::int64_t rows) {
   Folder folder;
@@ -120,50 +166,13 @@ Stages RunEngine(std::int64_t rows) {
     Check(rs->Close(), "Close");
   }
   auto start = Clock::now();
-  Check(db->Execute(OwnedBstr("UPDATE Table1 SET TextField = TextField & 'x'").get(),
-                    OwnedVariant::I4(dao::dbFailOnError).get()),
-        "Execute");
+  EngineUpdate(db, rows);
   stages.update = Since(start);
-  LONG affected = 0;
-  Check(db->get_RecordsAffected(&affected), "RecordsAffected");
-  if (affected != rows) throw std::runtime_error("the UPDATE changed " + std::to_string(affected) + " rows");
-
   start = Clock::now();
-  {
-    ComPtr<dao::Recordset> rs;
-    Check(db->OpenRecordset(OwnedBstr(kWalkSql).get(), OwnedVariant::I2(dao::dbOpenForwardOnly).get(),
-                            OwnedVariant::Omitted().get(), rs.Out()),
-          "OpenRecordset");
-    if (SumFirstField(rs.get()) <= 0) throw std::runtime_error("the walk read nothing");
-    Check(rs->Close(), "Close");
-  }
+  EngineWalk(db);
   stages.walk = Since(start);
-
   start = Clock::now();
-  {
-    ComPtr<dao::QueryDef> query;
-    Check(db->CreateQueryDef(OwnedVariant::Text("").get(), OwnedVariant::Text(kQuerySql).get(), query.Out()),
-          "CreateQueryDef");
-    ComPtr<dao::Parameters> parameters;
-    Check(query->get_Parameters(parameters.Out()), "Parameters");
-    ComPtr<dao::Parameter> lo, hi;
-    Check(parameters->get_Item(OwnedVariant::Text("lo").get(), lo.Out()), "Parameters.Item");
-    Check(parameters->get_Item(OwnedVariant::Text("hi").get(), hi.Out()), "Parameters.Item");
-    std::int64_t sum = 0;
-    for (int run = 0; run < kQueryRuns; ++run) {
-      const std::int64_t first = QueryStart(run, rows);
-      Check(lo->put_Value(OwnedVariant::I4(static_cast<std::int32_t>(first)).get()), "Parameter.Value");
-      Check(hi->put_Value(OwnedVariant::I4(static_cast<std::int32_t>(first + kQueryRows - 1)).get()),
-            "Parameter.Value");
-      ComPtr<dao::Recordset> rs;
-      Check(query->OpenRecordset(OwnedVariant::I2(dao::dbOpenForwardOnly).get(), OwnedVariant::Omitted().get(),
-                                 rs.Out()),
-            "QueryDef.OpenRecordset");
-      sum += SumFirstField(rs.get());
-      Check(rs->Close(), "Close");
-    }
-    if (sum <= 0) throw std::runtime_error("the query read nothing");
-  }
+  EngineQuery(db, rows);
   stages.query = Since(start);
   Check(db->Close(), "Database.Close");
   return stages;
@@ -197,6 +206,37 @@ class CDatabase {
   sqlite3* db_ = nullptr;
 };
 
+[[gnu::noinline]] void CUpdate(CDatabase& db, std::int64_t rows) {
+  db.Exec("BEGIN; UPDATE Table1 SET TextField = TextField || 'x'; COMMIT");
+  if (sqlite3_changes64(db.get()) != rows) throw std::runtime_error("the C API's UPDATE changed too few rows");
+}
+
+[[gnu::noinline]] void CWalk(CDatabase& db) {
+  sqlite3_stmt* select = db.Prepare(kWalkSql);
+  std::int64_t sum = 0;
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) sum += sqlite3_column_int(select, 0);
+  if (rc != SQLITE_DONE) db.Fail();
+  sqlite3_finalize(select);
+  if (sum <= 0) throw std::runtime_error("the walk read nothing");
+}
+
+[[gnu::noinline]] void CQuery(CDatabase& db, std::int64_t rows) {
+  sqlite3_stmt* query = db.Prepare(kQueryCSql);
+  std::int64_t sum = 0;
+  int rc;
+  for (int run = 0; run < kQueryRuns; ++run) {
+    const std::int64_t first = QueryStart(run, rows);
+    sqlite3_bind_int64(query, 1, first);
+    sqlite3_bind_int64(query, 2, first + kQueryRows - 1);
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) sum += sqlite3_column_int(query, 0);
+    if (rc != SQLITE_DONE) db.Fail();
+    sqlite3_reset(query);
+  }
+  sqlite3_finalize(query);
+  if (sum <= 0) throw std::runtime_error("the query read nothing");
+}
+
 Stages RunCApi(std::int64_t rows) {
   Folder folder;
   Stages stages;
@@ -212,35 +252,14 @@ Stages RunCApi(std::int64_t rows) {
   }
   sqlite3_finalize(insert);
   db.Exec("COMMIT");
-
   auto start = Clock::now();
-  db.Exec("BEGIN; UPDATE Table1 SET TextField = TextField || 'x'; COMMIT");
+  CUpdate(db, rows);
   stages.update = Since(start);
-  if (sqlite3_changes64(db.get()) != rows) throw std::runtime_error("the C API's UPDATE changed too few rows");
-
   start = Clock::now();
-  sqlite3_stmt* select = db.Prepare(kWalkSql);
-  std::int64_t sum = 0;
-  int rc;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) sum += sqlite3_column_int(select, 0);
-  if (rc != SQLITE_DONE) db.Fail();
-  sqlite3_finalize(select);
-  if (sum <= 0) throw std::runtime_error("the walk read nothing");
+  CWalk(db);
   stages.walk = Since(start);
-
   start = Clock::now();
-  sqlite3_stmt* query = db.Prepare(kQueryCSql);
-  sum = 0;
-  for (int run = 0; run < kQueryRuns; ++run) {
-    const std::int64_t first = QueryStart(run, rows);
-    sqlite3_bind_int64(query, 1, first);
-    sqlite3_bind_int64(query, 2, first + kQueryRows - 1);
-    while ((rc = sqlite3_step(query)) == SQLITE_ROW) sum += sqlite3_column_int(query, 0);
-    if (rc != SQLITE_DONE) db.Fail();
-    sqlite3_reset(query);
-  }
-  sqlite3_finalize(query);
-  if (sum <= 0) throw std::runtime_error("the query read nothing");
+  CQuery(db, rows);
   stages.query = Since(start);
   return stages;
 }
