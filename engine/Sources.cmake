@@ -45,6 +45,7 @@ set(ENGINE_SOURCES
   com/Bookmark.cpp
   com/ClassFactory.cpp
   com/ComErrors.cpp
+  com/DatabaseLists.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
   com/EngineObject.cpp

@@ -327,8 +327,6 @@ HRESULT DatabaseObject::DeleteQueryDef(BSTR Name) {
 HRESULT DatabaseObject::ExecuteSQL(BSTR SQL, LONG* pl) {
   return Get(*this, pl, [&] { return static_cast<LONG>(ExecuteSql(Text(SQL), 0, {})); });
 }
-HRESULT DatabaseObject::ListFields(BSTR, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
-HRESULT DatabaseObject::ListTables(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT DatabaseObject::OpenQueryDef(BSTR Name, dao::QueryDef** ppqdf) {
   return Get(*this, ppqdf, [&] { return engine::OpenQueryDef(this, Text(Name)).Detach(); });
 }

@@ -127,7 +127,9 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
   statement.Prepare(file);
   std::vector<Value> bindings;
   Statement prepared = statement.TakeBound(ToArguments(arguments), &bindings);
-  return OpenSnapshot(this, name, std::move(prepared), std::move(bindings), forwardOnly);
+  Ref<RecordsetObject> recordset = OpenSnapshot(this, name, std::move(prepared), std::move(bindings), forwardOnly);
+  recordset->SetSourceSql(statement.Text());
+  return recordset;
 }
 
 SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {

@@ -4,6 +4,7 @@
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
+#include "engine/com/QueryDefs.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/session/Session.h"
 
@@ -452,7 +453,14 @@ HRESULT RecordsetObject::put_Collect(VARIANT Item, VARIANT value) {
     PutValue(FieldPosition(Item), value);
   });
 }
-HRESULT RecordsetObject::CopyQueryDef(dao::QueryDef** ppqdf) { return NotSupported(kSource, ppqdf); }
+HRESULT RecordsetObject::CopyQueryDef(dao::QueryDef** ppqdf) {
+  return Get(*this, ppqdf, [&] {
+    CheckOpen();
+    // A table-type recordset, or one of a table's name, comes from no query.
+    if (sourceSql_.empty()) Throw(dao::errNotSupported, "the recordset was not opened on a query");
+    return CreateQueryDef(database_.get(), "", sourceSql_).Detach();
+  });
+}
 HRESULT RecordsetObject::Cancel() { return NotSupported(kSource); }
 HRESULT RecordsetObject::NextRecordset(VARIANT_BOOL* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::GetRows(VARIANT, VARIANT* out) { return NotSupported(kSource, out); }

@@ -58,6 +58,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // A snapshot (forward-only when the cursor is) named fields.name, whose
   // fields are fields.fields; cursor has read its first row (First()).
   RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor);
+  // The DAO SQL the recordset's rows come from (CopyQueryDef gives it back).
+  void SetSourceSql(std::string sql) { sourceSql_ = std::move(sql); }
 
   const std::string& ItemName() const { return schema_.name; }
   const TableSchema& Schema() const { return schema_; }
@@ -198,6 +200,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   SHORT editMode_ = dao::dbEditNone;
   std::optional<std::int64_t> lastModified_;
   std::string indexName_;
+  std::string sourceSql_;
 };
 
 }  // namespace engine

@@ -21,7 +21,7 @@ std::optional<std::string> AfterPrefix(const std::string& message, std::string_v
 
 }  // namespace
 
-UserSql::UserSql(std::string_view text) : tree_(sql::Parse(text)) {}
+UserSql::UserSql(std::string_view text) : text_(text), tree_(sql::Parse(text)) {}
 
 void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows, std::vector<sql::FieldRule> rules) {
   if (statement_ && preparedOn_ == &file && preparedSchema_ == file.CurrentSchemaGeneration() &&

@@ -44,6 +44,8 @@ class UserSql {
   // Reads text: syntax errors throw with DAO's numbers (sql/Parser.h).
   explicit UserSql(std::string_view text);
 
+  // The text as the caller gave it.
+  const std::string& Text() const { return text_; }
   const sql::Statement& Tree() const { return tree_; }
   sql::Statement& Tree() { return tree_; }
 
@@ -62,6 +64,7 @@ class UserSql {
   Statement TakeBound(const Arguments& arguments, std::vector<Value>* bindings);
 
  private:
+  std::string text_;
   sql::Statement tree_;
   sql::WriteOptions options_;
   sql::WrittenSql written_;

@@ -140,5 +140,36 @@ TEST_F(SqlRecordsetTest, ASnapshotOfAQueryKeepsTheRowsOfItsOpening) {
   EXPECT_EQ(Rows("SELECT Count(*) FROM Customers WHERE City = 'Oslo'"), "4");
 }
 
+TEST_F(SqlRecordsetTest, OldMembersListAndCopy) {
+  ComPtr<dao::QueryDef> query;
+  ASSERT_EQ(db_->CreateQueryDef(OwnedVariant::Text("Big").get(),
+                                OwnedVariant::Text("SELECT Item FROM Orders WHERE Amount > 8").get(), query.Out()),
+            S_OK);
+  ComPtr<dao::Recordset> rs;
+  ASSERT_EQ(db_->ListTables(rs.Out()), S_OK);
+  std::vector<std::string> names;
+  while (!Eof(rs.get())) {
+    names.push_back(Collect(rs.get(), "Name") + ":" + Collect(rs.get(), "TableType"));
+    ASSERT_EQ(rs->MoveNext(), S_OK);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Customers:1", "Orders:1", "Big:5"}));
+  ASSERT_EQ(db_->ListFields(OwnedBstr("orders").get(), rs.Out()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name") + "|" + Collect(rs.get(), "Type") + "|" + Collect(rs.get(), "SourceTable"),
+            "OrderID|4|Orders");
+  EXPECT_EQ(Dao(db_->ListFields(OwnedBstr("Nowhere").get(), rs.Out())), dao::errInputTableNotFound);
+  // A query's recordset copies back to a query of its SQL; a table's has none.
+  ASSERT_EQ(db_->OpenRecordset(OwnedBstr("Big").get(), omitted_.get(), omitted_.get(), rs.Out()), S_OK);
+  ComPtr<dao::QueryDef> copy;
+  ASSERT_EQ(rs->CopyQueryDef(copy.Out()), S_OK);
+  OwnedBstr sql;
+  ASSERT_EQ(copy->get_SQL(sql.Out()), S_OK);
+  EXPECT_EQ(sql.Text(), "SELECT Item FROM Orders WHERE Amount > 8");
+  ASSERT_EQ(db_->OpenRecordset(OwnedBstr("Orders").get(), omitted_.get(), omitted_.get(), rs.Out()), S_OK);
+  EXPECT_EQ(Dao(rs->CopyQueryDef(copy.Out())), dao::errNotSupported);
+  // The old CreateSnapshot and CreateDynaset open SQL as OpenRecordset does.
+  ASSERT_EQ(db_->CreateSnapshot(OwnedBstr("SELECT Count(*) AS N FROM Orders").get(), omitted_.get(), rs.Out()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "N"), "4");
+}
+
 }  // namespace
 }  // namespace enginetest
