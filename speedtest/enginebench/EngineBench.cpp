@@ -20,40 +20,20 @@
 #include <vector>
 
 #include "platform/ole/OleSession.h"
+#include "speedtest/enginebench/BenchSupport.h"
 #include "speedtest/enginebench/DaoRun.h"
 #include "speedtest/reference/SqliteReference.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
+using enginebench::Clock;
+using enginebench::Median;
+using enginebench::Since;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A fresh temporary folder, removed with its content on destruction.
-class TempFolder {
+// A fresh temporary folder for one run.
+class TempFolder : public enginebench::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "engine_bench.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+  TempFolder() : enginebench::TempFolder("engine_bench") {}
 };
 
 enginebench::StageTimes RunReference(const std::string& path, std::int64_t rows) {

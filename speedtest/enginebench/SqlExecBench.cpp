@@ -32,21 +32,15 @@
 #include "platform/ole/OleSession.h"
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
+#include "speedtest/enginebench/BenchSupport.h"
 #include "speedtest/enginebench/DaoRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using enginebench::Check;
-
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using enginebench::Clock;
+using enginebench::Median;
+using enginebench::Since;
 
 struct Stages {
   double update = 0;
@@ -82,23 +76,10 @@ std::int64_t SumFirstField(dao::Recordset* rs) {
 
 constexpr const char* kWalkSql = "SELECT IntField, TextField FROM Table1 WHERE IntField > 10";
 
-class Folder {
+// A fresh temporary folder for one run.
+class Folder : public enginebench::TempFolder {
  public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "sql_exec_bench.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+  Folder() : enginebench::TempFolder("sql_exec_bench") {}
 };
 
 // ------------------------------------------------------------ the engine

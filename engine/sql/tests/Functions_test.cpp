@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/tests/RunSql.h"
 #include "engine/sql/Functions.h"
 #include "engine/sql/Parser.h"
 #include "engine/sql/SqliteWriter.h"
@@ -26,25 +27,7 @@ class Database {
     Run("INSERT INTO T (G, V, S) VALUES (2, 3, 'abc')");
   }
 
-  std::string Run(const std::string& dao) {
-    const engine::sql::WrittenSql written = engine::sql::WriteSqlite(engine::sql::Parse(dao));
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection_.get(), written.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-      return std::string("error: ") + sqlite3_errmsg(connection_.get());
-    std::string rows;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      if (!rows.empty()) rows += ';';
-      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-        if (column > 0) rows += '|';
-        const auto* text = sqlite3_column_text(statement, column);
-        rows += text == nullptr ? "Null" : reinterpret_cast<const char*>(text);
-      }
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) return std::string("error: ") + sqlite3_errmsg(connection_.get());
-    return rows;
-  }
+  std::string Run(const std::string& dao) { return sqltest::RunDaoSql(connection_.get(), dao); }
 
  private:
   engine::Connection connection_;

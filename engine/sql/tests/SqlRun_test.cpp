@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/tests/RunSql.h"
 #include "engine/sql/Functions.h"
 #include "engine/sql/Parser.h"
 #include "engine/sql/SqliteWriter.h"
@@ -43,28 +44,7 @@ class Database {
   // Runs a DAO statement; its rows as "a|b;c|d" (Null for Null), or
   // "error: " and SQLite's message.
   std::string Run(const std::string& dao, const std::map<std::string, std::string>& values = {}) {
-    const engine::sql::WrittenSql written = engine::sql::WriteSqlite(engine::sql::Parse(dao));
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection_.get(), written.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-      return std::string("error: ") + sqlite3_errmsg(connection_.get());
-    for (std::size_t i = 0; i < written.parameters.size(); ++i) {
-      const auto value = values.find(written.parameters[i]);
-      if (value != values.end())
-        sqlite3_bind_text(statement, static_cast<int>(i + 1), value->second.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    std::string rows;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      if (!rows.empty()) rows += ';';
-      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-        if (column > 0) rows += '|';
-        const auto* text = sqlite3_column_text(statement, column);
-        rows += text == nullptr ? "Null" : reinterpret_cast<const char*>(text);
-      }
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) return std::string("error: ") + sqlite3_errmsg(connection_.get());
-    return rows;
+    return sqltest::RunDaoSql(connection_.get(), dao, values);
   }
 
  private:
