@@ -56,10 +56,4 @@ std::optional<std::string> OptionalText(const VARIANT& arg) {
 
 std::string Text(BSTR b) { return Utf8FromBstr(b); }
 
-BSTR NewBstr(std::string_view utf8) {
-  BSTR b = BstrFromUtf8(utf8);
-  if (!b) throw std::bad_alloc();
-  return b;
-}
-
 }  // namespace engine

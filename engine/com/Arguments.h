@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/OleValues.h"
 #include "platform/ole/Bstr.h"
 #include "platform/ole/OwnedVariant.h"
 #include "platform/ole/Variant.h"
@@ -19,10 +20,6 @@ namespace engine {
 // Owns a VARIANT and clears it on destruction: the platform's owner.
 using VariantHolder = ::OwnedVariant;
 
-// The VARIANT itself, or the one a VT_BYREF | VT_VARIANT points at.
-inline const VARIANT& Deref(const VARIANT& v) {
-  return (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) ? *v.pvarVal : v;
-}
 bool IsOmitted(const VARIANT& v);
 
 std::optional<long> OptionalLong(const VARIANT& v);
@@ -39,8 +36,5 @@ inline VARIANT ShortVariant(SHORT value) {
 // UTF-16 view of a BSTR (a null BSTR is empty).
 inline std::u16string_view View(BSTR b) { return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view(); }
 std::string Text(BSTR b);
-// A new BSTR for an out-value; throws std::bad_alloc when memory runs out.
-BSTR NewBstr(std::string_view utf8);
-using ole::ToVariantBool;
 
 }  // namespace engine

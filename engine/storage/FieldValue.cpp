@@ -3,17 +3,19 @@
 #include <cstring>
 #include <new>
 
-#include "engine/com/Arguments.h"
 #include "engine/storage/Errors.h"
+#include "engine/storage/OleValues.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/ole/AsciiText.h"
+#include "platform/ole/Bstr.h"
+#include "platform/ole/OwnedVariant.h"
 #include "platform/ole/SafeArray.h"
 #include "platform/ole/TextConversion.h"
 
 namespace engine {
 namespace {
 
-void Convert(const VARIANT& in, VARTYPE vt, VariantHolder& holder) {
+void Convert(const VARIANT& in, VARTYPE vt, OwnedVariant& holder) {
   if (FAILED(VariantChangeType(holder.Out(), &in, 0, vt))) Throw(dao::errConversion);
 }
 
@@ -26,12 +28,12 @@ void AssignUtf8(std::u16string_view text, std::string& out) {
 
 void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
   if (in.vt != VT_BSTR) {
-    VariantHolder holder;
+    OwnedVariant holder;
     Convert(in, VT_BSTR, holder);
     ToText(holder.get(), field, out);
     return;
   }
-  PutText(View(in.bstrVal), field, out);
+  PutText(in.bstrVal ? std::u16string_view(in.bstrVal, SysStringLen(in.bstrVal)) : std::u16string_view(), field, out);
 }
 
 void ToBytes(const VARIANT& in, const FieldDef& field, Value* out) {
@@ -116,7 +118,7 @@ void ToValue(const VARIANT& arg, const FieldDef& field, Value* out) {
     ToText(in, field, out);
     return;
   }
-  VariantHolder holder;
+  OwnedVariant holder;
   switch (field.type) {
     case dao::dbBinary:
     case dao::dbLongBinary: ToBytes(in, field, out); return;
