@@ -25,7 +25,7 @@ UserSql::UserSql(std::string_view text) : text_(text), tree_(sql::Parse(text)) {
 
 void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows, std::vector<sql::FieldRule> rules) {
   if (statement_ && preparedOn_ == &file && preparedSchema_ == file.CurrentSchemaGeneration() &&
-      options_.skipFailingRows == skipFailingRows)
+      options_.skipFailingRows == skipFailingRows && options_.rules == rules)
     return;
   statement_ = Statement();
   preparedOn_ = nullptr;

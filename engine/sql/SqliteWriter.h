@@ -32,6 +32,7 @@ struct FieldRule {
   std::string column;
   int flags = 0;  // FieldRuleFlags (FieldRules.h)
   int size = 0;   // a text's most characters; 0: any
+  bool operator==(const FieldRule&) const = default;
 };
 
 struct WriteOptions {

@@ -451,6 +451,9 @@ TEST_F(QueryDefTest, StoredQueriesStandForTablesRunByNameAndBindHostileValuesAsV
               S_OK);
     ASSERT_EQ(Create(db.get(), "AddOne", "PARAMETERS T Text; INSERT INTO Table1 (TextField) VALUES (T)", query),
               S_OK);
+    ASSERT_EQ(Create(db.get(), "SetOne", "PARAMETERS T Text; UPDATE Table1 SET TextField = T WHERE IntField = 1",
+                     query),
+              S_OK);
     ASSERT_EQ(Create(db.get(), "Loop1", "SELECT * FROM Loop2", query), S_OK);
     ASSERT_EQ(Create(db.get(), "Loop2", "SELECT * FROM Loop1", query), S_OK);
   }
@@ -477,6 +480,14 @@ TEST_F(QueryDefTest, StoredQueriesStandForTablesRunByNameAndBindHostileValuesAsV
   ASSERT_EQ(parameters->get_Item(OwnedVariant::I2(0).get(), text.Out()), S_OK);
   ASSERT_EQ(text->put_Value(OwnedVariant::Text("'); DROP TABLE Table1; --").get()), S_OK);
   ASSERT_EQ(addOne->Execute(OwnedVariant::I4(dao::dbFailOnError).get()), S_OK) << LastErrorDescription();
+  // A query's Execute holds the rows it writes to the fields' rules too.
+  ASSERT_EQ(text->put_Value(OwnedVariant::Text("").get()), S_OK);
+  EXPECT_EQ(Dao(addOne->Execute(OwnedVariant::I4(dao::dbFailOnError).get())), dao::errZeroLengthString);
+  auto setOne = Stored(db.get(), "SetOne");
+  ASSERT_EQ(setOne->get_Parameters(parameters.Out()), S_OK);
+  ASSERT_EQ(parameters->get_Item(OwnedVariant::I2(0).get(), text.Out()), S_OK);
+  ASSERT_EQ(text->put_Value(OwnedVariant::Text("").get()), S_OK);
+  EXPECT_EQ(Dao(setOne->Execute(OwnedVariant::I4(dao::dbFailOnError).get())), dao::errZeroLengthString);
   EXPECT_EQ(Dao(db->OpenRecordset(OwnedBstr("Loop1").get(), omitted_.get(), omitted_.get(), rs.Out())), 3103u);
   // Run again after the table changed: a field added shows.
   ASSERT_EQ(db->Execute(OwnedBstr("ALTER TABLE Table1 ADD COLUMN Extra LONG").get(), omitted_.get()), S_OK);
