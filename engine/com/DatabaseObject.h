@@ -66,6 +66,9 @@ class DatabaseObject : public ComObject<dao::Database> {
   // What the statement is and which parameters it takes, read against the
   // file as it is now (syntax errors as when it runs).
   SqlShape ShapeOfSql(const std::string& sql);
+  // The fields of a SELECT's rows (none for other statements), as its
+  // recordset would have them, without running it.
+  std::vector<FieldDef> FieldsOfSql(const std::string& sql);
   Children<DatabaseObject, RecordsetObject>& Recordsets() { return recordsets_; }
   // Writes a new table's definition into the file, after DAO's checks
   // (3010 when the name is taken, 3264 without fields, ...).

@@ -9,6 +9,7 @@
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
+#include "engine/cursor/ResultFields.h"
 #include "engine/session/RowRules.h"
 #include "engine/session/UserSql.h"
 #include "engine/sql/Shape.h"
@@ -141,6 +142,17 @@ SqlShape DatabaseObject::ShapeOfSql(const std::string& text) {
   if (!sql::IsDefinition(statement.Tree())) statement.Prepare(file);
   for (const auto& parameter : statement.Parameters()) shape.parameters.push_back({parameter.name, parameter.type});
   return shape;
+}
+
+std::vector<FieldDef> DatabaseObject::FieldsOfSql(const std::string& text) {
+  DatabaseFile& file = File();
+  UserSql& statement = ReadUserSql(text);
+  if (!sql::ReturnsRecords(statement.Tree())) return {};
+  statement.Prepare(file);
+  std::vector<FieldDef> fields = ResultFields(file, statement.Prepared());
+  // Without a row to look at, a field that comes from no table's is Text.
+  for (FieldDef& field : fields) TypeByValue(field, ValueView());
+  return fields;
 }
 
 Ref<RecordsetObject> DatabaseObject::OpenNamedRecordset(const std::string& source, const VARIANT& type,

@@ -5,6 +5,8 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/DatabaseObject.h"
+#include "engine/com/FieldDefObject.h"
+#include "engine/com/IndexObject.h"
 #include "engine/com/Members.h"
 #include "engine/com/ParameterObject.h"
 #include "engine/com/PropertyObjects.h"
@@ -152,7 +154,23 @@ HRESULT QueryDefObject::put_ReturnsRecords(VARIANT_BOOL b) {
 HRESULT QueryDefObject::get_RecordsAffected(LONG* pl) {
   return Get(*this, pl, [&] { return static_cast<LONG>(recordsAffected_); });
 }
-HRESULT QueryDefObject::get_Fields(dao::Fields** ppflds) { return NotSupported(kSource, ppflds); }
+HRESULT QueryDefObject::get_Fields(dao::Fields** ppflds) {
+  return Get(*this, ppflds, [&] {
+    // The fields the query's rows would have; a query's Fields takes no
+    // Append or Delete.
+    std::vector<Ref<FieldDefObject>> fields;
+    for (FieldDef& field : db_->FieldsOfSql(query_.sql)) {
+      auto object = Make<FieldDefObject>(std::move(field));
+      object->Join(nullptr);
+      fields.push_back(std::move(object));
+    }
+    return Make<FieldDefsCollection>(
+               "DAO.Fields", std::move(fields),
+               [](IDispatch*) { Throw(dao::errNotSupported, "a query's fields come from its SQL"); },
+               [](const std::string&) { Throw(dao::errNotSupported, "a query's fields come from its SQL"); })
+        .Detach();
+  });
+}
 HRESULT QueryDefObject::get_Parameters(dao::Parameters** ppprms) {
   return Get(*this, ppprms, [&] { return NewParameters(this, db_->ShapeOfSql(query_.sql).parameters); });
 }

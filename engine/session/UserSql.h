@@ -54,6 +54,9 @@ class UserSql {
   void Prepare(DatabaseFile& file, bool skipFailingRows = false, std::vector<sql::FieldRule> rules = {});
   // Prepare first.
   std::vector<Parameter> Parameters() const;
+  // The prepared statement, not stepped (Prepare first): to read its
+  // columns.
+  sqlite3_stmt* Prepared() const { return statement_.get(); }
   // The prepared statement, reset, with every parameter bound from
   // arguments (copied: the statement binds texts without a copy of its own,
   // and the copies live here until the next Bind); 3061 when one has none.

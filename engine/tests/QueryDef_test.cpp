@@ -469,6 +469,17 @@ TEST_F(QueryDefTest, StoredQueriesStandForTablesRunByNameAndBindHostileValuesAsV
   ASSERT_EQ(oddLong->OpenRecordset(omitted_.get(), omitted_.get(), rs.Out()), S_OK) << LastErrorDescription();
   EXPECT_EQ(Texts(rs.get()), (std::vector<std::string>{"three"}));
   ASSERT_EQ(rs->Close(), S_OK);
+  // Its fields, without running it.
+  ComPtr<dao::Fields> queryFields;
+  ASSERT_EQ(oddLong->get_Fields(queryFields.Out()), S_OK) << LastErrorDescription();
+  SHORT fieldCount = 0;
+  ASSERT_EQ(queryFields->get_Count(&fieldCount), S_OK);
+  EXPECT_EQ(fieldCount, 1);
+  ComPtr<dao::Field> textField;
+  ASSERT_EQ(queryFields->get_Item(OwnedVariant::I2(0).get(), textField.Out()), S_OK);
+  SHORT fieldType = 0;
+  ASSERT_EQ(textField->get_Type(&fieldType), S_OK);
+  EXPECT_EQ(fieldType, dao::dbText);
   // A query's name where a recordset's source or a statement goes.
   ASSERT_EQ(db->OpenRecordset(OwnedBstr("Odd").get(), omitted_.get(), omitted_.get(), rs.Out()), S_OK);
   EXPECT_EQ(Texts(rs.get()), (std::vector<std::string>{"one", "three"}));
