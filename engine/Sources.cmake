@@ -25,6 +25,7 @@ set(ENGINE_SOURCES
   sql/Lexer.cpp
   sql/NumberFunctions.cpp
   sql/Parser.cpp
+  sql/Keyset.cpp
   sql/Shape.cpp
   sql/StoredQueries.cpp
   sql/SqliteWriter.cpp
@@ -38,6 +39,8 @@ set(ENGINE_SOURCES
   session/Session.cpp
   session/WriteBehind.cpp
   cursor/CopyBuffer.cpp
+  cursor/DynasetCursor.cpp
+  cursor/Keyset.cpp
   cursor/ResultFields.cpp
   cursor/SnapshotCursor.cpp
   cursor/TableCursor.cpp
@@ -48,6 +51,7 @@ set(ENGINE_SOURCES
   com/DatabaseLists.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
+  com/DynasetRecordset.cpp
   com/EngineObject.cpp
   com/ErrorObjects.cpp
   com/FieldDefObject.cpp
@@ -60,7 +64,9 @@ set(ENGINE_SOURCES
   com/PropertyObjects.cpp
   com/QueryDefObject.cpp
   com/QueryDefs.cpp
+  com/RowFinder.cpp
   com/RecordsetFieldObject.cpp
+  com/RecordsetFind.cpp
   com/RecordsetObject.cpp
   com/Server.cpp
   com/SnapshotRecordset.cpp

@@ -1,5 +1,7 @@
 #include "engine/com/DatabaseObject.h"
 
+#include "engine/com/DynasetRecordset.h"
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -124,18 +126,13 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   if (!schema) Throw(dao::errInputTableNotFound, table);
   if (kind == dao::dbOpenSnapshot || kind == dao::dbOpenForwardOnly) {
     // The table's rows in the order of its primary key, else of its rowids.
-    std::string order;
-    if (const IndexDef* primary = schema->Primary()) {
-      for (const IndexFieldDef& field : primary->fields)
-        order += (order.empty() ? "" : ", ") + QuoteName(field.name) + (field.descending ? " DESC" : "");
-    } else if (const std::string rowid = RowidName(*schema); !rowid.empty()) {
-      order = rowid;
-    }
+    const std::string order = KeyOrder(*schema);
     const std::string select = "SELECT * FROM " + QuoteName(schema->name) + (order.empty() ? "" : " ORDER BY " + order);
     const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
     return OpenSnapshot(this, schema->name, select, {}, forwardOnly);
   }
-  if (kind != dao::dbOpenTable) Throw(dao::errNotSupported, "only table-type, snapshot and forward-only recordsets are offered");
+  if (kind == dao::dbOpenDynaset) return OpenTableDynaset(this, *schema, flags);
+  if (kind != dao::dbOpenTable) Throw(dao::errInvalidArgument, "the recordset type " + std::to_string(kind));
   const bool readOnly = readOnly_ || (flags & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(this, *schema, readOnly);
 }

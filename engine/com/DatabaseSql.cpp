@@ -6,6 +6,7 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
+#include "engine/com/DynasetRecordset.h"
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
@@ -121,14 +122,23 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
   DatabaseFile& file = File();
   UserSql& statement = ReadUserSql(text);
   if (!sql::ReturnsRecords(statement.Tree())) Throw(kErrCannotOpenActionQuery, text);
-  // Until dynasets are offered, a query's recordset is a snapshot (read-only);
-  // a table-type recordset is a table's alone.
+  // A table-type recordset is a table's alone.
   if (type == dao::dbOpenTable) Throw(dao::errInvalidArgument, "a table-type recordset opens a table, not a query");
+  if (type != dao::dbOpenDynaset && type != dao::dbOpenSnapshot && type != dao::dbOpenForwardOnly)
+    Throw(dao::errInvalidArgument, "the recordset type " + std::to_string(type));
   const bool forwardOnly = type == dao::dbOpenForwardOnly || (options & dao::dbForwardOnly) != 0;
   statement.Prepare(file);
-  std::vector<Value> bindings;
-  Statement prepared = statement.TakeBound(ToArguments(arguments), &bindings);
-  Ref<RecordsetObject> recordset = OpenSnapshot(this, name, std::move(prepared), std::move(bindings), forwardOnly);
+  Ref<RecordsetObject> recordset;
+  if (type == dao::dbOpenDynaset && !forwardOnly)
+    recordset = OpenSqlDynaset(this, name, statement, ToArguments(arguments), options);
+  if (!recordset) {
+    // Rows that are not one table's (a join, a group, a union): a dynaset
+    // of them reads as a snapshot does, and is not updatable.
+    std::vector<Value> bindings;
+    Statement prepared = statement.TakeBound(ToArguments(arguments), &bindings);
+    recordset = OpenSnapshot(this, name, std::move(prepared), std::move(bindings), forwardOnly,
+                             static_cast<SHORT>(forwardOnly ? dao::dbOpenForwardOnly : type));
+  }
   recordset->SetSourceSql(statement.Text());
   return recordset;
 }

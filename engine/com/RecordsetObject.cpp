@@ -19,6 +19,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
       listed_(database->Recordsets(), this),
       file_(&database->File()),
       schema_(std::move(schema)),
+      base_(schema_),
       readOnly_(readOnly),
       type_(dao::dbOpenTable) {
   // First: a table whose rows cannot be addressed is refused here.
@@ -32,15 +33,32 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
   bof_ = eof_ = !cursor_.HasPosition();
 }
 
-RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor)
+RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor,
+                                 SHORT type)
     : database_(Ref<DatabaseObject>::Retain(database)),
       listed_(database->Recordsets(), this),
       file_(&database->File()),
       schema_(std::move(fields)),
       readOnly_(true),
-      type_(cursor->ForwardOnly() ? dao::dbOpenForwardOnly : dao::dbOpenSnapshot),
+      type_(cursor->ForwardOnly() ? dao::dbOpenForwardOnly : type),
       cursor_(std::move(cursor)) {
   MakeFields();
+  bof_ = eof_ = !cursor_.HasPosition();
+}
+
+RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, TableSchema base,
+                                 std::vector<int> baseField, std::unique_ptr<DynasetCursor> cursor, bool readOnly)
+    : database_(Ref<DatabaseObject>::Retain(database)),
+      listed_(database->Recordsets(), this),
+      file_(&database->File()),
+      schema_(std::move(fields)),
+      base_(std::move(base)),
+      baseField_(std::move(baseField)),
+      readOnly_(readOnly),
+      type_(dao::dbOpenDynaset),
+      cursor_(std::move(cursor)) {
+  MakeFields();
+  Landed(cursor_.First(), true);
   bof_ = eof_ = !cursor_.HasPosition();
 }
 
@@ -125,8 +143,11 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
   CheckOpen();
   const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
   if (editMode_ != dao::dbEditNone) {
-    ToVariant(buffer_.Get(position), field, out);
-    return;
+    if (const int base = BaseField(position); base >= 0) {
+      ToVariant(buffer_.Get(base), field, out);
+      return;
+    }
+    // An expression of a dynaset's row: as the row is.
   }
   RequireCurrent();
   ToVariant(cursor_.Column(position), field, out);
@@ -135,18 +156,44 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
 void RecordsetObject::PutValue(int position, const VARIANT& value) {
   CheckOpen();
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
-  buffer_.Put(position, value);
+  const int base = BaseField(position);
+  if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
+  buffer_.Put(base, value);
 }
 
-void RecordsetObject::Insert() { lastModified_ = file_->Writer().Insert(target_, buffer_.Values()); }
+void RecordsetObject::Insert() {
+  const std::int64_t rowid = file_->Writer().Insert(target_, buffer_.Values());
+  // A dynaset's new row joins its keys, at the end.
+  lastModified_ = cursor_.IsDynaset() ? cursor_.Dynaset().Append(rowid) : rowid;
+}
+
+void RecordsetObject::CheckUnchangedSinceEdit() {
+  DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
+  for (std::size_t i = 0; i < original_.size(); ++i) {
+    const ValueView now = row.Column(static_cast<int>(i));
+    const Value& then = original_[i];
+    const bool same = now.kind == then.kind &&
+                      (now.kind == Value::Kind::Integer ? now.integer == then.integer
+                       : now.kind == Value::Kind::Real  ? now.real == then.real
+                                                        : now.bytes == then.bytes);
+    if (!same) Throw(kErrWriteConflict, base_.name);
+  }
+}
 
 void RecordsetObject::Rewrite() {
+  if (cursor_.IsDynaset()) {
+    CheckUnchangedSinceEdit();
+    const std::int64_t rowid = cursor_.Dynaset().Rowid();
+    if (!file_->Writer().Update(target_, rowid, buffer_.Values())) Throw(dao::errRecordDeleted);
+    lastModified_ = cursor_.Dynaset().Index();
+    return;
+  }
   const std::int64_t rowid = cursor_.Table().Rowid();
   if (!file_->Writer().Update(target_, rowid, buffer_.Values())) Throw(dao::errRecordDeleted);
   lastModified_ = rowid;
   // In a table whose INTEGER PRIMARY KEY is a field (made by another
   // program), the edit may have given the row another rowid.
-  const int key = schema_.integerKeyField;
+  const int key = base_.integerKeyField;
   const Value* newKey = key >= 0 ? &buffer_.At(key) : nullptr;
   if (newKey && newKey->kind == Value::Kind::Integer) lastModified_ = newKey->integer;
 }
@@ -305,10 +352,14 @@ HRESULT RecordsetObject::Delete() {
     RequireUpdatable();
     RequireCurrent();
     editMode_ = dao::dbEditNone;
-    const bool deleted = file.Writer().Delete(target_, cursor_.Table().Rowid());
+    const bool deleted = file.Writer().Delete(target_, cursor_.Rowid());
     // Another recordset deleted the row first.
     if (!deleted) Throw(dao::errRecordDeleted);
-    cursor_.Table().MarkDeleted();
+    if (cursor_.IsDynaset()) {
+      cursor_.Dynaset().RemoveCurrent();
+    } else {
+      cursor_.Table().MarkDeleted();
+    }
     deleted_ = true;
   });
 }
@@ -316,14 +367,28 @@ HRESULT RecordsetObject::Edit() {
   return Member(*this, [&] {
     RequireUpdatable();
     RequireCurrent();
-    buffer_.StartEdit(cursor_.Table());
+    if (cursor_.IsDynaset()) {
+      DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
+      buffer_.StartEdit(row);
+      original_ = buffer_.Values();
+    } else {
+      buffer_.StartEdit(cursor_.Table());
+    }
     editMode_ = dao::dbEditInProgress;
   });
 }
-HRESULT RecordsetObject::FindFirst(BSTR) { return NotSupported(kSource); }
-HRESULT RecordsetObject::FindLast(BSTR) { return NotSupported(kSource); }
-HRESULT RecordsetObject::FindNext(BSTR) { return NotSupported(kSource); }
-HRESULT RecordsetObject::FindPrevious(BSTR) { return NotSupported(kSource); }
+HRESULT RecordsetObject::FindFirst(BSTR Criteria) {
+  return Member(*this, [&] { Find(Criteria, FindFrom::First); });
+}
+HRESULT RecordsetObject::FindLast(BSTR Criteria) {
+  return Member(*this, [&] { Find(Criteria, FindFrom::Last); });
+}
+HRESULT RecordsetObject::FindNext(BSTR Criteria) {
+  return Member(*this, [&] { Find(Criteria, FindFrom::Next); });
+}
+HRESULT RecordsetObject::FindPrevious(BSTR Criteria) {
+  return Member(*this, [&] { Find(Criteria, FindFrom::Previous); });
+}
 HRESULT RecordsetObject::MoveFirst() {
   return Member(*this, [&] {
     editMode_ = dao::dbEditNone;
@@ -411,7 +476,7 @@ HRESULT RecordsetObject::Update() {
     editMode_ = dao::dbEditNone;
     // The edited row stays current at its place in the order as it is now,
     // whatever was read before: moves go on from there.
-    if (edit && !cursor_.Table().Rewritten(*lastModified_)) deleted_ = true;
+    if (edit && cursor_.IsTable() && !cursor_.Table().Rewritten(*lastModified_)) deleted_ = true;
   });
 }
 HRESULT RecordsetObject::Clone(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }

@@ -35,6 +35,7 @@
 #include "engine/com/Registration.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/com/RecordsetFieldObject.h"
+#include "engine/com/RowFinder.h"
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
 #include "engine/cursor/CopyBuffer.h"
@@ -52,12 +53,21 @@ using RecordsetFieldsCollection = CollectionObject<dao::Fields, dao::Field, Reco
 class RecordsetObject : public ComObject<dao::Recordset> {
  public:
   static constexpr const char* kSource = "DAO.Recordset";
+  // Where a Find starts and which way it goes.
+  enum class FindFrom { First, Last, Next, Previous };
 
   // A table-type recordset on the table schema.
   RecordsetObject(DatabaseObject* database, TableSchema schema, bool readOnly);
   // A snapshot (forward-only when the cursor is) named fields.name, whose
   // fields are fields.fields; cursor has read its first row (First()).
-  RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor);
+  // type: how it calls itself (a dynaset that cannot keep keys is a
+  // read-only snapshot under the name).
+  RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor, SHORT type);
+  // A dynaset named fields.name over rows of table base; baseField[i] is
+  // the field of base that field i shows (-1: an expression, not
+  // updatable); cursor has no position yet.
+  RecordsetObject(DatabaseObject* database, TableSchema fields, TableSchema base, std::vector<int> baseField,
+                  std::unique_ptr<DynasetCursor> cursor, bool readOnly);
   // The DAO SQL the recordset's rows come from (CopyQueryDef gives it back).
   void SetSourceSql(std::string sql) { sourceSql_ = std::move(sql); }
 
@@ -177,6 +187,18 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   void UseIndex(const IndexDef* index);
   void Insert();
   void Rewrite();
+  // The base field that field position shows, -1 for none.
+  int BaseField(int position) const {
+    return baseField_.empty() ? position : baseField_[static_cast<std::size_t>(position)];
+  }
+  // Find: lands on the row that meets criteria and clears NoMatch, or sets
+  // NoMatch and stays where it was (RecordsetFind.cpp).
+  void Find(BSTR criteria, FindFrom from);
+  RowFinder& Finder(const std::string& criteria);
+  bool FindByRowid(RowFinder& finder, FindFrom from);
+  bool FindRowByRow(RowFinder& finder, FindFrom from);
+  // For a dynaset: 3197 when the row changed since Edit read it.
+  void CheckUnchangedSinceEdit();
 
   // First: its fields and collections learn of its end after all else.
   Children<RecordsetObject, RecordsetFieldObject> fieldLinks_{this};
@@ -184,15 +206,18 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   Ref<DatabaseObject> database_;
   Registration<DatabaseObject, RecordsetObject> listed_;
   DatabaseFile* file_;  // null once closed
-  TableSchema schema_;
-  WriteTarget target_{schema_};  // what Update and Delete write
+  TableSchema schema_;  // the recordset's fields
+  TableSchema base_;    // the table that Update and Delete write
+  std::vector<int> baseField_;  // schema_'s field -> base_'s; empty: the same
+  WriteTarget target_{base_};
   bool readOnly_;
-  SHORT type_;  // dbOpenTable, dbOpenSnapshot or dbOpenForwardOnly
+  SHORT type_;  // dbOpenTable, dbOpenDynaset, dbOpenSnapshot or dbOpenForwardOnly
   BookmarkCodec bookmarks_;
   RecordsetCursor cursor_;
   std::shared_ptr<FieldLookup> lookup_;
   Ref<RecordsetFieldsCollection> fields_;
-  CopyBuffer buffer_{schema_};
+  CopyBuffer buffer_{base_};
+  std::vector<Value> original_;  // a dynaset's row as Edit read it
   bool bof_ = true;
   bool eof_ = true;
   bool deleted_ = false;
@@ -200,6 +225,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   SHORT editMode_ = dao::dbEditNone;
   std::optional<std::int64_t> lastModified_;
   std::string indexName_;
+  std::unique_ptr<RowFinder> finder_;  // the latest Find's criteria
+  std::uint64_t finderSchema_ = 0;
   std::string sourceSql_;
 };
 

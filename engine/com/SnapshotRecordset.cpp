@@ -7,13 +7,14 @@
 #include "engine/com/RecordsetObject.h"
 #include "engine/cursor/ResultFields.h"
 #include "engine/cursor/SnapshotCursor.h"
+#include "platform/dao/DaoConstants.h"
 
 namespace engine {
 
 namespace {
 
 Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement statement,
-                          std::vector<Value> parameters, bool forwardOnly, bool userSql) {
+                          std::vector<Value> parameters, bool forwardOnly, bool userSql, SHORT type) {
   DatabaseFile& file = database->File();
   if (!sqlite3_stmt_readonly(statement.get()))
     Throw(dao::errInvalidOperation, "a snapshot reads the rows of a SELECT, and this statement writes");
@@ -27,7 +28,7 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement 
   const bool any = cursor->First();
   for (std::size_t i = 0; i < fields.fields.size(); ++i)
     TypeByValue(fields.fields[i], any ? cursor->Column(static_cast<int>(i)) : ValueView());
-  return Make<RecordsetObject>(database, std::move(fields), std::move(cursor));
+  return Make<RecordsetObject>(database, std::move(fields), std::move(cursor), type);
 }
 
 }  // namespace
@@ -35,12 +36,13 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, Statement 
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, std::string_view sqliteSelect,
                                   const std::vector<Value>& parameters, bool forwardOnly) {
   Statement statement = database->File().Prepare(sqliteSelect);
-  return Open(database, std::move(name), std::move(statement), parameters, forwardOnly, false);
+  return Open(database, std::move(name), std::move(statement), parameters, forwardOnly, false,
+              static_cast<SHORT>(forwardOnly ? dao::dbOpenForwardOnly : dao::dbOpenSnapshot));
 }
 
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared,
-                                  std::vector<Value> parameters, bool forwardOnly) {
-  return Open(database, std::move(name), std::move(prepared), std::move(parameters), forwardOnly, true);
+                                  std::vector<Value> parameters, bool forwardOnly, SHORT type) {
+  return Open(database, std::move(name), std::move(prepared), std::move(parameters), forwardOnly, true, type);
 }
 
 }  // namespace engine

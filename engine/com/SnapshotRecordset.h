@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/com/Ref.h"
+#include "platform/ole/Types.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/storage/Sqlite.h"
 
@@ -26,7 +27,9 @@ Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, st
                                   const std::vector<Value>& parameters, bool forwardOnly);
 // The same over a statement already prepared on the database's connection
 // (the caller's SQL, session/UserSql.h), bound to ?1..?n from parameters.
+// type: what the recordset says it is (a dynaset that cannot keep keys
+// reads as a snapshot).
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared,
-                                  std::vector<Value> parameters, bool forwardOnly);
+                                  std::vector<Value> parameters, bool forwardOnly, SHORT type);
 
 }  // namespace engine

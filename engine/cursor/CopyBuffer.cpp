@@ -45,15 +45,4 @@ void CopyBuffer::StartNew() {
   }
 }
 
-void CopyBuffer::StartEdit(TableCursor& cursor) {
-  for (std::size_t i = 0; i < values_.size(); ++i) {
-    const ValueView view = cursor.Column(static_cast<int>(i));
-    Value& value = values_[i];
-    value.kind = view.kind;
-    value.integer = view.integer;
-    value.real = view.real;
-    value.bytes.assign(view.bytes.data(), view.bytes.size());
-  }
-}
-
 }  // namespace engine

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/cursor/TableCursor.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/storage/Schema.h"
@@ -29,8 +28,12 @@ class CopyBuffer {
 
   // AddNew: every field Null or its DefaultValue.
   void StartNew();
-  // Edit: the values of the cursor's current row.
-  void StartEdit(TableCursor& cursor);
+  // Edit: the values of the row that row.Column(i) reads (a cursor's
+  // current row: a table's, or a dynaset's base row).
+  template <class Row>
+  void StartEdit(Row& row) {
+    for (std::size_t i = 0; i < values_.size(); ++i) CopyInto(values_[i], row.Column(static_cast<int>(i)));
+  }
   // Field position's value as it stands.
   ValueView Get(int position) const { return ViewOf(values_[static_cast<std::size_t>(position)]); }
   const Value& At(int position) const { return values_[static_cast<std::size_t>(position)]; }
@@ -64,6 +67,12 @@ class CopyBuffer {
     return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view();
   }
   void PlanChecks();
+  static void CopyInto(Value& value, const ValueView& view) {
+    value.kind = view.kind;
+    value.integer = view.integer;
+    value.real = view.real;
+    value.bytes.assign(view.bytes.data(), view.bytes.size());
+  }
 
   struct FieldCheck {
     enum class Kind : std::uint8_t { NotNull, NotEmpty };

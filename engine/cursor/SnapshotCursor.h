@@ -76,6 +76,13 @@ class SnapshotCursor final : public OpenRead {
   std::int64_t Count() const { return read_; }
   // The current row's number (3219 forward-only).
   std::int64_t RowsBefore() const { return RowNumber(); }
+  // Stands on a row read before again (a search that found nothing).
+  void StandAt(std::int64_t row) { GoTo(row); }
+  // No position: before the first row (atStart) or after the last.
+  void Unplace(bool atStart) {
+    inStatement_ = false;
+    place_ = atStart ? Place::Before : Place::After;
+  }
   // Moves to the row at a 0-based position, reading up to it.
   bool GoToPosition(std::int64_t position);
 

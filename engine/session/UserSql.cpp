@@ -1,5 +1,7 @@
 #include "engine/session/UserSql.h"
 
+#include <algorithm>
+
 #include "engine/session/DatabaseFile.h"
 #include "engine/sql/Parser.h"
 #include "engine/storage/Errors.h"
@@ -17,6 +19,30 @@ std::optional<std::string> AfterPrefix(const std::string& message, std::string_v
 
 [[noreturn]] void ThrowTooFewParameters(std::size_t missing) {
   Throw(dao::errTooFewParameters, "Expected " + std::to_string(missing) + ".");
+}
+
+// Binds statement's slots from arguments by the names of written; the
+// values go into *bound first (the statement binds texts without a copy),
+// and are kept there.
+void BindNamed(sqlite3_stmt* statement, const std::vector<std::string>& names, const UserSql::Arguments& arguments,
+               std::vector<Value>* bound) {
+  sqlite3_clear_bindings(statement);
+  const int slots = std::min(sqlite3_bind_parameter_count(statement), static_cast<int>(names.size()));
+  // Every value first, then the bindings: *bound does not move after.
+  bound->assign(static_cast<std::size_t>(slots), Value());
+  std::size_t missing = 0;
+  for (int slot = 0; slot < slots; ++slot) {
+    const std::string& name = names[static_cast<std::size_t>(slot)];
+    bool given = false;
+    for (const auto& [argument, value] : arguments)
+      if (SameName(argument, name)) {
+        (*bound)[static_cast<std::size_t>(slot)] = value;
+        given = true;
+      }
+    if (!given) ++missing;
+  }
+  if (missing > 0) ThrowTooFewParameters(missing);
+  for (int slot = 0; slot < slots; ++slot) BindValue(statement, slot + 1, (*bound)[static_cast<std::size_t>(slot)]);
 }
 
 }  // namespace
@@ -71,24 +97,7 @@ std::vector<UserSql::Parameter> UserSql::Parameters() const {
 Statement& UserSql::Bind(const Arguments& arguments) {
   if (!statement_) Throw(dao::errInvalidOperation, "the statement is not prepared");
   statement_.Reset();
-  sqlite3_stmt* statement = statement_.get();
-  sqlite3_clear_bindings(statement);
-  const int slots = sqlite3_bind_parameter_count(statement);
-  // Every value first, then the bindings: bound_ does not move after.
-  bound_.assign(static_cast<std::size_t>(slots), Value());
-  std::vector<bool> given(static_cast<std::size_t>(slots), false);
-  std::size_t missing = 0;
-  for (int slot = 0; slot < slots && static_cast<std::size_t>(slot) < written_.parameters.size(); ++slot) {
-    const std::string& name = written_.parameters[static_cast<std::size_t>(slot)];
-    for (const auto& [argument, value] : arguments)
-      if (SameName(argument, name)) {
-        bound_[static_cast<std::size_t>(slot)] = value;
-        given[static_cast<std::size_t>(slot)] = true;
-      }
-    if (!given[static_cast<std::size_t>(slot)]) ++missing;
-  }
-  if (missing > 0) ThrowTooFewParameters(missing);
-  for (int slot = 0; slot < slots; ++slot) BindValue(statement, slot + 1, bound_[static_cast<std::size_t>(slot)]);
+  BindNamed(statement_.get(), written_.parameters, arguments, &bound_);
   return statement_;
 }
 
@@ -99,6 +108,20 @@ Statement UserSql::TakeBound(const Arguments& arguments, std::vector<Value>* bin
   bound_.clear();
   preparedOn_ = nullptr;
   return std::move(statement_);
+}
+
+Statement UserSql::PrepareVariant(DatabaseFile& file, const std::function<void(sql::Statement&)>& change,
+                                  std::string_view tail, const Arguments& arguments,
+                                  std::vector<Value>* bindings) const {
+  sql::Statement tree = sql::Parse(text_);
+  change(tree);
+  sql::WriteOptions options;
+  options.unresolved = options_.unresolved;
+  sql::WrittenSql written = sql::WriteSqlite(tree, options);
+  written.sql.append(tail);
+  Statement statement = file.PrepareUserSql(written.sql);
+  BindNamed(statement.get(), written.parameters, arguments, bindings);
+  return statement;
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,14 @@ class UserSql {
   // bound with copies of the values that it keeps (bindings: hold them as
   // long as the statement); the next Prepare prepares it again.
   Statement TakeBound(const Arguments& arguments, std::vector<Value>* bindings);
+  // A statement made from this one (its tree read again from the text and
+  // changed by `change`), written as Prepare wrote this one (its unresolved
+  // names stay parameters) with `tail` added to the text, prepared on file
+  // and bound from arguments as Bind binds, the values kept in *bindings.
+  // Slots past this statement's parameters (a tail's ?n) are left unbound.
+  // Prepare first.
+  Statement PrepareVariant(DatabaseFile& file, const std::function<void(sql::Statement&)>& change,
+                           std::string_view tail, const Arguments& arguments, std::vector<Value>* bindings) const;
 
  private:
   std::string text_;

@@ -227,6 +227,13 @@ class Parser {
     return statement;
   }
 
+  // An expression alone, to the end of the text.
+  ExprPtr ParseCondition() {
+    ExprPtr expr = ParseExpression(dao::errQueryExpression);
+    if (Current().kind != TokenKind::End) FailExpression("missing operator");
+    return expr;
+  }
+
  private:
   // ----- tokens
   const Token& Current() const { return tokens_[at_]; }
@@ -972,5 +979,7 @@ class Parser {
 }  // namespace
 
 Statement Parse(std::string_view sql) { return Parser(sql).ParseStatement(); }
+
+ExprPtr ParseCondition(std::string_view text) { return Parser(text).ParseCondition(); }
 
 }  // namespace engine::sql

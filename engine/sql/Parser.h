@@ -12,4 +12,8 @@ namespace engine::sql {
 
 Statement Parse(std::string_view sql);
 
+// A condition as Find and Filter take it: a WHERE clause without WHERE,
+// and nothing after it (3075 with DAO's words otherwise).
+ExprPtr ParseCondition(std::string_view text);
+
 }  // namespace engine::sql

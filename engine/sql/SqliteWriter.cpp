@@ -89,6 +89,11 @@ class Writer {
     for (const ParameterDecl& declared : statement.parameters) out_.parameters.push_back(declared.name);
   }
 
+  WrittenSql WriteExpression(const Expr& expr) {
+    WriteExpr(expr);
+    return std::move(out_);
+  }
+
   WrittenSql Write(const Statement& statement) {
     std::visit([this](const auto& body) { WriteBody(body); }, statement.body);
     return std::move(out_);
@@ -762,6 +767,11 @@ std::string SqlIndexName(const std::string& table, const std::string& index) {
 
 WrittenSql WriteSqlite(const Statement& statement, const WriteOptions& options) {
   return Writer(statement, options).Write(statement);
+}
+
+WrittenSql WriteSqliteExpression(const Expr& expr, const WriteOptions& options) {
+  const Statement none;
+  return Writer(none, options).WriteExpression(expr);
 }
 
 }  // namespace engine::sql

@@ -50,6 +50,10 @@ struct WriteOptions {
 // cannot be made to do (an UPDATE over an outer join).
 WrittenSql WriteSqlite(const Statement& statement, const WriteOptions& options = {});
 
+// An expression alone (a Find's condition), its parameters named in the
+// result as a statement's are.
+WrittenSql WriteSqliteExpression(const Expr& expr, const WriteOptions& options = {});
+
 // The name of the SQLite index that holds index `index` of table `table`.
 std::string SqlIndexName(const std::string& table, const std::string& index);
 

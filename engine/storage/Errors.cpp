@@ -32,6 +32,7 @@ const char* BaseText(unsigned number) {
     case 3051: return "Couldn't open file.";
     case 3058: return "Index or primary key can't contain a Null value.";
     case 3060: return "Wrong data type for parameter.";
+    case 3070: return "The database engine does not recognize the field or expression.";
     case 3075: return "Syntax error in query expression.";
     case 3078: return "The database engine cannot find the input table or query.";
     case 3085: return "Undefined function in expression.";
@@ -57,6 +58,8 @@ const char* BaseText(unsigned number) {
     case 3164: return "Field can't be updated.";
     case 3167: return "Record is deleted.";
     case 3191: return "Can't define field more than once.";
+    case 3197: return "The database engine stopped the process because you and another user are attempting to "
+                      "change the same data at the same time.";
     case 3204: return "Database already exists.";
     case 3219: return "Invalid operation.";
     case 3251: return "Operation is not supported for this type of object.";
@@ -81,6 +84,7 @@ const char* BaseText(unsigned number) {
     case 3314: return "The field can't contain a Null value because the Required property for this field is set to "
                       "True.";
     case 3315: return "Field can't be a zero-length string.";
+    case 3326: return "This Recordset is not updatable.";
     case 3343: return "Unrecognized database format.";
     case 3349: return "Numeric field overflow.";
     case 3367: return "Can't append. An object with that name already exists in the collection.";

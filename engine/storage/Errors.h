@@ -20,6 +20,9 @@ inline constexpr unsigned kErrRecordLocked = 3260;
 inline constexpr unsigned kErrNoReadPermission = 3112;
 inline constexpr unsigned kErrCannotOpenActionQuery = 3064;
 inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;
+inline constexpr unsigned kErrFieldUnknown = 3070;
+inline constexpr unsigned kErrWriteConflict = 3197;
+inline constexpr unsigned kErrNotUpdatable = 3326;
 
 class DaoException : public std::exception {
  public:

@@ -159,10 +159,9 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
   const Case cases[] = {
       {"Relations are not offered yet", db->get_Relations(relations.Out()), dao::errNotSupported},
       {"FindFirst belongs to other recordsets", rs->FindFirst(OwnedBstr("x").get()), dao::errNotSupported},
-      {"a dynaset is not offered yet",
-       db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(), omitted_.get(),
-                         dynaset.Out()),
-       dao::errNotSupported},
+      {"a recordset type DAO does not have",
+       db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(3).get(), omitted_.get(), dynaset.Out()),
+       dao::errInvalidArgument},
       {"a null object to append", workspaces->Append(nullptr), dao::errInvalidArgument},
       {"a foreign object to append", workspaces->Append(db.get()), dao::errInvalidArgument},
       {"a wrong account",

@@ -79,9 +79,6 @@ TEST_F(SnapshotTest, WalksForwardAndBackFindingEachRowOnce) {
   ASSERT_EQ(rs->MoveFirst(), S_OK);
   EXPECT_EQ(Rest(rs.get()), r1to5_);
 
-  ASSERT_EQ(db_->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(),
-                               omitted_.get(), ComPtr<dao::Recordset>().Out()),
-            dao::DaoHResult(dao::errNotSupported));
 
   // Empty: BOF and EOF both, and no move finds a row.
   ASSERT_EQ(rs->Close(), S_OK);

@@ -126,7 +126,7 @@ TEST_F(SqlRecordsetTest, ErrorsOfQueriesThatCannotRun) {
 TEST_F(SqlRecordsetTest, ASnapshotOfAQueryKeepsTheRowsOfItsOpening) {
   ComPtr<dao::Recordset> rs;
   ASSERT_EQ(db_->OpenRecordset(OwnedBstr("SELECT Name FROM Customers WHERE City = 'Oslo' ORDER BY ID").get(),
-                               omitted_.get(), omitted_.get(), rs.Out()),
+                               OwnedVariant::I2(dao::dbOpenSnapshot).get(), omitted_.get(), rs.Out()),
             S_OK);
   SHORT type = 0;
   ASSERT_EQ(rs->get_Type(&type), S_OK);

@@ -1,0 +1,112 @@
+#include "engine/com/DynasetRecordset.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/com/DatabaseObject.h"
+#include "engine/com/RecordsetObject.h"
+#include "engine/cursor/DynasetCursor.h"
+#include "engine/cursor/Keyset.h"
+#include "engine/cursor/ResultFields.h"
+#include "engine/sql/Keyset.h"
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+namespace {
+
+// The unquoted name the rowid goes by in DAO SQL over the table.
+std::string RowidColumn(const TableSchema& table) {
+  for (const char* name : {"_rowid_", "rowid", "oid"})
+    if (table.FieldIndex(name) < 0) return name;
+  const int key = table.integerKeyField >= 0 ? table.integerKeyField : table.CounterField();
+  return key >= 0 ? table.fields[static_cast<std::size_t>(key)].name : std::string();
+}
+
+// "SELECT <every field> FROM table WHERE rowid = ?1": the row Edit copies.
+std::string BaseRowSql(const TableSchema& table) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    if (i > 0) sql += ", ";
+    sql += QuoteName(table.fields[i].name);
+  }
+  return sql + " FROM " + QuoteName(table.name) + " WHERE " + RowidName(table) + " = ?1";
+}
+
+// The recordset over keys and row (its values bound in rowParameters; the
+// key's slot keySlot).
+Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement& keys,
+                          Statement row, std::vector<Value> rowParameters, int keySlot, long options) {
+  DatabaseFile& file = database->File();
+  TableSchema fields;
+  fields.name = std::move(name);
+  // Before the keys are read: the definitions make the connection's
+  // readers give their reads up.
+  fields.fields = ResultFields(file, row.get());
+  std::vector<int> baseField;
+  bool same = fields.fields.size() == table.fields.size();
+  sqlite3_stmt* statement = row.get();
+  for (int column = 0; column < static_cast<int>(fields.fields.size()); ++column) {
+    const char* from = sqlite3_column_table_name(statement, column);
+    const char* origin = sqlite3_column_origin_name(statement, column);
+    const int field = from && origin && SameName(from, table.name) ? table.FieldIndex(origin) : -1;
+    baseField.push_back(field);
+    same = same && field == column;
+    TypeByValue(fields.fields[static_cast<std::size_t>(column)], ValueView());
+  }
+  if (same) baseField.clear();
+  auto keyset = std::make_shared<Keyset>((options & dao::dbAppendOnly) != 0 ? Keyset() : Keyset::Read(keys));
+  auto cursor = std::make_unique<DynasetCursor>(file, std::move(keyset), std::move(row), std::move(rowParameters),
+                                                keySlot, BaseRowSql(table));
+  const bool readOnly = database->ReadOnly() || (options & dao::dbReadOnly) != 0;
+  return Make<RecordsetObject>(database, std::move(fields), table, std::move(baseField), std::move(cursor), readOnly);
+}
+
+}  // namespace
+
+std::string KeyOrder(const TableSchema& table) {
+  std::string order;
+  if (const IndexDef* primary = table.Primary()) {
+    for (const IndexFieldDef& field : primary->fields)
+      order += (order.empty() ? "" : ", ") + QuoteName(field.name) + (field.descending ? " DESC" : "");
+  } else if (const std::string rowid = RowidName(table); !rowid.empty()) {
+    order = rowid;
+  }
+  return order;
+}
+
+Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchema& table, long options) {
+  DatabaseFile& file = database->File();
+  CheckRowsAddressable(table);
+  const std::string rowid = RowidName(table);
+  const std::string order = KeyOrder(table);
+  Statement keys =
+      file.Prepare("SELECT " + rowid + " FROM " + QuoteName(table.name) + (order.empty() ? "" : " ORDER BY " + order));
+  Statement row = file.Prepare("SELECT * FROM " + QuoteName(table.name) + " WHERE " + rowid + " = ?1");
+  return Open(database, table.name, table, keys, std::move(row), {}, 1, options);
+}
+
+Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string& name, const UserSql& statement,
+                                    const UserSql::Arguments& arguments, long options) {
+  DatabaseFile& file = database->File();
+  const std::optional<sql::KeysetSource> source = sql::KeysetSourceOf(statement.Tree());
+  if (!source) return nullptr;
+  const TableSchema* found = file.Table(source->table);
+  if (!found) return nullptr;
+  const TableSchema table = *found;
+  const std::string rowid = RowidColumn(table);
+  if (rowid.empty()) return nullptr;
+  std::vector<Value> keyParameters;
+  Statement keys = statement.PrepareVariant(
+      file, [&](sql::Statement& tree) { sql::MakeKeysQuery(tree, source->qualifier, rowid); }, "", arguments,
+      &keyParameters);
+  // The key's slot follows every parameter the statement may use.
+  const int keySlot = static_cast<int>(statement.Parameters().size()) + 1;
+  std::string tail = " WHERE " + QuoteName(source->qualifier) + "." + QuoteName(rowid) + " = ?" + std::to_string(keySlot);
+  std::vector<Value> rowParameters;
+  Statement row = statement.PrepareVariant(file, [](sql::Statement& tree) { sql::MakeRowQuery(tree); }, tail,
+                                           arguments, &rowParameters);
+  return Open(database, name, table, keys, std::move(row), std::move(rowParameters), keySlot, options);
+}
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/cursor/DynasetCursor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/storage/Errors.h"
+
+namespace engine {
+
+DynasetCursor::DynasetCursor(DatabaseFile& file, std::shared_ptr<Keyset> keys, Statement row,
+                             std::vector<Value> rowParameters, int keySlot, std::string baseSql)
+    : file_(file),
+      keys_(std::move(keys)),
+      row_(std::move(row)),
+      rowParameters_(std::move(rowParameters)),
+      keySlot_(keySlot),
+      baseSql_(std::move(baseSql)),
+      openSize_(keys_->Size()) {
+  file_.AddReader(this);
+}
+
+DynasetCursor::~DynasetCursor() { Close(); }
+
+std::unique_ptr<DynasetCursor> DynasetCursor::Clone() const {
+  if (!reading_) Throw(dao::errObjectInvalid, "the recordset is closed");
+  Statement row = file_.Prepare(sqlite3_sql(row_.get()));
+  std::vector<Value> parameters = rowParameters_;
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    if (static_cast<int>(i + 1) != keySlot_) BindValue(row.get(), static_cast<int>(i + 1), parameters[i]);
+  auto clone = std::make_unique<DynasetCursor>(file_, keys_, std::move(row), std::move(parameters), keySlot_, baseSql_);
+  clone->openSize_ = openSize_;
+  return clone;
+}
+
+void DynasetCursor::Close() {
+  row_ = Statement();
+  base_ = Statement();
+  fetched_ = false;
+  place_ = Place::Before;
+  if (reading_) file_.RemoveReader(this);
+  reading_ = false;
+}
+
+void DynasetCursor::ReleaseRead() {
+  if (row_) row_.Reset();
+  if (base_) base_.Reset();
+  fetched_ = false;
+}
+
+bool DynasetCursor::Land(std::optional<std::int64_t> index, bool forward) {
+  fetched_ = false;
+  if (!index) {
+    place_ = forward ? Place::After : Place::Before;
+    return false;
+  }
+  place_ = Place::On;
+  index_ = *index;
+  visited_ = std::max(visited_, index_ + 1);
+  return true;
+}
+
+bool DynasetCursor::Next() {
+  switch (place_) {
+    case Place::Before: return First();
+    case Place::On: return Land(keys_->LiveFrom(index_ + 1, true), true);
+    case Place::After: return false;
+  }
+  return false;
+}
+
+bool DynasetCursor::Previous() {
+  switch (place_) {
+    case Place::Before: return false;
+    case Place::On: return Land(keys_->LiveFrom(index_ - 1, false), false);
+    case Place::After: return Last();
+  }
+  return false;
+}
+
+bool DynasetCursor::GoTo(std::int64_t index) {
+  if (index < 0 || index >= keys_->Size() || keys_->Removed(index)) {
+    fetched_ = false;
+    place_ = Place::After;
+    return false;
+  }
+  return Land(index, true);
+}
+
+bool DynasetCursor::GoToPosition(std::int64_t position) {
+  const std::optional<std::int64_t> index = keys_->LiveAt(position);
+  return index && Land(index, true);
+}
+
+std::int64_t DynasetCursor::Count() const {
+  const std::int64_t seen = std::min(visited_, openSize_);
+  // Rows added through the dynaset count from the start.
+  return keys_->LiveBefore(seen) + (keys_->Live() - keys_->LiveBefore(openSize_));
+}
+
+std::int64_t DynasetCursor::Append(std::int64_t rowid) { return keys_->Append(rowid); }
+
+void DynasetCursor::Fetch() {
+  if (place_ != Place::On) Throw(dao::errNoCurrentRecord);
+  fetched_ = false;
+  file_.ReadStillFresh();
+  file_.BeginRead();
+  row_.Reset();
+  sqlite3_bind_int64(row_.get(), keySlot_, keys_->Key(index_));
+  // Gone: deleted by another session or recordset since the keys were read.
+  if (!row_.Step()) Throw(dao::errRecordDeleted);
+  fetched_ = true;
+  fetchedVersion_ = file_.Version();
+}
+
+DynasetCursor::BaseRow DynasetCursor::ReadBase() {
+  if (place_ != Place::On) Throw(dao::errNoCurrentRecord);
+  if (!base_) base_ = file_.Prepare(baseSql_);
+  file_.BeginRead();
+  base_.Reset();
+  sqlite3_bind_int64(base_.get(), 1, keys_->Key(index_));
+  if (!base_.Step()) Throw(dao::errRecordDeleted);
+  return BaseRow(&base_);
+}
+
+}  // namespace engine

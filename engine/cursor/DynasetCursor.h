@@ -1,0 +1,127 @@
+// DynasetCursor: where a dynaset stands in its keyset (Keyset.h), and the
+// current row's values, read through its key.
+//
+// Rows: the keyset's keys, in its order; a key removed through the dynaset
+// (or a clone: they share the keyset) is passed over. Marks (bookmarks) are
+// indexes into the keyset, so a dynaset's bookmarks and its clones' are
+// interchangeable.
+//
+// Values: Column(i) fetches the current row by its rowid with the row
+// statement (the dynaset's select list, "... WHERE key = ?n") the first time
+// a value of it is read after a move or a write (DatabaseFile::Version), so
+// a move reads nothing and a value is as the table holds it now: a change of
+// the row by anyone is seen at the next read, and a row that another
+// session or recordset deleted gives 3167. The fetched row stays in the
+// statement until the next fetch (no copy); the cursor is one of its
+// connection's readers and gives the read up when asked (the next read
+// fetches again). BaseRow() reads every field of the table's row, for Edit.
+//
+// Positions: before the first row, on a row, after the last, as
+// SnapshotCursor's. Count() is DAO's RecordCount for a dynaset: the rows
+// up to the furthest one visited (every row after a move to the last) and
+// those added through it, less those removed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/cursor/Keyset.h"
+#include "engine/session/DatabaseFile.h"
+#include "engine/storage/FieldValue.h"
+#include "engine/storage/Sqlite.h"
+
+namespace engine {
+
+class DynasetCursor final : public OpenRead {
+ public:
+  // row: the row statement, bound but for its key's slot keySlot (1-based),
+  // its bound values kept in rowParameters; base: "SELECT <every field of
+  // the table> FROM table WHERE rowid = ?1".
+  DynasetCursor(DatabaseFile& file, std::shared_ptr<Keyset> keys, Statement row, std::vector<Value> rowParameters,
+                int keySlot, std::string baseSql);
+  DynasetCursor(const DynasetCursor&) = delete;
+  DynasetCursor& operator=(const DynasetCursor&) = delete;
+  ~DynasetCursor();
+
+  // A cursor on the same keyset, with its own statements and no position.
+  std::unique_ptr<DynasetCursor> Clone() const;
+
+  bool First() { return Land(keys_->LiveFrom(0, true), true); }
+  bool Last() {
+    visited_ = keys_->Size();
+    return Land(keys_->LiveFrom(keys_->Size() - 1, false), false);
+  }
+  bool Next();
+  bool Previous();
+  bool HasPosition() const { return place_ == Place::On; }
+  ValueView Column(int column) {
+    if (!fetched_ || fetchedVersion_ != file_.Version()) Fetch();
+    return ViewOfColumn(row_.get(), column);
+  }
+
+  const Keyset& Keys() const { return *keys_; }
+  // The current row's index in the keyset (its mark) and rowid.
+  std::int64_t Index() const { return index_; }
+  std::int64_t Rowid() const { return keys_->Key(index_); }
+  bool GoTo(std::int64_t index);
+  // Stands on index again, removed or not (a search that found nothing).
+  void StandAt(std::int64_t index) {
+    place_ = Place::On;
+    index_ = index;
+    fetched_ = false;
+  }
+  void Unplace(bool atStart) {
+    place_ = atStart ? Place::Before : Place::After;
+    fetched_ = false;
+  }
+  std::int64_t Count() const;
+  std::int64_t RowsBefore() const { return keys_->LiveBefore(index_); }
+  bool GoToPosition(std::int64_t position);
+
+  // The current row was deleted through this dynaset: its key is removed.
+  void RemoveCurrent() { keys_->Remove(index_); }
+  // A row was added through this dynaset: its key goes at the end; its
+  // index.
+  std::int64_t Append(std::int64_t rowid);
+
+  // Every field of the current row's table row (Column(i): field i), for
+  // Edit; 3167 when the row is gone.
+  class BaseRow {
+   public:
+    ValueView Column(int field) const { return ViewOfColumn(statement_->get(), field); }
+
+   private:
+    friend class DynasetCursor;
+    explicit BaseRow(Statement* statement) : statement_(statement) {}
+    Statement* statement_;
+  };
+  BaseRow ReadBase();
+
+  void Close();
+  void ReleaseRead() override;
+
+ private:
+  enum class Place { Before, On, After };
+
+  bool Land(std::optional<std::int64_t> index, bool forward);
+  void Fetch();
+
+  DatabaseFile& file_;
+  bool reading_ = true;  // listed among file_'s readers until Close
+  std::shared_ptr<Keyset> keys_;
+  Statement row_;
+  std::vector<Value> rowParameters_;
+  int keySlot_;
+  std::string baseSql_;
+  Statement base_;
+  std::int64_t openSize_;  // keys at open: those after were added
+  std::int64_t visited_ = 0;  // the keys before it were visited
+  Place place_ = Place::Before;
+  std::int64_t index_ = 0;
+  bool fetched_ = false;
+  std::uint64_t fetchedVersion_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// Whether a SELECT's rows are rows of one table, each once, so that a
+// dynaset can keep that table's rowids as its keys and read each row through
+// its key: the statements the dynaset then runs are made from the SELECT's
+// own tree.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/sql/Ast.h"
+
+namespace engine::sql {
+
+struct KeysetSource {
+  std::string table;      // the table the rows are of
+  std::string qualifier;  // the name that qualifies its columns (alias or table)
+};
+
+// The table, for a single SELECT (no UNION, INTO, GROUP BY, HAVING,
+// DISTINCT or aggregate) over one table; nothing otherwise.
+std::optional<KeysetSource> KeysetSourceOf(const Statement& statement);
+
+// The keys: the select list becomes the one column qualifier.rowidName;
+// WHERE, ORDER BY and TOP stay.
+void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName);
+
+// One row's values: WHERE, ORDER BY and TOP go, so that the written text
+// ends with its FROM and the caller adds the key's condition.
+void MakeRowQuery(Statement& statement);
+
+}  // namespace engine::sql
