@@ -65,6 +65,8 @@ set(ENGINE_SOURCES
   com/QueryDefObject.cpp
   com/QueryDefs.cpp
   com/RowFinder.cpp
+  com/RecordsetBulk.cpp
+  com/RecordsetDerive.cpp
   com/RecordsetFieldObject.cpp
   com/RecordsetFind.cpp
   com/RecordsetObject.cpp

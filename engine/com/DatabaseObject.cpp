@@ -129,9 +129,15 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
     const std::string order = KeyOrder(*schema);
     const std::string select = "SELECT * FROM " + QuoteName(schema->name) + (order.empty() ? "" : " ORDER BY " + order);
     const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
-    return OpenSnapshot(this, schema->name, select, {}, forwardOnly);
+    Ref<RecordsetObject> snapshot = OpenSnapshot(this, schema->name, select, {}, forwardOnly);
+    snapshot->SetSourceTable(flags);
+    return snapshot;
   }
-  if (kind == dao::dbOpenDynaset) return OpenTableDynaset(this, *schema, flags);
+  if (kind == dao::dbOpenDynaset) {
+    Ref<RecordsetObject> dynaset = OpenTableDynaset(this, *schema, flags);
+    dynaset->SetSourceTable(flags);
+    return dynaset;
+  }
   if (kind != dao::dbOpenTable) Throw(dao::errInvalidArgument, "the recordset type " + std::to_string(kind));
   const bool readOnly = readOnly_ || (flags & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(this, *schema, readOnly);

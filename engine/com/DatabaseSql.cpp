@@ -139,7 +139,7 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
     recordset = OpenSnapshot(this, name, std::move(prepared), std::move(bindings), forwardOnly,
                              static_cast<SHORT>(forwardOnly ? dao::dbOpenForwardOnly : type));
   }
-  recordset->SetSourceSql(statement.Text());
+  recordset->SetSourceSql(statement.Text(), arguments, options);
   return recordset;
 }
 

@@ -179,11 +179,12 @@ HRESULT QueryDefObject::Close() {
 }
 HRESULT QueryDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) {
-    const long type = OptionalLong(Type).value_or(dao::dbOpenDynaset);
-    const long options = OptionalLong(Options).value_or(0);
-    const std::vector<SqlArgument> arguments = Arguments();
-    *pprst = db_->OpenSqlRecordset(query_.name, query_.sql, type, options, arguments).Detach();
+    *pprst = OpenRows(OptionalLong(Type).value_or(dao::dbOpenDynaset), OptionalLong(Options).value_or(0)).Detach();
   });
+}
+Ref<RecordsetObject> QueryDefObject::OpenRows(long type, long options) {
+  const std::vector<SqlArgument> arguments = Arguments();
+  return db_->OpenSqlRecordset(query_.name, query_.sql, type, options, arguments);
 }
 HRESULT QueryDefObject::get_MaxRecords(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(query_.maxRecords); }); }
 HRESULT QueryDefObject::put_MaxRecords(LONG l) {

@@ -24,6 +24,7 @@
 namespace engine {
 
 class DatabaseObject;
+class RecordsetObject;
 
 // Now as the engine keeps dates: local time in days since 1899-12-30.
 double NowAsDate();
@@ -68,6 +69,8 @@ class QueryDefObject : public ComObject<dao::QueryDef> {
   HRESULT get_Parameters(dao::Parameters** ppprms) override;
   HRESULT Close() override;
   HRESULT OpenRecordset(VARIANT Type, VARIANT Options, dao::Recordset** pprst) override;
+  // The recordset of the query's rows with its parameters' values as set.
+  Ref<RecordsetObject> OpenRows(long type, long options);
   HRESULT get_MaxRecords(LONG* pl) override;
   HRESULT put_MaxRecords(LONG l) override;
   HRESULT Execute(VARIANT Options) override;

@@ -1,5 +1,7 @@
 #include "engine/com/RecordsetObject.h"
 
+#include <algorithm>
+
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
@@ -144,7 +146,7 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
   const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
   if (editMode_ != dao::dbEditNone) {
     if (const int base = BaseField(position); base >= 0) {
-      ToVariant(buffer_.Get(base), field, out);
+      ToVariant(buffer_->Get(base), field, out);
       return;
     }
     // An expression of a dynaset's row: as the row is.
@@ -158,11 +160,11 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   const int base = BaseField(position);
   if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
-  buffer_.Put(base, value);
+  buffer_->Put(base, value);
 }
 
 void RecordsetObject::Insert() {
-  const std::int64_t rowid = file_->Writer().Insert(target_, buffer_.Values());
+  const std::int64_t rowid = file_->Writer().Insert(target_, buffer_->Values());
   // A dynaset's new row joins its keys, at the end.
   lastModified_ = cursor_.IsDynaset() ? cursor_.Dynaset().Append(rowid) : rowid;
 }
@@ -184,17 +186,17 @@ void RecordsetObject::Rewrite() {
   if (cursor_.IsDynaset()) {
     CheckUnchangedSinceEdit();
     const std::int64_t rowid = cursor_.Dynaset().Rowid();
-    if (!file_->Writer().Update(target_, rowid, buffer_.Values())) Throw(dao::errRecordDeleted);
+    if (!file_->Writer().Update(target_, rowid, buffer_->Values())) Throw(dao::errRecordDeleted);
     lastModified_ = cursor_.Dynaset().Index();
     return;
   }
   const std::int64_t rowid = cursor_.Table().Rowid();
-  if (!file_->Writer().Update(target_, rowid, buffer_.Values())) Throw(dao::errRecordDeleted);
+  if (!file_->Writer().Update(target_, rowid, buffer_->Values())) Throw(dao::errRecordDeleted);
   lastModified_ = rowid;
   // In a table whose INTEGER PRIMARY KEY is a field (made by another
   // program), the edit may have given the row another rowid.
   const int key = base_.integerKeyField;
-  const Value* newKey = key >= 0 ? &buffer_.At(key) : nullptr;
+  const Value* newKey = key >= 0 ? &buffer_->At(key) : nullptr;
   if (newKey && newKey->kind == Value::Kind::Integer) lastModified_ = newKey->integer;
 }
 
@@ -245,8 +247,6 @@ HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(type_ != dao::dbOpenForwardOnly); });
 }
 HRESULT RecordsetObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
-HRESULT RecordsetObject::get_Filter(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
-HRESULT RecordsetObject::put_Filter(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
   return Get(*this, pbstr, [&] {
     RequireTable();
@@ -279,8 +279,6 @@ HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL) {
 }
 HRESULT RecordsetObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(schema_.name); }); }
 HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(noMatch_); }); }
-HRESULT RecordsetObject::get_Sort(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
-HRESULT RecordsetObject::put_Sort(BSTR) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Transactions(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
 HRESULT RecordsetObject::get_Type(SHORT* ps) { return Get(*this, ps, [&] { return type_; }); }
 HRESULT RecordsetObject::get_RecordCount(LONG* pl) {
@@ -289,15 +287,39 @@ HRESULT RecordsetObject::get_RecordCount(LONG* pl) {
   });
 }
 HRESULT RecordsetObject::get_Updatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(!readOnly_); }); }
-HRESULT RecordsetObject::get_Restartable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
+HRESULT RecordsetObject::get_Restartable(VARIANT_BOOL* pb) {
+  // A table-type recordset is not; the others run their source again.
+  return Get(*this, pb, [&] { return ToVariantBool(type_ != dao::dbOpenTable); });
+}
 HRESULT RecordsetObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT RecordsetObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT RecordsetObject::get_CacheStart(SAFEARRAY** ppsa) { return NotSupported(kSource, ppsa); }
 HRESULT RecordsetObject::put_CacheStart(SAFEARRAY**) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_CacheSize(LONG* out) { return NotSupported(kSource, out); }
 HRESULT RecordsetObject::put_CacheSize(LONG) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_PercentPosition(FLOAT* out) { return NotSupported(kSource, out); }
-HRESULT RecordsetObject::put_PercentPosition(FLOAT) { return NotSupported(kSource); }
+HRESULT RecordsetObject::get_PercentPosition(FLOAT* out) {
+  return Get(*this, out, [&](auto*) {
+    if (type_ == dao::dbOpenForwardOnly) Throw(dao::errNotSupported, "PercentPosition of a forward-only recordset");
+    // Of the rows counted so far (RecordCount), as DAO estimates it.
+    const std::int64_t count = cursor_.Count();
+    *out = HasCurrent() && count > 0
+               ? static_cast<FLOAT>(static_cast<double>(cursor_.RowsBefore() + 1) * 100.0 / static_cast<double>(count))
+               : 0.0F;
+  });
+}
+HRESULT RecordsetObject::put_PercentPosition(FLOAT Position) {
+  return Member(*this, [&] {
+    if (type_ == dao::dbOpenForwardOnly) Throw(dao::errNotSupported, "PercentPosition of a forward-only recordset");
+    if (!(Position >= 0.0F && Position <= 100.0F)) Throw(dao::errInvalidArgument, "PercentPosition");
+    const std::int64_t count = cursor_.Count();
+    if (count == 0) Throw(dao::errNoCurrentRecord);
+    editMode_ = dao::dbEditNone;
+    const auto position = std::min<std::int64_t>(
+        count - 1, static_cast<std::int64_t>(static_cast<double>(Position) / 100.0 * static_cast<double>(count)));
+    if (!cursor_.GoToPosition(position)) Throw(dao::errNoCurrentRecord);
+    Landed(true, true);
+  });
+}
 HRESULT RecordsetObject::get_AbsolutePosition(LONG* pl) {
   return Get(*this, pl, [&](auto*) {
     RequireScrollable();
@@ -336,7 +358,7 @@ HRESULT RecordsetObject::CancelUpdate() {
 HRESULT RecordsetObject::AddNew() {
   return Member(*this, [&] {
     RequireUpdatable();
-    buffer_.StartNew();
+    buffer_->StartNew();
     editMode_ = dao::dbEditAdd;
   });
 }
@@ -345,7 +367,6 @@ HRESULT RecordsetObject::Close() {
     CloseRecordset();
   });
 }
-HRESULT RecordsetObject::OpenRecordset(VARIANT, VARIANT, dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
 HRESULT RecordsetObject::Delete() {
   return Member(*this, [&] {
     DatabaseFile& file = File();
@@ -369,10 +390,10 @@ HRESULT RecordsetObject::Edit() {
     RequireCurrent();
     if (cursor_.IsDynaset()) {
       DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
-      buffer_.StartEdit(row);
-      original_ = buffer_.Values();
+      buffer_->StartEdit(row);
+      original_ = buffer_->Values();
     } else {
-      buffer_.StartEdit(cursor_.Table());
+      buffer_->StartEdit(cursor_.Table());
     }
     editMode_ = dao::dbEditInProgress;
   });
@@ -465,7 +486,7 @@ HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIA
 HRESULT RecordsetObject::Update() {
   return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
-    buffer_.Check();
+    buffer_->Check();
     const bool edit = editMode_ == dao::dbEditInProgress;
     if (edit) {
       Rewrite();
@@ -479,8 +500,6 @@ HRESULT RecordsetObject::Update() {
     if (edit && cursor_.IsTable() && !cursor_.Table().Rewritten(*lastModified_)) deleted_ = true;
   });
 }
-HRESULT RecordsetObject::Clone(dao::Recordset** pprst) { return NotSupported(kSource, pprst); }
-HRESULT RecordsetObject::Requery(VARIANT) { return NotSupported(kSource); }
 HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
   return Member(*this, [&] {
     const VARIANT& start = Deref(StartBookmark);
@@ -528,6 +547,5 @@ HRESULT RecordsetObject::CopyQueryDef(dao::QueryDef** ppqdf) {
 }
 HRESULT RecordsetObject::Cancel() { return NotSupported(kSource); }
 HRESULT RecordsetObject::NextRecordset(VARIANT_BOOL* out) { return NotSupported(kSource, out); }
-HRESULT RecordsetObject::GetRows(VARIANT, VARIANT* out) { return NotSupported(kSource, out); }
 
 }  // namespace engine

@@ -36,6 +36,7 @@
 #include "engine/storage/FieldValue.h"
 #include "engine/com/RecordsetFieldObject.h"
 #include "engine/com/RowFinder.h"
+#include "engine/com/SqlCalls.h"
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
 #include "engine/cursor/CopyBuffer.h"
@@ -68,8 +69,15 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // updatable); cursor has no position yet.
   RecordsetObject(DatabaseObject* database, TableSchema fields, TableSchema base, std::vector<int> baseField,
                   std::unique_ptr<DynasetCursor> cursor, bool readOnly);
-  // The DAO SQL the recordset's rows come from (CopyQueryDef gives it back).
-  void SetSourceSql(std::string sql) { sourceSql_ = std::move(sql); }
+  // Where the rows come from, for Requery and for the recordsets opened
+  // from this one: DAO SQL with its arguments (CopyQueryDef gives the SQL
+  // back), or a table's name.
+  void SetSourceSql(std::string sql, std::vector<SqlArgument> arguments, long options) {
+    sourceSql_ = std::move(sql);
+    arguments_ = std::move(arguments);
+    options_ = options;
+  }
+  void SetSourceTable(long options) { options_ = options; }
 
   const std::string& ItemName() const { return schema_.name; }
   const TableSchema& Schema() const { return schema_; }
@@ -197,6 +205,17 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   RowFinder& Finder(const std::string& criteria);
   bool FindByRowid(RowFinder& finder, FindFrom from);
   bool FindRowByRow(RowFinder& finder, FindFrom from);
+  // GetRows: up to wanted rows from the current one on (RecordsetBulk.cpp).
+  void ReadRows(long wanted, VARIANT* out);
+  // Derived recordsets (RecordsetDerive.cpp): the DAO SQL of this one's
+  // rows with the Filter and Sort applied.
+  std::string DerivedSql() const;
+  // Opens this recordset's source again, as a new recordset.
+  Ref<RecordsetObject> Reopen(SHORT type) const;
+  // Takes the rows (cursor, fields, table) of fresh, which then holds this
+  // one's old rows and is closed.
+  void TakeRowsOf(RecordsetObject& fresh);
+  Ref<RecordsetObject> MakeClone();
   // For a dynaset: 3197 when the row changed since Edit read it.
   void CheckUnchangedSinceEdit();
 
@@ -216,7 +235,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   RecordsetCursor cursor_;
   std::shared_ptr<FieldLookup> lookup_;
   Ref<RecordsetFieldsCollection> fields_;
-  CopyBuffer buffer_{base_};
+  std::optional<CopyBuffer> buffer_{std::in_place, base_};
   std::vector<Value> original_;  // a dynaset's row as Edit read it
   bool bof_ = true;
   bool eof_ = true;
@@ -228,6 +247,9 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   std::unique_ptr<RowFinder> finder_;  // the latest Find's criteria
   std::uint64_t finderSchema_ = 0;
   std::string sourceSql_;
+  std::vector<SqlArgument> arguments_;
+  long options_ = 0;
+  std::string filter_, sort_;
 };
 
 }  // namespace engine

@@ -65,7 +65,10 @@ class Children {
   Children(const Children&) = delete;
   Children& operator=(const Children&) = delete;
   // The parent is going: every child still registered learns it.
-  ~Children() {
+  ~Children() { EndAll(); }
+  // Every child registered now learns that its parent is gone, as at the
+  // parent's end.
+  void EndAll() {
     for (Registration<Parent, Child>* node = head_; node;) {
       Registration<Parent, Child>* next = node->next_;
       node->list_ = nullptr;
@@ -74,6 +77,7 @@ class Children {
       if (node->gone_) node->gone_(*node->child_);
       node = next;
     }
+    head_ = tail_ = nullptr;
   }
 
   bool Empty() const { return head_ == nullptr; }

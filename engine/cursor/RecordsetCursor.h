@@ -61,11 +61,27 @@ class RecordsetCursor {
                       : snapshot_->GoToPosition(position);
   }
   // Back to a row's mark where the cursor stood (a dynaset: also on a row
-  // it deleted), after a search that found nothing; dynasets and
-  // snapshots only.
-  void StandAt(std::int64_t mark) { dynaset_ ? dynaset_->StandAt(mark) : snapshot_->StandAt(mark); }
-  // No position: before the first row (atStart) or after the last.
-  void Unplace(bool atStart) { dynaset_ ? dynaset_->Unplace(atStart) : snapshot_->Unplace(atStart); }
+  // it deleted), after a search that found nothing.
+  void StandAt(std::int64_t mark) {
+    if (table_) {
+      table_->GoTo(mark);
+    } else if (dynaset_) {
+      dynaset_->StandAt(mark);
+    } else {
+      snapshot_->StandAt(mark);
+    }
+  }
+  // No position: before the first row (atStart) or after the last (a
+  // table's cursor tells them apart by the recordset's BOF and EOF).
+  void Unplace(bool atStart) {
+    if (table_) {
+      table_->Clear();
+    } else if (dynaset_) {
+      dynaset_->Unplace(atStart);
+    } else {
+      snapshot_->Unplace(atStart);
+    }
+  }
   // The table row under the current row (table-type and dynaset).
   std::int64_t Rowid() { return table_ ? table_->Rowid() : dynaset_->Rowid(); }
 

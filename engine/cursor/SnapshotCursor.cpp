@@ -20,6 +20,18 @@ SnapshotCursor::SnapshotCursor(DatabaseFile& file, Statement statement, std::vec
 
 SnapshotCursor::~SnapshotCursor() { Close(); }
 
+std::unique_ptr<SnapshotCursor> SnapshotCursor::Clone() {
+  if (forwardOnly_) ThrowForwardOnly("Clone");
+  ReadUpTo(std::numeric_limits<std::int64_t>::max());
+  auto clone = std::make_unique<SnapshotCursor>(file_, Statement(), std::vector<Value>(), false);
+  clone->columns_ = columns_;
+  clone->store_ = store_;
+  clone->read_ = read_;
+  clone->started_ = true;
+  clone->done_ = true;
+  return clone;
+}
+
 void SnapshotCursor::Close() {
   inStatement_ = false;
   if (recycle_ && reading_) {

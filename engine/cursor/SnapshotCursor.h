@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,10 @@ class SnapshotCursor final : public OpenRead {
   ~SnapshotCursor();
 
   bool ForwardOnly() const { return forwardOnly_; }
+  // A cursor over the same rows with no position (3219 forward-only): the
+  // rows are all read first and the clone holds a copy of them, so row
+  // numbers, and bookmarks, are the same in both.
+  std::unique_ptr<SnapshotCursor> Clone();
   // The statement came from DatabaseFile::PrepareUserSql: Close hands it
   // back (RecycleUserSql) for the next run of the same query.
   void RecycleOnClose() { recycle_ = true; }

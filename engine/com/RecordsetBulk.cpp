@@ -1,0 +1,67 @@
+// GetRows, and the read-ahead cache of a dynaset (CacheSize, CacheStart,
+// FillCache).
+#include <cstring>
+#include <vector>
+
+#include "engine/com/Arguments.h"
+#include "engine/com/RecordsetObject.h"
+#include "platform/ole/SafeArray.h"
+
+namespace engine {
+namespace {
+
+// Owns the VARIANTs read so far until they move into the array.
+struct ReadValues {
+  std::vector<VARIANT> values;
+  ~ReadValues() {
+    for (VARIANT& value : values) VariantClear(&value);
+  }
+};
+
+}  // namespace
+
+void RecordsetObject::ReadRows(long wanted, VARIANT* out) {
+  CheckOpen();
+  if (wanted < 0) Throw(dao::errInvalidArgument, "GetRows: a negative number of rows");
+  editMode_ = dao::dbEditNone;
+  const std::size_t fields = schema_.fields.size();
+  ReadValues read;
+  long rows = 0;
+  while (rows < wanted && HasCurrent()) {
+    const std::size_t start = read.values.size();
+    try {
+      for (std::size_t i = 0; i < fields; ++i) {
+        read.values.push_back(VARIANT{});
+        VariantInit(&read.values.back());
+        ToVariant(cursor_.Column(static_cast<int>(i)), schema_.fields[i], &read.values.back());
+      }
+    } catch (const DaoException& failure) {
+      // A row that another session deleted ends the rows given, as in DAO.
+      if (failure.Number() != dao::errRecordDeleted) throw;
+      for (std::size_t i = start; i < read.values.size(); ++i) VariantClear(&read.values[i]);
+      read.values.resize(start);
+      break;
+    }
+    ++rows;
+    Landed(cursor_.Next(), true);
+  }
+  const SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(fields), 0}, {static_cast<ULONG>(rows), 0}};
+  SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+  if (!array) throw std::bad_alloc();
+  if (!read.values.empty()) {
+    // The values move into the array whole: it owns them from here.
+    std::memcpy(array->pvData, read.values.data(), read.values.size() * sizeof(VARIANT));
+    read.values.clear();
+  }
+  out->vt = VT_ARRAY | VT_VARIANT;
+  out->parray = array;
+}
+
+HRESULT RecordsetObject::GetRows(VARIANT NumRows, VARIANT* pvar) {
+  return Get(*this, pvar, [&](auto*) {
+    const VARIANT& rows = Deref(NumRows);
+    ReadRows(OptionalLong(rows).value_or(1), pvar);
+  });
+}
+
+}  // namespace engine
