@@ -33,6 +33,7 @@ set(ENGINE_SOURCES
   session/CallGate.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
+  session/RowLocks.cpp
   session/RowRules.cpp
   session/RowWriter.cpp
   session/UserSql.cpp

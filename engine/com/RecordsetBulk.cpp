@@ -23,7 +23,7 @@ struct ReadValues {
 void RecordsetObject::ReadRows(long wanted, VARIANT* out) {
   CheckOpen();
   if (wanted < 0) Throw(dao::errInvalidArgument, "GetRows: a negative number of rows");
-  editMode_ = dao::dbEditNone;
+  EndEdit();
   const std::size_t fields = schema_.fields.size();
   ReadValues read;
   long rows = 0;

@@ -58,7 +58,7 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   buffer_.emplace(base_);
   finder_.reset();
   lastModified_.reset();
-  editMode_ = dao::dbEditNone;
+  EndEdit();
   noMatch_ = false;
   deleted_ = false;
   bof_ = eof_ = !cursor_.HasPosition();

@@ -35,7 +35,7 @@ void RecordsetObject::Find(BSTR criteria, FindFrom from) {
   if (type_ == dao::dbOpenTable) Throw(dao::errNotSupported, "a table-type recordset finds rows with Seek");
   if (type_ == dao::dbOpenForwardOnly) Throw(dao::errNotSupported, "Find on a forward-only recordset");
   RowFinder& finder = Finder(Text(criteria));
-  editMode_ = dao::dbEditNone;
+  EndEdit();
   const bool byRowid = cursor_.IsDynaset() && finder.ByRowid() && cursor_.Dynaset().Keys().Ascending();
   noMatch_ = !(byRowid ? FindByRowid(finder, from) : FindRowByRow(finder, from));
 }

@@ -94,7 +94,7 @@ void RecordsetObject::CloseRecordset() {
   if (!file_) return;
   DatabaseFile* file = file_;
   file_ = nullptr;
-  editMode_ = dao::dbEditNone;
+  EndEdit();
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
   file->FlushImplicit();
@@ -183,6 +183,7 @@ void RecordsetObject::CheckUnchangedSinceEdit() {
 }
 
 void RecordsetObject::Rewrite() {
+  if (!locked_) CheckRowFree();
   if (cursor_.IsDynaset()) {
     CheckUnchangedSinceEdit();
     const std::int64_t rowid = cursor_.Dynaset().Rowid();
@@ -200,8 +201,23 @@ void RecordsetObject::Rewrite() {
   if (newKey && newKey->kind == Value::Kind::Integer) lastModified_ = newKey->integer;
 }
 
+void RecordsetObject::TakeEditLock() {
+  RowLocks::Row row = file_->RowName(base_.name, cursor_.Rowid());
+  RowLocks::OfProcess().Take(row, &file_->Owner(), this);
+  locked_ = std::move(row);
+}
+
+void RecordsetObject::ReleaseEditLock() {
+  RowLocks::OfProcess().Release(*locked_, this);
+  locked_.reset();
+}
+
+void RecordsetObject::CheckRowFree() {
+  RowLocks::OfProcess().CheckFree(file_->RowName(base_.name, cursor_.Rowid()), &file_->Owner());
+}
+
 void RecordsetObject::UseIndex(const IndexDef* index) {
-  editMode_ = dao::dbEditNone;
+  EndEdit();
   cursor_.Table().SetOrder(index);
   indexName_ = index ? index->name : std::string();
   Landed(cursor_.First(), true);
@@ -235,7 +251,7 @@ HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
     RequireScrollable();
     if (!psach) Throw(dao::errInvalidBookmark);
     const std::int64_t mark = bookmarks_.Read(*psach);
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     if (!cursor_.GoTo(mark)) {
       Landed(false, true);
       Throw(dao::errRecordDeleted);
@@ -273,9 +289,14 @@ HRESULT RecordsetObject::get_LastModified(SAFEARRAY** ppsa) {
   });
 }
 HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) { return NotSupported(kSource, out); }
-HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
-HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL) {
-  return Member(*this, [] {});
+HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) {
+  return Get(*this, pb, [&] { return ToVariantBool(lockEdits_); });
+}
+HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL Lock) {
+  return Member(*this, [&] {
+    CheckOpen();
+    lockEdits_ = Lock != VARIANT_FALSE;
+  });
 }
 HRESULT RecordsetObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(schema_.name); }); }
 HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(noMatch_); }); }
@@ -313,7 +334,7 @@ HRESULT RecordsetObject::put_PercentPosition(FLOAT Position) {
     if (!(Position >= 0.0F && Position <= 100.0F)) Throw(dao::errInvalidArgument, "PercentPosition");
     const std::int64_t count = cursor_.Count();
     if (count == 0) Throw(dao::errNoCurrentRecord);
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     const auto position = std::min<std::int64_t>(
         count - 1, static_cast<std::int64_t>(static_cast<double>(Position) / 100.0 * static_cast<double>(count)));
     if (!cursor_.GoToPosition(position)) Throw(dao::errNoCurrentRecord);
@@ -330,7 +351,7 @@ HRESULT RecordsetObject::put_AbsolutePosition(LONG Position) {
   return Member(*this, [&] {
     RequireScrollable();
     if (Position < 0) Throw(dao::errInvalidArgument, "AbsolutePosition");
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     if (!cursor_.GoToPosition(Position)) Throw(dao::errInvalidArgument, "AbsolutePosition");
     Landed(true, true);
   });
@@ -352,7 +373,7 @@ HRESULT RecordsetObject::get_StillExecuting(VARIANT_BOOL* pb) { return Get(*this
 HRESULT RecordsetObject::CancelUpdate() {
   return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
-    editMode_ = dao::dbEditNone;
+    EndEdit();
   });
 }
 HRESULT RecordsetObject::AddNew() {
@@ -372,7 +393,8 @@ HRESULT RecordsetObject::Delete() {
     DatabaseFile& file = File();
     RequireUpdatable();
     RequireCurrent();
-    editMode_ = dao::dbEditNone;
+    EndEdit();
+    CheckRowFree();
     const bool deleted = file.Writer().Delete(target_, cursor_.Rowid());
     // Another recordset deleted the row first.
     if (!deleted) Throw(dao::errRecordDeleted);
@@ -388,6 +410,8 @@ HRESULT RecordsetObject::Edit() {
   return Member(*this, [&] {
     RequireUpdatable();
     RequireCurrent();
+    EndEdit();
+    if (lockEdits_) TakeEditLock();
     if (cursor_.IsDynaset()) {
       DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
       buffer_->StartEdit(row);
@@ -412,7 +436,7 @@ HRESULT RecordsetObject::FindPrevious(BSTR Criteria) {
 }
 HRESULT RecordsetObject::MoveFirst() {
   return Member(*this, [&] {
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     const bool wasEmpty = bof_ && eof_;
     const bool found = cursor_.First();
     if (!found && wasEmpty) Throw(dao::errNoCurrentRecord);
@@ -425,7 +449,7 @@ HRESULT RecordsetObject::MoveLast() {
     // DAO: MoveLast, as MoveFirst and MovePrevious, is not for a
     // forward-only recordset.
     if (type_ == dao::dbOpenForwardOnly) Throw(dao::errInvalidOperation, "a forward-only recordset moves forward only");
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     const bool wasEmpty = bof_ && eof_;
     const bool found = cursor_.Last();
     if (!found && wasEmpty) Throw(dao::errNoCurrentRecord);
@@ -436,14 +460,14 @@ HRESULT RecordsetObject::MoveLast() {
 HRESULT RecordsetObject::MoveNext() {
   return Member(*this, [&] {
     if (eof_) Throw(dao::errNoCurrentRecord);
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     Landed(cursor_.Next(), true);
   });
 }
 HRESULT RecordsetObject::MovePrevious() {
   return Member(*this, [&] {
     if (bof_) Throw(dao::errNoCurrentRecord);
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     Landed(cursor_.Previous(), false);
   });
 }
@@ -477,7 +501,7 @@ HRESULT RecordsetObject::Seek(BSTR Comparison, VARIANT Key1, VARIANT Key2, VARIA
       values.push_back(std::move(value));
     }
     if (values.empty()) Throw(dao::errInvalidArgument, "Seek needs a key");
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     const bool found = cursor_.Table().Seek(op, values);
     noMatch_ = !found;
     if (found) Landed(true, true);
@@ -494,7 +518,7 @@ HRESULT RecordsetObject::Update() {
       Insert();
       if (bof_ && eof_) bof_ = false;
     }
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     // The edited row stays current at its place in the order as it is now,
     // whatever was read before: moves go on from there.
     if (edit && cursor_.IsTable() && !cursor_.Table().Rewritten(*lastModified_)) deleted_ = true;
@@ -507,18 +531,18 @@ HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
       RequireScrollable();
       if (start.vt != (VT_ARRAY | VT_UI1)) Throw(dao::errInvalidBookmark);
       const std::int64_t mark = bookmarks_.Read(start.parray);
-      editMode_ = dao::dbEditNone;
+      EndEdit();
       if (!cursor_.GoTo(mark)) Throw(dao::errRecordDeleted);
       Landed(true, true);
     }
     if (Rows == 0) {
       RequireCurrent();
-      editMode_ = dao::dbEditNone;
+      EndEdit();
       cursor_.Column(0);
       return;
     }
     if (Rows > 0 ? eof_ : bof_) Throw(dao::errNoCurrentRecord);
-    editMode_ = dao::dbEditNone;
+    EndEdit();
     for (long long left = Rows > 0 ? Rows : -static_cast<long long>(Rows); left > 0; --left) {
       const bool found = Rows > 0 ? cursor_.Next() : cursor_.Previous();
       Landed(found, Rows > 0);

@@ -92,7 +92,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   void CheckOpen() const {
     if (!file_) ThrowClosed();
   }
-  void CancelPendingEdit() { editMode_ = dao::dbEditNone; }
+  void CancelPendingEdit() { EndEdit(); }
   // Closes; the database's Close calls it too.
   void CloseRecordset();
 
@@ -193,6 +193,17 @@ class RecordsetObject : public ComObject<dao::Recordset> {
     }
   }
   void UseIndex(const IndexDef* index);
+  // The pending AddNew or Edit is over; an Edit's row lock goes back.
+  void EndEdit() {
+    editMode_ = dao::dbEditNone;
+    if (locked_) ReleaseEditLock();
+  }
+  void ReleaseEditLock();
+  // Edit with LockEdits: the row's lock (RowLocks.h); 3260 when another
+  // session holds it.
+  void TakeEditLock();
+  // Before a write of the current row: 3260 when another session holds it.
+  void CheckRowFree();
   void Insert();
   void Rewrite();
   // The base field that field position shows, -1 for none.
@@ -243,6 +254,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   bool noMatch_ = false;
   SHORT editMode_ = dao::dbEditNone;
   std::optional<std::int64_t> lastModified_;
+  bool lockEdits_ = true;  // DAO's default: pessimistic
+  std::optional<RowLocks::Row> locked_;
   std::string indexName_;
   std::unique_ptr<RowFinder> finder_;  // the latest Find's criteria
   std::uint64_t finderSchema_ = 0;

@@ -152,6 +152,10 @@ const TableSchema* DatabaseFile::Table(const std::string& name) {
   return CachedTable(name);
 }
 
+RowLocks::Row DatabaseFile::RowName(const std::string& table, std::int64_t rowid) const {
+  return RowLocks::Row{device_, inode_, Folded(table), rowid};
+}
+
 const TableSchema* DatabaseFile::CachedTable(const std::string& name) {
   std::string key = Folded(name);
   auto found = tables_.find(key);

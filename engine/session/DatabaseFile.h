@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "engine/session/ImplicitCommit.h"
+#include "engine/session/RowLocks.h"
 #include "engine/session/RowWriter.h"
 #include "engine/session/WriteBehind.h"
 #include "engine/storage/Catalog.h"
@@ -109,6 +110,9 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   bool Serves(dev_t device, ino_t inode, bool readOnly) const {
     return !exclusive_ && device == device_ && inode == inode_ && (readOnly || !readOnly_);
   }
+
+  // The name RowLocks knows a row of table by.
+  RowLocks::Row RowName(const std::string& table, std::int64_t rowid) const;
 
   // A statement on the connection that writes held rows before it steps.
   Statement Prepare(std::string_view sql) { return Statement(connection_.get(), sql, writer_.Held()); }

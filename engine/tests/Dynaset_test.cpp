@@ -178,6 +178,42 @@ TEST_F(DynasetTest, ConflictsAndRefusals) {
   EXPECT_EQ(Collect(appendOnly.get(), "ID"), "9");
 }
 
+TEST_F(DynasetTest, PessimisticLocksHoldOffOtherSessionsOptimisticOnesMeetTheChange) {
+  ComPtr<dao::Workspace> other = NewWorkspace("Other");
+  ComPtr<dao::Database> otherDb = OpenDatabaseIn(other.get(), "Dyn.mdb");
+  for (SHORT type : {dao::dbOpenTable, dao::dbOpenDynaset}) {
+    SCOPED_TRACE(type);
+    ComPtr<dao::Recordset> mine = Open("T", type);
+    ComPtr<dao::Recordset> theirs;
+    ASSERT_EQ(otherDb->OpenRecordset(OwnedBstr("T").get(), OwnedVariant::I2(type).get(), omitted_.get(), theirs.Out()),
+              S_OK);
+    VARIANT_BOOL lock = VARIANT_FALSE;
+    ASSERT_EQ(mine->get_LockEdits(&lock), S_OK);
+    EXPECT_NE(lock, VARIANT_FALSE);  // DAO's default
+    ASSERT_EQ(mine->Edit(), S_OK);
+    EXPECT_EQ(Dao(theirs->Edit()), 3260u);
+    EXPECT_EQ(Dao(theirs->Delete()), 3260u);
+    ASSERT_EQ(theirs->MoveNext(), S_OK);
+    EXPECT_EQ(theirs->Edit(), S_OK);  // another row is free
+    ASSERT_EQ(theirs->CancelUpdate(), S_OK);
+    ASSERT_EQ(mine->CancelUpdate(), S_OK);
+    ASSERT_EQ(theirs->MovePrevious(), S_OK);
+    ASSERT_EQ(theirs->Edit(), S_OK);  // given back
+    ASSERT_EQ(theirs->CancelUpdate(), S_OK);
+    EXPECT_EQ(theirs->Close(), S_OK);
+    EXPECT_EQ(mine->Close(), S_OK);
+  }
+  // Optimistic: nothing is held at Edit; a dynaset's Update meets the
+  // other session's change.
+  ComPtr<dao::Recordset> mine = Open("T", dao::dbOpenDynaset);
+  ASSERT_EQ(mine->put_LockEdits(VARIANT_FALSE), S_OK);
+  ASSERT_EQ(mine->Edit(), S_OK);
+  ASSERT_EQ(otherDb->Execute(OwnedBstr("UPDATE T SET Qty = 99 WHERE ID = 1").get(), omitted_.get()), S_OK);
+  Put(mine.get(), "Name", OwnedVariant::Text("mine"));
+  EXPECT_EQ(Dao(mine->Update()), 3197u);
+  EXPECT_EQ(otherDb->Close(), S_OK);
+}
+
 TEST_F(DynasetTest, FindOnEveryTypeThatHasIt) {
   struct Case {
     SHORT type;
