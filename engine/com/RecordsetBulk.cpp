@@ -64,4 +64,41 @@ HRESULT RecordsetObject::GetRows(VARIANT NumRows, VARIANT* pvar) {
   });
 }
 
+DynasetCursor& RecordsetObject::CachedDynaset() {
+  CheckOpen();
+  if (!cursor_.IsDynaset()) Throw(dao::errNotSupported, "only a dynaset keeps a cache");
+  return cursor_.Dynaset();
+}
+
+HRESULT RecordsetObject::get_CacheSize(LONG* pl) {
+  return Get(*this, pl, [&] { return static_cast<LONG>(CachedDynaset().CacheSize()); });
+}
+HRESULT RecordsetObject::put_CacheSize(LONG CacheSize) {
+  return Member(*this, [&] { CachedDynaset().SetCacheSize(CacheSize); });
+}
+HRESULT RecordsetObject::get_CacheStart(SAFEARRAY** ppsa) {
+  return Get(*this, ppsa, [&](auto*) { *ppsa = bookmarks_.Make(CachedDynaset().CacheStart()); });
+}
+HRESULT RecordsetObject::put_CacheStart(SAFEARRAY** psa) {
+  return Member(*this, [&] {
+    DynasetCursor& dynaset = CachedDynaset();
+    if (!psa) Throw(dao::errInvalidBookmark);
+    dynaset.SetCacheStart(bookmarks_.Read(*psa));
+  });
+}
+HRESULT RecordsetObject::FillCache(VARIANT Rows, VARIANT StartBookmark) {
+  return Member(*this, [&] {
+    DynasetCursor& dynaset = CachedDynaset();
+    const long rows = OptionalLong(Rows).value_or(dynaset.CacheSize());
+    std::int64_t start = dynaset.CacheStart();
+    const VARIANT& mark = Deref(StartBookmark);
+    if (!IsOmitted(mark) && mark.vt != VT_EMPTY) {
+      if (mark.vt != (VT_ARRAY | VT_UI1)) Throw(dao::errInvalidBookmark);
+      start = bookmarks_.Read(mark.parray);
+    }
+    if (rows < 0) Throw(dao::errInvalidArgument, "FillCache: a negative number of rows");
+    dynaset.FillCache(start, rows);
+  });
+}
+
 }  // namespace engine

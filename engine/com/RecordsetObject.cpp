@@ -314,10 +314,6 @@ HRESULT RecordsetObject::get_Restartable(VARIANT_BOOL* pb) {
 }
 HRESULT RecordsetObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT RecordsetObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
-HRESULT RecordsetObject::get_CacheStart(SAFEARRAY** ppsa) { return NotSupported(kSource, ppsa); }
-HRESULT RecordsetObject::put_CacheStart(SAFEARRAY**) { return NotSupported(kSource); }
-HRESULT RecordsetObject::get_CacheSize(LONG* out) { return NotSupported(kSource, out); }
-HRESULT RecordsetObject::put_CacheSize(LONG) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_PercentPosition(FLOAT* out) {
   return Get(*this, out, [&](auto*) {
     if (type_ == dao::dbOpenForwardOnly) Throw(dao::errNotSupported, "PercentPosition of a forward-only recordset");
@@ -550,7 +546,6 @@ HRESULT RecordsetObject::Move(LONG Rows, VARIANT StartBookmark) {
     }
   });
 }
-HRESULT RecordsetObject::FillCache(VARIANT, VARIANT) { return NotSupported(kSource); }
 HRESULT RecordsetObject::get_Collect(VARIANT Item, VARIANT* pvar) {
   return Get(*this, pvar, [&](auto*) {
     GetValue(FieldPosition(Item), pvar);

@@ -216,6 +216,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   RowFinder& Finder(const std::string& criteria);
   bool FindByRowid(RowFinder& finder, FindFrom from);
   bool FindRowByRow(RowFinder& finder, FindFrom from);
+  // The dynaset's cursor, for its cache; 3251 for other types.
+  DynasetCursor& CachedDynaset();
   // GetRows: up to wanted rows from the current one on (RecordsetBulk.cpp).
   void ReadRows(long wanted, VARIANT* out);
   // Derived recordsets (RecordsetDerive.cpp): the DAO SQL of this one's

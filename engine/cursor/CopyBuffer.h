@@ -32,7 +32,7 @@ class CopyBuffer {
   // current row: a table's, or a dynaset's base row).
   template <class Row>
   void StartEdit(Row& row) {
-    for (std::size_t i = 0; i < values_.size(); ++i) CopyInto(values_[i], row.Column(static_cast<int>(i)));
+    for (std::size_t i = 0; i < values_.size(); ++i) CopyValue(row.Column(static_cast<int>(i)), &values_[i]);
   }
   // Field position's value as it stands.
   ValueView Get(int position) const { return ViewOf(values_[static_cast<std::size_t>(position)]); }
@@ -67,12 +67,6 @@ class CopyBuffer {
     return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view();
   }
   void PlanChecks();
-  static void CopyInto(Value& value, const ValueView& view) {
-    value.kind = view.kind;
-    value.integer = view.integer;
-    value.real = view.real;
-    value.bytes.assign(view.bytes.data(), view.bytes.size());
-  }
 
   struct FieldCheck {
     enum class Kind : std::uint8_t { NotNull, NotEmpty };

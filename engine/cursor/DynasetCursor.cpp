@@ -15,7 +15,8 @@ DynasetCursor::DynasetCursor(DatabaseFile& file, std::shared_ptr<Keyset> keys, S
       rowParameters_(std::move(rowParameters)),
       keySlot_(keySlot),
       baseSql_(std::move(baseSql)),
-      openSize_(keys_->Size()) {
+      openSize_(keys_->Size()),
+      columns_(sqlite3_column_count(row_.get())) {
   file_.AddReader(this);
 }
 
@@ -44,11 +45,70 @@ void DynasetCursor::Close() {
 void DynasetCursor::ReleaseRead() {
   if (row_) row_.Reset();
   if (base_) base_.Reset();
+  if (dataVersion_) dataVersion_.Reset();
+  if (!cachedRow_) fetched_ = false;
+}
+
+void DynasetCursor::SetCacheSize(long rows) {
+  if (rows != 0 && (rows < 5 || rows > 1200)) Throw(dao::errInvalidArgument, "CacheSize is 0 or from 5 to 1200");
+  cacheSize_ = rows;
+  cache_.clear();
+  cachePresent_.clear();
+  cachedRow_ = nullptr;
   fetched_ = false;
+}
+
+std::uint64_t DynasetCursor::DataVersion() {
+  if (!dataVersion_) dataVersion_ = file_.Prepare("PRAGMA data_version");
+  dataVersion_.Reset();
+  const std::uint64_t version = dataVersion_.Step() ? static_cast<std::uint64_t>(dataVersion_.Int64(0)) : 0;
+  dataVersion_.Reset();
+  return version;
+}
+
+void DynasetCursor::FillCache(std::int64_t start, long rows) {
+  cache_.clear();
+  cachePresent_.clear();
+  cachedRow_ = nullptr;
+  fetched_ = false;
+  if (rows <= 0 || start < 0) return;
+  file_.ReadStillFresh();
+  file_.BeginRead();
+  cacheFirst_ = start;
+  cacheStart_ = start;
+  const std::int64_t end = std::min(keys_->Size(), start + rows);
+  cache_.reserve(static_cast<std::size_t>((end - start) * columns_));
+  for (std::int64_t index = start; index < end; ++index) {
+    row_.Reset();
+    sqlite3_bind_int64(row_.get(), keySlot_, keys_->Key(index));
+    const bool present = row_.Step();
+    cachePresent_.push_back(present);
+    for (int column = 0; column < columns_; ++column) {
+      cache_.emplace_back();
+      if (present) CopyValue(ViewOfColumn(row_.get(), column), &cache_.back());
+    }
+  }
+  row_.Reset();
+  cacheVersion_ = file_.Version();
+  cacheData_ = DataVersion();
+}
+
+const Value* DynasetCursor::Cached(std::int64_t index) {
+  const std::int64_t at = index - cacheFirst_;
+  if (cachePresent_.empty() || at < 0 || at >= static_cast<std::int64_t>(cachePresent_.size())) return nullptr;
+  if (cacheVersion_ != file_.Version() || cacheData_ != DataVersion()) {
+    // Written since: the rows are read again.
+    cache_.clear();
+    cachePresent_.clear();
+    return nullptr;
+  }
+  if (!cachePresent_[static_cast<std::size_t>(at)]) Throw(dao::errRecordDeleted);
+  return &cache_[static_cast<std::size_t>(at * columns_)];
 }
 
 bool DynasetCursor::Land(std::optional<std::int64_t> index, bool forward) {
   fetched_ = false;
+  cachedRow_ = nullptr;
   if (!index) {
     place_ = forward ? Place::After : Place::Before;
     return false;
@@ -102,6 +162,20 @@ std::int64_t DynasetCursor::Append(std::int64_t rowid) { return keys_->Append(ro
 void DynasetCursor::Fetch() {
   if (place_ != Place::On) Throw(dao::errNoCurrentRecord);
   fetched_ = false;
+  cachedRow_ = nullptr;
+  if (cacheSize_ > 0) {
+    const Value* cached = Cached(index_);
+    if (!cached) {
+      FillCache(index_, cacheSize_);
+      cached = Cached(index_);
+    }
+    if (cached) {
+      cachedRow_ = cached;
+      fetched_ = true;
+      fetchedVersion_ = file_.Version();
+      return;
+    }
+  }
   file_.ReadStillFresh();
   file_.BeginRead();
   row_.Reset();

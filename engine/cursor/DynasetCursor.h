@@ -16,6 +16,13 @@
 // connection's readers and gives the read up when asked (the next read
 // fetches again). BaseRow() reads every field of the table's row, for Edit.
 //
+// The cache (CacheSize, FillCache): rows read ahead, values copied, from
+// CacheStart on. With a CacheSize set, a read of a row outside the cache
+// fills it from that row on. A cached row is served only while nothing was
+// written since it was read: neither by this connection (Version) nor by
+// another (SQLite's data_version); otherwise the cache is dropped and the
+// row read again.
+//
 // Positions: before the first row, on a row, after the last, as
 // SnapshotCursor's. Count() is DAO's RecordCount for a dynaset: the rows
 // up to the furthest one visited (every row after a move to the last) and
@@ -58,8 +65,17 @@ class DynasetCursor final : public OpenRead {
   bool HasPosition() const { return place_ == Place::On; }
   ValueView Column(int column) {
     if (!fetched_ || fetchedVersion_ != file_.Version()) Fetch();
+    if (cachedRow_) return ViewOf(cachedRow_[column]);
     return ViewOfColumn(row_.get(), column);
   }
+
+  // The cache: its size in rows (0: none), its first row's index.
+  long CacheSize() const { return cacheSize_; }
+  void SetCacheSize(long rows);
+  std::int64_t CacheStart() const { return cacheStart_; }
+  void SetCacheStart(std::int64_t index) { cacheStart_ = index; }
+  // Reads rows rows (fewer at the end) from index start on into the cache.
+  void FillCache(std::int64_t start, long rows);
 
   const Keyset& Keys() const { return *keys_; }
   // The current row's index in the keyset (its mark) and rowid.
@@ -107,6 +123,10 @@ class DynasetCursor final : public OpenRead {
 
   bool Land(std::optional<std::int64_t> index, bool forward);
   void Fetch();
+  // The cached row at index while the cache holds it and nothing changed
+  // since it was filled; null otherwise.
+  const Value* Cached(std::int64_t index);
+  std::uint64_t DataVersion();
 
   DatabaseFile& file_;
   bool reading_ = true;  // listed among file_'s readers until Close
@@ -122,6 +142,16 @@ class DynasetCursor final : public OpenRead {
   std::int64_t index_ = 0;
   bool fetched_ = false;
   std::uint64_t fetchedVersion_ = 0;
+  const Value* cachedRow_ = nullptr;  // the current row's values in the cache
+
+  long cacheSize_ = 0;
+  std::int64_t cacheStart_ = 0;
+  std::int64_t cacheFirst_ = 0;          // the index of the first cached row
+  std::vector<Value> cache_;             // columns_ values a row
+  std::vector<bool> cachePresent_;       // false: the row was gone
+  std::uint64_t cacheVersion_ = 0, cacheData_ = 0;
+  Statement dataVersion_;
+  int columns_;
 };
 
 }  // namespace engine

@@ -41,6 +41,13 @@ struct ValueView {
 };
 
 ValueView ViewOf(const Value& value);
+// A copy of what view shows (its bytes copied) into *out.
+inline void CopyValue(const ValueView& view, Value* out) {
+  out->kind = view.kind;
+  out->integer = view.integer;
+  out->real = view.real;
+  out->bytes.assign(view.bytes.data(), view.bytes.size());
+}
 ValueView ViewOfColumn(sqlite3_stmt* statement, int column);
 
 // Converts the caller's VARIANT to the field's type into *out.

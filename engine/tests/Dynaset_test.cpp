@@ -214,6 +214,32 @@ TEST_F(DynasetTest, PessimisticLocksHoldOffOtherSessionsOptimisticOnesMeetTheCha
   EXPECT_EQ(otherDb->Close(), S_OK);
 }
 
+TEST_F(DynasetTest, TheCacheNeverServesARowChangedSinceItWasRead) {
+  ComPtr<dao::Recordset> rs = Open("T", dao::dbOpenDynaset);
+  EXPECT_EQ(Dao(rs->put_CacheSize(3)), dao::errInvalidArgument);
+  ASSERT_EQ(rs->put_CacheSize(10), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "a");  // fills the cache: every row
+  ComPtr<dao::Workspace> other = NewWorkspace("Other");
+  ComPtr<dao::Database> otherDb = OpenDatabaseIn(other.get(), "Dyn.mdb");
+  ASSERT_EQ(otherDb->Execute(OwnedBstr("UPDATE T SET Name = 'B' WHERE ID = 2").get(), omitted_.get()), S_OK);
+  ASSERT_EQ(otherDb->Execute(OwnedBstr("DELETE FROM T WHERE ID = 4").get(), omitted_.get()), S_OK);
+  EXPECT_EQ(Walk(rs.get()), "aBc#e");
+  ASSERT_EQ(db_->Execute(OwnedBstr("UPDATE T SET Name = 'C' WHERE ID = 3").get(), omitted_.get()), S_OK);
+  ASSERT_EQ(rs->MoveFirst(), S_OK);
+  EXPECT_EQ(Walk(rs.get()), "aBC#e");
+  // FillCache from a bookmark, past the end: what there is.
+  ASSERT_EQ(rs->MoveLast(), S_OK);
+  VARIANT start{};
+  start.vt = VT_ARRAY | VT_UI1;
+  ASSERT_EQ(rs->get_Bookmark(&start.parray), S_OK);
+  const OwnedVariant startMark = OwnedVariant::Adopt(start);
+  EXPECT_EQ(rs->FillCache(OwnedVariant::I4(100).get(), startMark.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "e");
+  ComPtr<dao::Recordset> snapshot = Open("T", dao::dbOpenSnapshot);
+  EXPECT_EQ(Dao(snapshot->put_CacheSize(10)), dao::errNotSupported);
+  EXPECT_EQ(otherDb->Close(), S_OK);
+}
+
 TEST_F(DynasetTest, FindOnEveryTypeThatHasIt) {
   struct Case {
     SHORT type;
