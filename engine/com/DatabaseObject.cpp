@@ -124,11 +124,17 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
   const long flags = OptionalLong(options).value_or(0);
   const TableSchema* schema = file.Table(table);
   if (!schema) Throw(dao::errInputTableNotFound, table);
+  const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
+  if (kind == dao::dbOpenSnapshot && !forwardOnly && !RowidName(*schema).empty()) {
+    // The keys now, each row's values as the snapshot reads it.
+    Ref<RecordsetObject> snapshot = OpenTableDynaset(this, *schema, flags, true);
+    snapshot->SetSourceTable(flags);
+    return snapshot;
+  }
   if (kind == dao::dbOpenSnapshot || kind == dao::dbOpenForwardOnly) {
     // The table's rows in the order of its primary key, else of its rowids.
     const std::string order = KeyOrder(*schema);
     const std::string select = "SELECT * FROM " + QuoteName(schema->name) + (order.empty() ? "" : " ORDER BY " + order);
-    const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
     Ref<RecordsetObject> snapshot = OpenSnapshot(this, schema->name, select, {}, forwardOnly);
     snapshot->SetSourceTable(flags);
     return snapshot;

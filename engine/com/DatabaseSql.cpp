@@ -129,8 +129,9 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
   const bool forwardOnly = type == dao::dbOpenForwardOnly || (options & dao::dbForwardOnly) != 0;
   statement.Prepare(file);
   Ref<RecordsetObject> recordset;
-  if (type == dao::dbOpenDynaset && !forwardOnly)
-    recordset = OpenSqlDynaset(this, name, statement, ToArguments(arguments), options);
+  // One table's rows: a dynaset, or a snapshot holding only their keys.
+  if (!forwardOnly)
+    recordset = OpenSqlDynaset(this, name, statement, ToArguments(arguments), options, type == dao::dbOpenSnapshot);
   if (!recordset) {
     // Rows that are not one table's (a join, a group, a union): a dynaset
     // of them reads as a snapshot does, and is not updatable.

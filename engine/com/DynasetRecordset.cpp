@@ -36,7 +36,7 @@ std::string BaseRowSql(const TableSchema& table) {
 // The recordset over keys and row (its values bound in rowParameters; the
 // key's slot keySlot).
 Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement& keys,
-                          Statement row, std::vector<Value> rowParameters, int keySlot, long options) {
+                          Statement row, std::vector<Value> rowParameters, int keySlot, long options, bool snapshot) {
   DatabaseFile& file = database->File();
   TableSchema fields;
   fields.name = std::move(name);
@@ -55,9 +55,20 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const Tabl
     TypeByValue(fields.fields[static_cast<std::size_t>(column)], ValueView());
   }
   if (same) baseField.clear();
-  auto keyset = std::make_shared<Keyset>((options & dao::dbAppendOnly) != 0 ? Keyset() : Keyset::Read(keys));
+  Statement anchor;
+  if (snapshot) {
+    // The read the keys and every row come from, held from before the keys
+    // are read (a statement of one row, stepped once and left there).
+    file.Settle();
+    anchor = file.Prepare("SELECT max(" + RowidName(table) + ") FROM " + QuoteName(table.name));
+    file.BeginRead();
+    anchor.Step();
+  }
+  auto keyset = std::make_shared<Keyset>((options & dao::dbAppendOnly) != 0 && !snapshot ? Keyset()
+                                                                                          : Keyset::Read(keys));
   auto cursor = std::make_unique<DynasetCursor>(file, std::move(keyset), std::move(row), std::move(rowParameters),
                                                 keySlot, BaseRowSql(table));
+  if (snapshot) cursor->Freeze(std::move(anchor));
   const bool readOnly = database->ReadOnly() || (options & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(database, std::move(fields), table, std::move(baseField), std::move(cursor), readOnly);
 }
@@ -75,7 +86,8 @@ std::string KeyOrder(const TableSchema& table) {
   return order;
 }
 
-Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchema& table, long options) {
+Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchema& table, long options,
+                                      bool snapshot) {
   DatabaseFile& file = database->File();
   CheckRowsAddressable(table);
   const std::string rowid = RowidName(table);
@@ -83,11 +95,11 @@ Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchem
   Statement keys =
       file.Prepare("SELECT " + rowid + " FROM " + QuoteName(table.name) + (order.empty() ? "" : " ORDER BY " + order));
   Statement row = file.Prepare("SELECT * FROM " + QuoteName(table.name) + " WHERE " + rowid + " = ?1");
-  return Open(database, table.name, table, keys, std::move(row), {}, 1, options);
+  return Open(database, table.name, table, keys, std::move(row), {}, 1, options, snapshot);
 }
 
 Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string& name, const UserSql& statement,
-                                    const UserSql::Arguments& arguments, long options) {
+                                    const UserSql::Arguments& arguments, long options, bool snapshot) {
   DatabaseFile& file = database->File();
   const std::optional<sql::KeysetSource> source = sql::KeysetSourceOf(statement.Tree());
   if (!source) return nullptr;
@@ -106,7 +118,7 @@ Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string&
   std::vector<Value> rowParameters;
   Statement row = statement.PrepareVariant(file, [](sql::Statement& tree) { sql::MakeRowQuery(tree); }, tail,
                                            arguments, &rowParameters);
-  return Open(database, name, table, keys, std::move(row), std::move(rowParameters), keySlot, options);
+  return Open(database, name, table, keys, std::move(row), std::move(rowParameters), keySlot, options, snapshot);
 }
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // SQL when each of its rows is one row of one table (sql/Keyset.h). The
 // keys (rowids) are read whole at open, no value with them; each row's
 // values are read through its key as the recordset reads them
-// (cursor/DynasetCursor.h).
+// (cursor/DynasetCursor.h). Snapshots of such rows are opened the same
+// way, frozen on the read taken at open.
 //
 // Updatable unless the database or the options (dbReadOnly) say read-only;
 // a field that is an expression is not (3164). dbAppendOnly opens with no
@@ -24,11 +25,14 @@ class RecordsetObject;
 // its primary key, else its rowid; SQL after ORDER BY, empty for none.
 std::string KeyOrder(const TableSchema& table);
 
-Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchema& table, long options);
+// snapshot: the keys and rows frozen at open (DynasetCursor's Freeze): a
+// snapshot that holds only its keys, read-only.
+Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchema& table, long options,
+                                      bool snapshot = false);
 
 // Null when the statement's rows are not one table's: the caller opens it
 // another way. statement: prepared on the database's connection.
 Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string& name, const UserSql& statement,
-                                    const UserSql::Arguments& arguments, long options);
+                                    const UserSql::Arguments& arguments, long options, bool snapshot = false);
 
 }  // namespace engine

@@ -66,7 +66,7 @@ HRESULT RecordsetObject::GetRows(VARIANT NumRows, VARIANT* pvar) {
 
 DynasetCursor& RecordsetObject::CachedDynaset() {
   CheckOpen();
-  if (!cursor_.IsDynaset()) Throw(dao::errNotSupported, "only a dynaset keeps a cache");
+  if (type_ != dao::dbOpenDynaset || !cursor_.IsDynaset()) Throw(dao::errNotSupported, "only a dynaset keeps a cache");
   return cursor_.Dynaset();
 }
 

@@ -22,7 +22,8 @@ RowFinder& RecordsetObject::Finder(const std::string& criteria) {
   if (!finder_ || finder_->Criteria() != criteria || finderSchema_ != schema) {
     finder_.reset();
     RowFinder::Base base;
-    if (cursor_.IsDynaset()) base = RowFinder::Base{&base_, &baseField_};
+    // By rowid reads the table as it is now: not for a frozen snapshot.
+    if (cursor_.IsDynaset() && !cursor_.Dynaset().Frozen()) base = RowFinder::Base{&base_, &baseField_};
     finder_ = std::make_unique<RowFinder>(file, schema_, criteria, base);
     finderSchema_ = schema;
   }
@@ -36,7 +37,8 @@ void RecordsetObject::Find(BSTR criteria, FindFrom from) {
   if (type_ == dao::dbOpenForwardOnly) Throw(dao::errNotSupported, "Find on a forward-only recordset");
   RowFinder& finder = Finder(Text(criteria));
   EndEdit();
-  const bool byRowid = cursor_.IsDynaset() && finder.ByRowid() && cursor_.Dynaset().Keys().Ascending();
+  const bool byRowid = cursor_.IsDynaset() && !cursor_.Dynaset().Frozen() && finder.ByRowid() &&
+                       cursor_.Dynaset().Keys().Ascending();
   noMatch_ = !(byRowid ? FindByRowid(finder, from) : FindRowByRow(finder, from));
 }
 

@@ -56,8 +56,8 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, T
       schema_(std::move(fields)),
       base_(std::move(base)),
       baseField_(std::move(baseField)),
-      readOnly_(readOnly),
-      type_(dao::dbOpenDynaset),
+      readOnly_(readOnly || cursor->Frozen()),
+      type_(cursor->Frozen() ? dao::dbOpenSnapshot : dao::dbOpenDynaset),
       cursor_(std::move(cursor)) {
   MakeFields();
   Landed(cursor_.First(), true);

@@ -66,7 +66,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   RecordsetObject(DatabaseObject* database, TableSchema fields, std::unique_ptr<SnapshotCursor> cursor, SHORT type);
   // A dynaset named fields.name over rows of table base; baseField[i] is
   // the field of base that field i shows (-1: an expression, not
-  // updatable); cursor has no position yet.
+  // updatable); cursor has no position yet. A frozen cursor makes it a
+  // snapshot (read-only).
   RecordsetObject(DatabaseObject* database, TableSchema fields, TableSchema base, std::vector<int> baseField,
                   std::unique_ptr<DynasetCursor> cursor, bool readOnly);
   // Where the rows come from, for Requery and for the recordsets opened

@@ -22,18 +22,47 @@ DynasetCursor::DynasetCursor(DatabaseFile& file, std::shared_ptr<Keyset> keys, S
 
 DynasetCursor::~DynasetCursor() { Close(); }
 
-std::unique_ptr<DynasetCursor> DynasetCursor::Clone() const {
+std::unique_ptr<DynasetCursor> DynasetCursor::Clone() {
   if (!reading_) Throw(dao::errObjectInvalid, "the recordset is closed");
+  if (frozen_) {
+    if (!materialized_) Materialize();
+    if (failed_) throw *failed_;
+  }
   Statement row = file_.Prepare(sqlite3_sql(row_.get()));
   std::vector<Value> parameters = rowParameters_;
   for (std::size_t i = 0; i < parameters.size(); ++i)
     if (static_cast<int>(i + 1) != keySlot_) BindValue(row.get(), static_cast<int>(i + 1), parameters[i]);
   auto clone = std::make_unique<DynasetCursor>(file_, keys_, std::move(row), std::move(parameters), keySlot_, baseSql_);
   clone->openSize_ = openSize_;
+  if (frozen_) {
+    clone->frozen_ = clone->materialized_ = true;
+    clone->cache_ = cache_;
+    clone->cachePresent_ = cachePresent_;
+    clone->cacheFirst_ = cacheFirst_;
+  }
   return clone;
 }
 
+void DynasetCursor::Freeze(Statement anchor) {
+  frozen_ = true;
+  anchor_ = std::move(anchor);
+  // Inside a write transaction the session's own writes would reach the
+  // rows: they are read now.
+  if (!sqlite3_get_autocommit(sqlite3_db_handle(row_.get()))) Materialize();
+}
+
+void DynasetCursor::Materialize() {
+  try {
+    ReadIntoCache(0, static_cast<long>(std::min<std::int64_t>(keys_->Size(), 0x7FFFFFFF)));
+  } catch (const DaoException& failure) {
+    failed_ = failure;
+  }
+  materialized_ = true;
+  anchor_.Reset();
+}
+
 void DynasetCursor::Close() {
+  anchor_ = Statement();
   row_ = Statement();
   base_ = Statement();
   fetched_ = false;
@@ -43,6 +72,7 @@ void DynasetCursor::Close() {
 }
 
 void DynasetCursor::ReleaseRead() {
+  if (frozen_ && !materialized_) Materialize();
   if (row_) row_.Reset();
   if (base_) base_.Reset();
   if (dataVersion_) dataVersion_.Reset();
@@ -67,13 +97,17 @@ std::uint64_t DynasetCursor::DataVersion() {
 }
 
 void DynasetCursor::FillCache(std::int64_t start, long rows) {
+  file_.ReadStillFresh();
+  file_.BeginRead();
+  ReadIntoCache(start, rows);
+}
+
+void DynasetCursor::ReadIntoCache(std::int64_t start, long rows) {
   cache_.clear();
   cachePresent_.clear();
   cachedRow_ = nullptr;
   fetched_ = false;
   if (rows <= 0 || start < 0) return;
-  file_.ReadStillFresh();
-  file_.BeginRead();
   cacheFirst_ = start;
   cacheStart_ = start;
   const std::int64_t end = std::min(keys_->Size(), start + rows);
@@ -90,13 +124,13 @@ void DynasetCursor::FillCache(std::int64_t start, long rows) {
   }
   row_.Reset();
   cacheVersion_ = file_.Version();
-  cacheData_ = DataVersion();
+  cacheData_ = frozen_ ? 0 : DataVersion();
 }
 
 const Value* DynasetCursor::Cached(std::int64_t index) {
   const std::int64_t at = index - cacheFirst_;
   if (cachePresent_.empty() || at < 0 || at >= static_cast<std::int64_t>(cachePresent_.size())) return nullptr;
-  if (cacheVersion_ != file_.Version() || cacheData_ != DataVersion()) {
+  if (!materialized_ && (cacheVersion_ != file_.Version() || cacheData_ != DataVersion())) {
     // Written since: the rows are read again.
     cache_.clear();
     cachePresent_.clear();
@@ -163,7 +197,8 @@ void DynasetCursor::Fetch() {
   if (place_ != Place::On) Throw(dao::errNoCurrentRecord);
   fetched_ = false;
   cachedRow_ = nullptr;
-  if (cacheSize_ > 0) {
+  if (failed_) throw *failed_;
+  if (cacheSize_ > 0 || materialized_) {
     const Value* cached = Cached(index_);
     if (!cached) {
       FillCache(index_, cacheSize_);

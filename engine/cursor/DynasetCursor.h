@@ -23,6 +23,17 @@
 // another (SQLite's data_version); otherwise the cache is dropped and the
 // row read again.
 //
+// Frozen (a snapshot over one table's rows, Freeze): the keys and every row
+// are read from the one read of the file taken at open, which an anchor
+// statement holds (SQLite's snapshot of the write-ahead log): no later
+// write, of this session or another, is seen, and the rows' values are
+// read through their keys as the cursor moves, never all held at once.
+// When the connection must give its read up (this session writes or
+// commits), or when the cursor opened inside a write transaction, every row
+// is first read into the cache, which from then on holds them all; a
+// failure while doing so is thrown by the next read. While the read is
+// held SQLite cannot checkpoint the write-ahead log past it.
+//
 // Positions: before the first row, on a row, after the last, as
 // SnapshotCursor's. Count() is DAO's RecordCount for a dynaset: the rows
 // up to the furthest one visited (every row after a move to the last) and
@@ -31,11 +42,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/cursor/Keyset.h"
 #include "engine/session/DatabaseFile.h"
+#include "engine/storage/Errors.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/storage/Sqlite.h"
 
@@ -52,8 +65,14 @@ class DynasetCursor final : public OpenRead {
   DynasetCursor& operator=(const DynasetCursor&) = delete;
   ~DynasetCursor();
 
-  // A cursor on the same keyset, with its own statements and no position.
-  std::unique_ptr<DynasetCursor> Clone() const;
+  // A cursor on the same keyset, with its own statements and no position
+  // (frozen: over a copy of every row).
+  std::unique_ptr<DynasetCursor> Clone();
+
+  // Frozen from now on on the read that anchor (stepped before the keys
+  // were read) holds.
+  void Freeze(Statement anchor);
+  bool Frozen() const { return frozen_; }
 
   bool First() { return Land(keys_->LiveFrom(0, true), true); }
   bool Last() {
@@ -117,6 +136,10 @@ class DynasetCursor final : public OpenRead {
 
   void Close();
   void ReleaseRead() override;
+  // A frozen cursor keeps its read; another gives it up.
+  void ReadGrewOld() override {
+    if (!frozen_) ReleaseRead();
+  }
 
  private:
   enum class Place { Before, On, After };
@@ -127,6 +150,10 @@ class DynasetCursor final : public OpenRead {
   // since it was filled; null otherwise.
   const Value* Cached(std::int64_t index);
   std::uint64_t DataVersion();
+  // FillCache without a look at the read's age (from ReleaseRead too).
+  void ReadIntoCache(std::int64_t start, long rows);
+  // Frozen: every row into the cache, the read given up after.
+  void Materialize();
 
   DatabaseFile& file_;
   bool reading_ = true;  // listed among file_'s readers until Close
@@ -152,6 +179,11 @@ class DynasetCursor final : public OpenRead {
   std::uint64_t cacheVersion_ = 0, cacheData_ = 0;
   Statement dataVersion_;
   int columns_;
+
+  bool frozen_ = false;
+  bool materialized_ = false;  // frozen, every row in the cache
+  Statement anchor_;
+  std::optional<DaoException> failed_;
 };
 
 }  // namespace engine
