@@ -172,6 +172,20 @@ std::int64_t DatabaseFile::RowCount(const std::string& table) {
   return count.Int64(0);
 }
 
+BlobReader DatabaseFile::OpenBlob(const BlobAddress& at) {
+  session_.ThrowDeferred();
+  Settle();
+  return BlobReader(connection_.get(), at);
+}
+
+bool DatabaseFile::StoresUtf8() {
+  if (!utf8_) {
+    Statement encoding(connection_.get(), "PRAGMA encoding");
+    utf8_ = encoding.Step() && encoding.TextAt(0) == "UTF-8";
+  }
+  return *utf8_;
+}
+
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   RunChange([&] { change(catalog_); }, true);
 }
