@@ -9,8 +9,9 @@
 //
 // GetChunk and FieldSize read the copy buffer during an edit, else the
 // current row: where the recordset type tells where the row is stored
-// (StoredAt), through SQLite's incremental blob I/O, which reads only the
-// bytes asked for; else (a snapshot's rows are in memory) the cursor's
+// (StoredValue), through SQLite's incremental blob I/O, which reads only
+// the bytes asked for (the cursor keeps the handle from piece to piece);
+// else (a snapshot's rows are in memory) the cursor's
 // value. Offsets and sizes count the bytes stored: a Memo's UTF-8. A Memo's
 // piece is cut at whole characters: it holds the characters whose first
 // byte lies in [offset, offset + bytes), so the pieces of a walk by
@@ -94,11 +95,8 @@ OwnedVariant BinaryPiece(const LongValue& value, std::int64_t offset, std::int64
 
 }  // namespace
 
-std::optional<BlobAddress> RecordsetObject::StoredAt(int position) {
-  if (type_ != dao::dbOpenTable) return std::nullopt;
-  TableCursor& table = cursor_.Table();
-  return BlobAddress{schema_.name, schema_.fields[static_cast<std::size_t>(position)].name, table.RowidName(),
-                     table.Rowid()};
+const BlobReader* RecordsetObject::StoredValue(int position) {
+  return type_ == dao::dbOpenTable ? &cursor_.Table().StoredValue(position) : nullptr;
 }
 
 LongValue RecordsetObject::LongValueOf(int position, std::string& scratch) {
@@ -108,10 +106,9 @@ LongValue RecordsetObject::LongValueOf(int position, std::string& scratch) {
   }
   RequireCurrent();
   // The stored bytes are the text's UTF-8 only in a file that stores UTF-8.
-  if (std::optional<BlobAddress> at = StoredAt(position); at && file_->StoresUtf8()) {
-    BlobReader stored = file_->OpenBlob(*at);
-    if (stored.What() == BlobReader::Kind::Stored) return LongValue::Stored(std::move(stored));
-    if (stored.What() == BlobReader::Kind::Null) return LongValue::Null();
+  if (const BlobReader* stored = file_->StoresUtf8() ? StoredValue(position) : nullptr) {
+    if (stored->What() == BlobReader::Kind::Stored) return LongValue::Stored(*stored);
+    if (stored->What() == BlobReader::Kind::Null) return LongValue::Null();
     // A number: it has no bytes to read in pieces.
   }
   const ValueView value = cursor_.Column(position);

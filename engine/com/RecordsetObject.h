@@ -180,10 +180,11 @@ class RecordsetObject : public ComObject<dao::Recordset> {
     }
   }
   void UseIndex(const IndexDef* index);
-  // Where field position of the current row is stored, for reading it in
-  // pieces (a table-type recordset's row); none where the recordset holds
-  // its rows itself (a snapshot's). Each recordset type answers here.
-  std::optional<BlobAddress> StoredAt(int position);
+  // Field position of the current row as stored, to be read in pieces (a
+  // table-type recordset's row, through its cursor); null where the
+  // recordset holds its rows itself (a snapshot's). Each recordset type
+  // answers here.
+  const BlobReader* StoredValue(int position);
   // Field position's value as GetChunk and FieldSize read it: the copy
   // buffer's during an edit, else the current row's (3021 without one);
   // scratch holds the text of a number that another program stored.

@@ -478,6 +478,7 @@ bool DatabaseFile::CheckReadAge() {
   movesBeforeClock_ = kMovesPerClockCheck;
   if (!reading_ || writing_ || SteadyClock::now() < readDue_) return true;
   ReleaseOldReads();
+  if (reading_) session_.Engine().WakeBy(readDue_);
   return false;
 }
 
@@ -487,8 +488,14 @@ void DatabaseFile::ReleaseReads() {
 }
 
 void DatabaseFile::ReleaseOldReads() {
-  for (OpenRead* reader : readers_) reader->ReadGrewOld();
   reading_ = false;
+  for (OpenRead* reader : readers_) reader->ReadGrewOld();
+}
+
+void DatabaseFile::KeepRead() {
+  reading_ = true;
+  movesBeforeClock_ = kMovesPerClockCheck;
+  readDue_ = SteadyClock::now() + session_.Settings().AsyncDelay(false);
 }
 
 int DatabaseFile::WaitForLock(void* context, int tries) {
@@ -521,13 +528,9 @@ std::optional<SteadyClock::time_point> DatabaseFile::RunDue(SteadyClock::time_po
       next = implicitDue_;
     }
   }
-  if (reading_ && !writing_) {
-    if (now >= readDue_) {
-      ReleaseOldReads();
-    } else {
-      next = next ? std::min(*next, readDue_) : readDue_;
-    }
-  }
+  if (reading_ && !writing_ && now >= readDue_) ReleaseOldReads();
+  // A reader may have kept its read (KeepRead).
+  if (reading_ && !writing_) next = next ? std::min(*next, readDue_) : readDue_;
   return next;
 }
 

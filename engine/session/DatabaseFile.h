@@ -147,6 +147,9 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   void RemoveReader(OpenRead* reader);
   void BeginRead();
   bool ReadStillFresh() { return --movesBeforeClock_ > 0 || CheckReadAge(); }
+  // From ReadGrewOld: the reader keeps its read (a walk through a long
+  // value by pieces, TableCursor.h), which is aged again from now.
+  void KeepRead();
 
   // Commits the implicit transaction (reports a failure kept for the
   // session first).

@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
-#include <utility>
 
 #include "engine/storage/BlobReader.h"
 
@@ -25,10 +23,11 @@ class LongValue {
     value.null_ = false;
     return value;
   }
-  // A reader of a stored text or blob (BlobReader::Kind::Stored).
-  static LongValue Stored(BlobReader reader) {
+  // Borrows a reader of a stored text or blob (BlobReader::Kind::Stored),
+  // which must outlive it.
+  static LongValue Stored(const BlobReader& reader) {
     LongValue value;
-    value.stored_.emplace(std::move(reader));
+    value.stored_ = &reader;
     value.null_ = false;
     return value;
   }
@@ -50,7 +49,7 @@ class LongValue {
  private:
   LongValue() = default;
 
-  std::optional<BlobReader> stored_;
+  const BlobReader* stored_ = nullptr;
   std::string_view bytes_;
   bool null_ = true;
 };
