@@ -256,7 +256,8 @@ const BlobReader& TableCursor::StoredValue(int field) {
   if (!blob_ || blobField_ != field || blobRowid_ != rowid_ || blobVersion_ != file_.Version()) {
     blob_.reset();
     file_.BeginRead();
-    blob_.emplace(file_.OpenBlob({table_.name, table_.fields[static_cast<std::size_t>(field)].name, rowidName_, rowid_}));
+    const std::string& column = table_.fields[static_cast<std::size_t>(field)].name;
+    blob_.emplace(file_.OpenBlob({table_.name, column, rowidName_, rowid_}));
     blobField_ = field;
     blobRowid_ = rowid_;
     blobVersion_ = file_.Version();

@@ -68,7 +68,10 @@ class ChunksTest : public EngineTest {
     EngineTest::SetUp();
     db_ = CreateDatabase("Chunks.mdb");
     DefineTable(db_.get(), "Docs",
-                {{"Id", dao::dbLong, 0}, {"Memo", dao::dbMemo, 0}, {"Blob", dao::dbLongBinary, 0}, {"Name", dao::dbText, 20}});
+                {{"Id", dao::dbLong, 0},
+                 {"Memo", dao::dbMemo, 0},
+                 {"Blob", dao::dbLongBinary, 0},
+                 {"Name", dao::dbText, 20}});
     // One row whose values the first piece of an Edit replaces.
     auto rs = OpenTable(db_.get(), "Docs");
     ASSERT_EQ(rs->AddNew(), S_OK);
@@ -141,15 +144,23 @@ TEST_F(ChunksTest, PiecesJoinAndReadBackAlikeFromTheBufferAndTheRow) {
       {"Null as the first piece makes the field Null", "Memo", {kNull}, {{0, 10, "<null>"}}, 0},
       {"Null as a later piece adds nothing", "Blob", {B("x"), kNull, B("y")}, {{0, 10, "B:xy"}}, 2},
   };
+  // In one transaction no commit lets go of what a case read before its
+  // write: the write itself must make the reads after it see the new value.
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto rs = OpenTable(db_.get(), "Docs");
     auto field = FieldOf(rs.get(), c.field);
+    // The row's value (what the case before left) read first: the pieces
+    // read after Update are the new value's.
+    EXPECT_GE(Size(field.get()), 0);
     ASSERT_EQ(rs->Edit(), S_OK);
-    for (const Piece& piece : c.pieces) ASSERT_EQ(field->AppendChunk(VariantOf(piece).get()), S_OK) << LastErrorDescription();
+    for (const Piece& piece : c.pieces)
+      ASSERT_EQ(field->AppendChunk(VariantOf(piece).get()), S_OK) << LastErrorDescription();
     for (int stage = 0; stage < 2; ++stage) {
       SCOPED_TRACE(stage == 0 ? "the copy buffer" : "the stored row");
-      for (const Read& read : c.reads) EXPECT_EQ(Chunk(field.get(), read.offset, read.bytes), read.expected) << read.offset;
+      for (const Read& read : c.reads)
+        EXPECT_EQ(Chunk(field.get(), read.offset, read.bytes), read.expected) << read.offset;
       EXPECT_EQ(Size(field.get()), c.size);
       if (stage == 0) {
         ASSERT_EQ(rs->Update(), S_OK) << LastErrorDescription();
@@ -157,6 +168,19 @@ TEST_F(ChunksTest, PiecesJoinAndReadBackAlikeFromTheBufferAndTheRow) {
     }
     ASSERT_EQ(rs->Close(), S_OK);
   }
+  // A recordset that read the row sees another recordset's writes of it.
+  auto reader = OpenTable(db_.get(), "Docs");
+  auto writer = OpenTable(db_.get(), "Docs");
+  auto memo = FieldOf(reader.get(), "Memo");
+  auto theirs = FieldOf(writer.get(), "Memo");
+  EXPECT_EQ(Chunk(memo.get(), 0, 10), "<null>");
+  for (const char16_t* text : {u"mine", u"theirs"}) {
+    ASSERT_EQ(writer->Edit(), S_OK);
+    ASSERT_EQ(theirs->AppendChunk(VariantOf(T(text)).get()), S_OK);
+    ASSERT_EQ(writer->Update(), S_OK);
+    EXPECT_EQ(Chunk(memo.get(), 0, 10), "T:" + Utf16ToUtf8(text));
+  }
+  ASSERT_EQ(db_->CommitTrans(), S_OK);
 }
 
 TEST_F(ChunksTest, RefusesWhatDaoRefuses) {
@@ -239,6 +263,10 @@ TEST_F(ChunksTest, MegabytesWrittenInPiecesReadBackExactlyAfterReopening) {
     if (piece != "<null>") textRead += piece.substr(2);
   }
   EXPECT_TRUE(textRead == utf8);
+  // Another row's pieces are its own.
+  ASSERT_EQ(rs->MovePrevious(), S_OK);
+  EXPECT_EQ(Chunk(memo.get(), 0, 3), "T:old");
+  EXPECT_EQ(Size(bytes.get()), 3);
 }
 
 TEST_F(ChunksTest, SnapshotReadsPiecesOfItsRows) {
