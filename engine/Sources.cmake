@@ -1,6 +1,7 @@
 # The engine's sources, room by room (lowest first), for every build that
 # compiles the engine: engine/CMakeLists.txt and the fuzzers' project.
 set(ENGINE_SOURCES
+  storage/BlobReader.cpp
   storage/Catalog.cpp
   storage/CatalogQueries.cpp
   storage/Collation.cpp
@@ -68,6 +69,7 @@ set(ENGINE_SOURCES
   com/RowFinder.cpp
   com/RecordsetBulk.cpp
   com/RecordsetDerive.cpp
+  com/RecordsetChunks.cpp
   com/RecordsetFieldObject.cpp
   com/RecordsetFind.cpp
   com/RecordsetObject.cpp

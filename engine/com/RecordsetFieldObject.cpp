@@ -49,6 +49,15 @@ HRESULT RecordsetFieldObject::get_Value(VARIANT* pvar) {
 HRESULT RecordsetFieldObject::put_Value(VARIANT Val) {
   return Guard(kSource, [&] { Recordset().PutValue(position_, Val); });
 }
+HRESULT RecordsetFieldObject::AppendChunk(VARIANT Val) {
+  return Guard(kSource, [&] { Recordset().AppendChunk(position_, Val); });
+}
+HRESULT RecordsetFieldObject::GetChunk(LONG Offset, LONG Bytes, VARIANT* pvar) {
+  return Answer(kSource, pvar, [&] { Recordset().GetChunk(position_, Offset, Bytes, pvar); });
+}
+HRESULT RecordsetFieldObject::FieldSize(LONG* pl) {
+  return Answer(kSource, pl, [&] { *pl = static_cast<LONG>(Recordset().FieldSize(position_)); });
+}
 HRESULT RecordsetFieldObject::put_Attributes(LONG) {
   return Member(*this, [&] { Throw(dao::errPropertyAfterAppend, name_); });
 }

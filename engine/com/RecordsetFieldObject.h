@@ -27,6 +27,9 @@ class RecordsetFieldObject final : public FieldObject {
   HRESULT get_SourceTable(BSTR* pbstr) override;
   HRESULT get_Value(VARIANT* pvar) override;
   HRESULT put_Value(VARIANT Val) override;
+  HRESULT AppendChunk(VARIANT Val) override;
+  HRESULT GetChunk(LONG Offset, LONG Bytes, VARIANT* pvar) override;
+  HRESULT FieldSize(LONG* pl) override;
   HRESULT put_Attributes(LONG Attr) override;
   HRESULT put_OrdinalPosition(SHORT Pos) override;
   HRESULT put_DefaultValue(VARIANT var) override;

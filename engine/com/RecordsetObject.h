@@ -34,6 +34,7 @@
 #include "engine/com/FieldLookup.h"
 #include "engine/com/Registration.h"
 #include "engine/storage/FieldValue.h"
+#include "engine/storage/LongValue.h"
 #include "engine/com/RecordsetFieldObject.h"
 #include "engine/com/RowFinder.h"
 #include "engine/com/SqlCalls.h"
@@ -89,6 +90,10 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // Value of field `position` of the current record or the copy buffer.
   void GetValue(int position, VARIANT* out);
   void PutValue(int position, const VARIANT& value);
+  // A Memo's or Long Binary's value in pieces (RecordsetChunks.cpp).
+  void AppendChunk(int position, const VARIANT& data);
+  void GetChunk(int position, long offset, long bytes, VARIANT* out);
+  long FieldSize(int position);
   // 3420 once closed.
   void CheckOpen() const {
     if (!file_) ThrowClosed();
@@ -205,6 +210,15 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   void TakeEditLock();
   // Before a write of the current row: 3260 when another session holds it.
   void CheckRowFree();
+  // Field position of the current row as stored, to be read in pieces (a
+  // table-type recordset's row, through its cursor); null where the
+  // recordset holds its rows itself (a snapshot's). Each recordset type
+  // answers here.
+  const BlobReader* StoredValue(int position);
+  // Field position's value as GetChunk and FieldSize read it: the copy
+  // buffer's during an edit, else the current row's (3021 without one);
+  // scratch holds the text of a number that another program stored.
+  LongValue LongValueOf(int position, std::string& scratch);
   void Insert();
   void Rewrite();
   // The base field that field position shows, -1 for none.

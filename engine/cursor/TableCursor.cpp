@@ -141,6 +141,7 @@ void TableCursor::BindKey(Statement& statement, bool reverse) {
 
 void TableCursor::ResetStatements() {
   SettleRowid();
+  blob_.reset();
   if (active_) sqlite3_reset(active_);
   active_ = nullptr;
   direction_ = Direction::None;
@@ -247,6 +248,31 @@ ValueView TableCursor::Column(int field) {
     if (!Refetch(rowid_)) Throw(dao::errRecordDeleted);
   }
   return ViewOfColumn(active_, static_cast<int>(key_.size()) + field);
+}
+
+const BlobReader& TableCursor::StoredValue(int field) {
+  if (!hasKey_) Throw(dao::errNoCurrentRecord);
+  SettleRowid();
+  if (!blob_ || blobField_ != field || blobRowid_ != rowid_ || blobVersion_ != file_.Version()) {
+    blob_.reset();
+    file_.BeginRead();
+    const std::string& column = table_.fields[static_cast<std::size_t>(field)].name;
+    blob_.emplace(file_.OpenBlob({table_.name, column, rowidName_, rowid_}));
+    blobField_ = field;
+    blobRowid_ = rowid_;
+    blobVersion_ = file_.Version();
+  }
+  blobUsed_ = true;
+  return *blob_;
+}
+
+void TableCursor::ReadGrewOld() {
+  if (blob_ && blobUsed_) {
+    blobUsed_ = false;
+    file_.KeepRead();
+    return;
+  }
+  ReleaseRead();
 }
 
 bool TableCursor::Refetch(std::int64_t rowid) {

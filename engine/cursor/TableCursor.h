@@ -41,6 +41,18 @@
 // value is first read: a cursor that only moves leaves its rows undecoded.
 // From the first value on, its walks select every field.
 //
+// Long values: StoredValue(i) reads field i of the current row in pieces
+// through SQLite's blob I/O (BlobReader.h) and never loads it whole. The
+// cursor keeps the handle while it reads the same field of the same row and
+// the data did not change: SQLite keeps the value's list of pages in the
+// handle, so a walk through a long value by pieces reads each page once (a
+// handle opened per piece would follow the list from the start each time).
+// The handle holds a read, and goes with the cursor's statements (a write,
+// a commit, Close), but when the read grows old it is kept as long as pieces
+// are read (a piece since the last check): a walk through a long value reads
+// one value, whatever other sessions commit meanwhile, and its pages once.
+// Once pieces stop, the next check lets it go.
+//
 // Reads: the cursor is one of its connection's readers (OpenRead). The
 // connection may reset its statement between two moves (before a write, at
 // a commit, when its snapshot grew old); the next move then re-positions by
@@ -55,10 +67,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/session/DatabaseFile.h"
+#include "engine/storage/BlobReader.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
@@ -105,6 +119,9 @@ class TableCursor final : public OpenRead {
     return rowid_;
   }
   ValueView Column(int field);
+  // Field field of the current row as stored (3021 on no row, 3167 when the
+  // row is gone); it lives until the next call on the cursor.
+  const BlobReader& StoredValue(int field);
 
   std::int64_t Count();
   // Rows before the current position in the walk order.
@@ -123,6 +140,8 @@ class TableCursor final : public OpenRead {
   void Close();
   // The connection gives up its read snapshot.
   void ReleaseRead() override { ResetStatements(); }
+  // ... because it grew old: kept while a walk through a long value goes on.
+  void ReadGrewOld() override;
 
  private:
   enum class Direction { None, Forward, Backward };
@@ -209,6 +228,13 @@ class TableCursor final : public OpenRead {
   bool activeHasFields_ = false;
   Direction direction_ = Direction::None;
   std::uint64_t activeVersion_ = 0;
+  // StoredValue's handle, of field blobField_ at rowid blobRowid_, opened
+  // at version blobVersion_.
+  std::optional<BlobReader> blob_;
+  int blobField_ = -1;
+  std::int64_t blobRowid_ = 0;
+  std::uint64_t blobVersion_ = 0;
+  bool blobUsed_ = false;  // read since the read's last age check
 };
 
 }  // namespace engine

@@ -176,6 +176,20 @@ std::int64_t DatabaseFile::RowCount(const std::string& table) {
   return count.Int64(0);
 }
 
+BlobReader DatabaseFile::OpenBlob(const BlobAddress& at) {
+  session_.ThrowDeferred();
+  Settle();
+  return BlobReader(connection_.get(), at);
+}
+
+bool DatabaseFile::StoresUtf8() {
+  if (!utf8_) {
+    Statement encoding(connection_.get(), "PRAGMA encoding");
+    utf8_ = encoding.Step() && encoding.TextAt(0) == "UTF-8";
+  }
+  return *utf8_;
+}
+
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
   RunChange([&] { change(catalog_); }, true);
 }
@@ -468,6 +482,7 @@ bool DatabaseFile::CheckReadAge() {
   movesBeforeClock_ = kMovesPerClockCheck;
   if (!reading_ || writing_ || SteadyClock::now() < readDue_) return true;
   ReleaseOldReads();
+  if (reading_) session_.Engine().WakeBy(readDue_);
   return false;
 }
 
@@ -477,8 +492,14 @@ void DatabaseFile::ReleaseReads() {
 }
 
 void DatabaseFile::ReleaseOldReads() {
-  for (OpenRead* reader : readers_) reader->ReadGrewOld();
   reading_ = false;
+  for (OpenRead* reader : readers_) reader->ReadGrewOld();
+}
+
+void DatabaseFile::KeepRead() {
+  reading_ = true;
+  movesBeforeClock_ = kMovesPerClockCheck;
+  readDue_ = SteadyClock::now() + session_.Settings().AsyncDelay(false);
 }
 
 int DatabaseFile::WaitForLock(void* context, int tries) {
@@ -511,13 +532,9 @@ std::optional<SteadyClock::time_point> DatabaseFile::RunDue(SteadyClock::time_po
       next = implicitDue_;
     }
   }
-  if (reading_ && !writing_) {
-    if (now >= readDue_) {
-      ReleaseOldReads();
-    } else {
-      next = next ? std::min(*next, readDue_) : readDue_;
-    }
-  }
+  if (reading_ && !writing_ && now >= readDue_) ReleaseOldReads();
+  // A reader may have kept its read (KeepRead).
+  if (reading_ && !writing_) next = next ? std::min(*next, readDue_) : readDue_;
   return next;
 }
 

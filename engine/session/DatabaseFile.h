@@ -59,6 +59,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@
 #include "engine/session/RowLocks.h"
 #include "engine/session/RowWriter.h"
 #include "engine/session/WriteBehind.h"
+#include "engine/storage/BlobReader.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/DatabasePath.h"
 #include "engine/storage/Sqlite.h"
@@ -124,6 +126,12 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   // such table.
   const TableSchema* Table(const std::string& name);
   std::int64_t RowCount(const std::string& table);
+  // A stored text or blob read in pieces (BlobReader.h), held rows written
+  // first; the reader must go before the call that opened it returns.
+  BlobReader OpenBlob(const BlobAddress& at);
+  // The file stores text as UTF-8 (its encoding, read once), so a text's
+  // stored bytes are its UTF-8; another program's file may store UTF-16.
+  bool StoresUtf8();
   // Moves whenever the cached definitions were dropped; Current... first
   // looks whether another connection changed the schema.
   std::uint64_t SchemaGeneration() const { return schemaGeneration_; }
@@ -143,6 +151,9 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   void RemoveReader(OpenRead* reader);
   void BeginRead();
   bool ReadStillFresh() { return --movesBeforeClock_ > 0 || CheckReadAge(); }
+  // From ReadGrewOld: the reader keeps its read (a walk through a long
+  // value by pieces, TableCursor.h), which is aged again from now.
+  void KeepRead();
 
   // Commits the implicit transaction (reports a failure kept for the
   // session first).
@@ -242,6 +253,7 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   bool userSql_ = false;    // PrepareUserSql is preparing
   std::vector<Statement> recycled_;  // RecycleUserSql's, newest last
   std::string refused_;     // the engine's table it refused to name
+  std::optional<bool> utf8_;  // StoresUtf8, once read
 };
 
 }  // namespace engine

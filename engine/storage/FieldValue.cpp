@@ -38,18 +38,10 @@ void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
 
 void ToBytes(const VARIANT& in, const FieldDef& field, Value* out) {
   if (in.vt == (VT_ARRAY | VT_UI1) && in.parray) {
-    SAFEARRAY* array = in.parray;
-    if (SafeArrayGetDim(array) != 1) Throw(dao::errConversion, field.name);
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(array, 1, &lower);
-    SafeArrayGetUBound(array, 1, &upper);
-    const std::size_t count = upper >= lower ? static_cast<std::size_t>(upper - lower + 1) : 0;
-    if (field.type == dao::dbBinary && count > static_cast<std::size_t>(EffectiveSize(field)))
+    const ByteArrayView array(in.parray, field.name);
+    if (field.type == dao::dbBinary && array.Bytes().size() > static_cast<std::size_t>(EffectiveSize(field)))
       Throw(dao::errFieldTooSmall, field.name);
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) Throw(dao::errConversion, field.name);
-    out->bytes.assign(static_cast<const char*>(data), count);
-    SafeArrayUnaccessData(array);
+    out->bytes.assign(array.Bytes());
     out->kind = Value::Kind::Blob;
     return;
   }
