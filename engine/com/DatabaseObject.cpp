@@ -129,6 +129,7 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
     // The keys now, each row's values as the snapshot reads it.
     Ref<RecordsetObject> snapshot = OpenTableDynaset(this, *schema, flags, true);
     snapshot->SetSourceTable(flags);
+    snapshot->ApplyOptions(flags);
     return snapshot;
   }
   if (kind == dao::dbOpenSnapshot || kind == dao::dbOpenForwardOnly) {
@@ -137,16 +138,20 @@ Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table
     const std::string select = "SELECT * FROM " + QuoteName(schema->name) + (order.empty() ? "" : " ORDER BY " + order);
     Ref<RecordsetObject> snapshot = OpenSnapshot(this, schema->name, select, {}, forwardOnly);
     snapshot->SetSourceTable(flags);
+    snapshot->ApplyOptions(flags);
     return snapshot;
   }
   if (kind == dao::dbOpenDynaset) {
     Ref<RecordsetObject> dynaset = OpenTableDynaset(this, *schema, flags);
     dynaset->SetSourceTable(flags);
+    dynaset->ApplyOptions(flags);
     return dynaset;
   }
   if (kind != dao::dbOpenTable) Throw(dao::errInvalidArgument, "the recordset type " + std::to_string(kind));
   const bool readOnly = readOnly_ || (flags & dao::dbReadOnly) != 0;
-  return Make<RecordsetObject>(this, *schema, readOnly);
+  Ref<RecordsetObject> opened = Make<RecordsetObject>(this, *schema, readOnly);
+  opened->ApplyOptions(flags);
+  return opened;
 }
 
 Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {

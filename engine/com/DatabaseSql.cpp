@@ -141,6 +141,7 @@ Ref<RecordsetObject> DatabaseObject::OpenSqlRecordset(const std::string& name, c
                              static_cast<SHORT>(forwardOnly ? dao::dbOpenForwardOnly : type));
   }
   recordset->SetSourceSql(statement.Text(), arguments, options);
+  recordset->ApplyOptions(options);
   return recordset;
 }
 

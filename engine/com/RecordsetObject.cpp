@@ -95,6 +95,10 @@ void RecordsetObject::CloseRecordset() {
   DatabaseFile* file = file_;
   file_ = nullptr;
   EndEdit();
+  if (denying_) {
+    denying_ = false;
+    RowLocks::OfProcess().ReleaseTable(*tableKey_, this);
+  }
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
   file->FlushImplicit();
@@ -163,7 +167,23 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   buffer_->Put(base, value);
 }
 
+void RecordsetObject::ApplyOptions(long options) {
+  if ((options & dao::dbConsistent) != 0 && (options & dao::dbInconsistent) != 0)
+    Throw(dao::errInvalidArgument, "dbConsistent and dbInconsistent together");
+  if ((options & dao::dbDenyRead) != 0 && type_ != dao::dbOpenTable)
+    Throw(dao::errInvalidArgument, "dbDenyRead is for a table-type recordset");
+  if (base_.name.empty()) return;
+  tableKey_ = file_->RowName(base_.name, 0);
+  RowLocks& locks = RowLocks::OfProcess();
+  locks.CheckTableReadable(*tableKey_, &file_->Owner());
+  if ((options & (dao::dbDenyWrite | dao::dbDenyRead)) != 0) {
+    locks.DenyTable(*tableKey_, (options & dao::dbDenyRead) != 0, &file_->Owner(), this);
+    denying_ = true;
+  }
+}
+
 void RecordsetObject::Insert() {
+  CheckTableWritable();
   const std::int64_t rowid = file_->Writer().Insert(target_, buffer_->Values());
   // A dynaset's new row joins its keys, at the end.
   lastModified_ = cursor_.IsDynaset() ? cursor_.Dynaset().Append(rowid) : rowid;
@@ -183,6 +203,7 @@ void RecordsetObject::CheckUnchangedSinceEdit() {
 }
 
 void RecordsetObject::Rewrite() {
+  CheckTableWritable();
   if (!locked_) CheckRowFree();
   if (cursor_.IsDynaset()) {
     CheckUnchangedSinceEdit();
@@ -390,6 +411,7 @@ HRESULT RecordsetObject::Delete() {
     RequireUpdatable();
     RequireCurrent();
     EndEdit();
+    CheckTableWritable();
     CheckRowFree();
     const bool deleted = file.Writer().Delete(target_, cursor_.Rowid());
     // Another recordset deleted the row first.

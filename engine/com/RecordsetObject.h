@@ -80,6 +80,11 @@ class RecordsetObject : public ComObject<dao::Recordset> {
     options_ = options;
   }
   void SetSourceTable(long options) { options_ = options; }
+  // The options of OpenRecordset that concern a table's other users:
+  // dbDenyWrite, dbDenyRead (table-type only), dbConsistent and
+  // dbInconsistent (not both: 3001); 3262 when another session denies
+  // reading the table. Openers call it on the recordset they made.
+  void ApplyOptions(long options);
 
   const std::string& ItemName() const { return schema_.name; }
   const TableSchema& Schema() const { return schema_; }
@@ -210,6 +215,11 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   void TakeEditLock();
   // Before a write of the current row: 3260 when another session holds it.
   void CheckRowFree();
+  // Before any write: 3260 when another session denies writing the table.
+  void CheckTableWritable() {
+    if (!tableKey_) tableKey_ = file_->RowName(base_.name, 0);
+    RowLocks::OfProcess().CheckTableWritable(*tableKey_, &file_->Owner());
+  }
   // Field position of the current row as stored, to be read in pieces (a
   // table-type recordset's row, through its cursor); null where the
   // recordset holds its rows itself (a snapshot's). Each recordset type
@@ -273,6 +283,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   std::optional<std::int64_t> lastModified_;
   bool lockEdits_ = true;  // DAO's default: pessimistic
   std::optional<RowLocks::Row> locked_;
+  std::optional<RowLocks::Row> tableKey_;  // the table as RowLocks names it
+  bool denying_ = false;                   // dbDenyWrite or dbDenyRead held
   std::string indexName_;
   std::unique_ptr<RowFinder> finder_;  // the latest Find's criteria
   std::uint64_t finderSchema_ = 0;

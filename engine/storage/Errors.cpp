@@ -65,6 +65,7 @@ const char* BaseText(unsigned number) {
     case 3251: return "Operation is not supported for this type of object.";
     case 3259: return "Invalid field data type.";
     case 3260: return "Couldn't update; currently locked.";
+    case 3262: return "Couldn't lock table; currently in use.";
     case 3264: return "No field defined--cannot append TableDef or Index.";
     case 3265: return "Item not found in this collection.";
     case 3266: return "Can't append. Field is part of a TableDef's Fields collection.";

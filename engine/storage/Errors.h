@@ -17,6 +17,7 @@ inline constexpr unsigned kErrParameterType = 3060;
 inline constexpr unsigned kErrInvalidName = 3125;
 inline constexpr unsigned kErrFieldNotUpdatable = 3164;
 inline constexpr unsigned kErrRecordLocked = 3260;
+inline constexpr unsigned kErrTableLocked = 3262;
 inline constexpr unsigned kErrNoReadPermission = 3112;
 inline constexpr unsigned kErrCannotOpenActionQuery = 3064;
 inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;

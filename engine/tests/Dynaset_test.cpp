@@ -203,6 +203,28 @@ TEST_F(DynasetTest, PessimisticLocksHoldOffOtherSessionsOptimisticOnesMeetTheCha
     EXPECT_EQ(theirs->Close(), S_OK);
     EXPECT_EQ(mine->Close(), S_OK);
   }
+  // A table denied to others: their writes through recordsets wait for the
+  // close; a table denied for reading cannot be opened by them.
+  {
+    ComPtr<dao::Recordset> denying = Open("T", dao::dbOpenDynaset, dao::dbDenyWrite);
+    ComPtr<dao::Recordset> theirs;
+    ASSERT_EQ(otherDb->OpenRecordset(OwnedBstr("T").get(), OwnedVariant::I2(dao::dbOpenTable).get(), omitted_.get(),
+                                     theirs.Out()),
+              S_OK);
+    ASSERT_EQ(theirs->AddNew(), S_OK);
+    ASSERT_EQ(theirs->put_Collect(OwnedVariant::Text("ID").get(), OwnedVariant::I4(50).get()), S_OK);
+    EXPECT_EQ(Dao(theirs->Update()), 3260u);
+    EXPECT_EQ(denying->Close(), S_OK);
+    EXPECT_EQ(theirs->Update(), S_OK);
+    ComPtr<dao::Recordset> hiding = Open("T", dao::dbOpenTable, dao::dbDenyRead);
+    EXPECT_EQ(Dao(otherDb->OpenRecordset(OwnedBstr("T").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(),
+                                         omitted_.get(), ComPtr<dao::Recordset>().Out())),
+              3262u);
+    EXPECT_EQ(Dao(db_->OpenRecordset(OwnedBstr("T").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(),
+                                     OwnedVariant::I4(dao::dbConsistent | dao::dbInconsistent).get(),
+                                     ComPtr<dao::Recordset>().Out())),
+              dao::errInvalidArgument);
+  }
   // Optimistic: nothing is held at Edit; a dynaset's Update meets the
   // other session's change.
   ComPtr<dao::Recordset> mine = Open("T", dao::dbOpenDynaset);
