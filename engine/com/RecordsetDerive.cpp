@@ -35,7 +35,12 @@ std::string RecordsetObject::DerivedSql() const {
 }
 
 Ref<RecordsetObject> RecordsetObject::Reopen(SHORT type) const {
-  if (sourceSql_.empty()) return database_->OpenTableRecordset(schema_.name, ShortVariant(type), ShortVariant(0));
+  if (sourceSql_.empty()) {
+    VARIANT options{};
+    options.vt = VT_I4;
+    options.lVal = static_cast<LONG>(options_);
+    return database_->OpenTableRecordset(schema_.name, ShortVariant(type), options);
+  }
   return database_->OpenSqlRecordset(schema_.name, sourceSql_, type, options_, arguments_);
 }
 
@@ -71,7 +76,7 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
 }
 
 Ref<RecordsetObject> RecordsetObject::MakeClone() {
-  DatabaseFile& file = File();
+  CheckOpen();
   Ref<RecordsetObject> clone;
   if (cursor_.IsTable()) {
     clone = Make<RecordsetObject>(database_.get(), base_, readOnly_);
@@ -82,7 +87,6 @@ Ref<RecordsetObject> RecordsetObject::MakeClone() {
   } else {
     clone = Make<RecordsetObject>(database_.get(), schema_, cursor_.Snapshot().Clone(), type_);
   }
-  (void)file;
   clone->bookmarks_ = bookmarks_;
   clone->sourceSql_ = sourceSql_;
   clone->arguments_ = arguments_;
