@@ -73,6 +73,41 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const Tabl
   return Make<RecordsetObject>(database, std::move(fields), table, std::move(baseField), std::move(cursor), readOnly);
 }
 
+// Whether some unique index of table has all its fields among columns.
+bool UniqueOver(const TableSchema& table, const std::vector<std::string>& columns) {
+  for (const IndexDef& index : table.indexes) {
+    if (!index.unique && !index.primary) continue;
+    bool covered = !index.fields.empty();
+    for (const IndexFieldDef& field : index.fields) {
+      bool found = false;
+      for (const std::string& column : columns) found = found || SameName(column, field.name);
+      covered = covered && found;
+    }
+    if (covered) return true;
+  }
+  return false;
+}
+
+// Of a join of two tables, the side each of whose rows is one row of the
+// join: the one whose partner is joined on a unique key of the partner's.
+std::optional<sql::KeysetSource> ManySide(DatabaseFile& file, const sql::Statement& tree) {
+  const std::optional<sql::JoinSource> join = sql::JoinSourceOf(tree);
+  if (!join) return std::nullopt;
+  const TableSchema* left = file.Table(join->left.table);
+  if (!left) return std::nullopt;
+  const TableSchema leftTable = *left;  // the next lookup may drop the cached one
+  const TableSchema* right = file.Table(join->right.table);
+  if (!right) return std::nullopt;
+  std::vector<std::string> leftColumns, rightColumns;
+  for (const auto& [l, r] : join->columns) {
+    leftColumns.push_back(l);
+    rightColumns.push_back(r);
+  }
+  if (UniqueOver(*right, rightColumns)) return join->left;
+  if (UniqueOver(leftTable, leftColumns)) return join->right;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string KeyOrder(const TableSchema& table) {
@@ -101,7 +136,8 @@ Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchem
 Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string& name, const UserSql& statement,
                                     const UserSql::Arguments& arguments, long options, bool snapshot) {
   DatabaseFile& file = database->File();
-  const std::optional<sql::KeysetSource> source = sql::KeysetSourceOf(statement.Tree());
+  std::optional<sql::KeysetSource> source = sql::KeysetSourceOf(statement.Tree());
+  if (!source) source = ManySide(file, statement.Tree());
   if (!source) return nullptr;
   const TableSchema* found = file.Table(source->table);
   if (!found) return nullptr;

@@ -32,23 +32,69 @@ Query* QueryOf(Statement& statement) {
   return query ? query->get() : nullptr;
 }
 
+// The one table reference of a single SELECT whose rows are rows of what
+// it reads, each once; null otherwise.
+const TableRef* SingleSource(const Statement& statement) {
+  const auto* body = std::get_if<std::unique_ptr<Query>>(&statement.body);
+  if (!body || !*body) return nullptr;
+  const Query& query = **body;
+  const Select& select = query.first;
+  if (!query.unions.empty() || !select.into.empty() || !select.groupBy.empty() || select.having) return nullptr;
+  if (select.quantifier == Quantifier::Distinct) return nullptr;
+  if (select.from.size() != 1) return nullptr;
+  for (const SelectItem& item : select.items)
+    if (item.expr && HasAggregate(*item.expr)) return nullptr;
+  for (const OrderItem& item : query.orderBy)
+    if (item.expr && HasAggregate(*item.expr)) return nullptr;
+  return &select.from[0];
+}
+
+KeysetSource SourceOf(const TableRef& table) {
+  return KeysetSource{table.name, table.alias.empty() ? table.name : table.alias};
+}
+
+// Adds the column pairs of `on` (equalities joined by And) to join; false
+// for anything else.
+bool EqualColumns(const Expr& on, JoinSource& join) {
+  if (on.kind == ExprKind::Binary && on.op == Op::And) return EqualColumns(*on.args[0], join) && EqualColumns(*on.args[1], join);
+  if (on.kind != ExprKind::Binary || on.op != Op::Equal) return false;
+  const Expr& a = *on.args[0];
+  const Expr& b = *on.args[1];
+  if (a.kind != ExprKind::Column || b.kind != ExprKind::Column) return false;
+  const auto side = [&](const Expr& column) {
+    if (SameName(column.table, join.left.qualifier)) return 0;
+    if (SameName(column.table, join.right.qualifier)) return 1;
+    return -1;
+  };
+  const int sa = side(a), sb = side(b);
+  if (sa == 0 && sb == 1) {
+    join.columns.emplace_back(a.name, b.name);
+  } else if (sa == 1 && sb == 0) {
+    join.columns.emplace_back(b.name, a.name);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<KeysetSource> KeysetSourceOf(const Statement& statement) {
-  const auto* body = std::get_if<std::unique_ptr<Query>>(&statement.body);
-  if (!body || !*body) return std::nullopt;
-  const Query& query = **body;
-  const Select& select = query.first;
-  if (!query.unions.empty() || !select.into.empty() || !select.groupBy.empty() || select.having) return std::nullopt;
-  if (select.quantifier == Quantifier::Distinct) return std::nullopt;
-  if (select.from.size() != 1 || select.from[0].kind != TableRef::Kind::Table) return std::nullopt;
-  for (const SelectItem& item : select.items)
-    if (item.expr && HasAggregate(*item.expr)) return std::nullopt;
-  for (const OrderItem& item : query.orderBy)
-    if (item.expr && HasAggregate(*item.expr)) return std::nullopt;
-  const TableRef& table = select.from[0];
-  return KeysetSource{table.name, table.alias.empty() ? table.name : table.alias};
+  const TableRef* table = SingleSource(statement);
+  if (!table || table->kind != TableRef::Kind::Table) return std::nullopt;
+  return SourceOf(*table);
 }
+
+std::optional<JoinSource> JoinSourceOf(const Statement& statement) {
+  const TableRef* join = SingleSource(statement);
+  if (!join || join->kind != TableRef::Kind::Join || join->join != JoinKind::Inner || !join->on) return std::nullopt;
+  if (join->left->kind != TableRef::Kind::Table || join->right->kind != TableRef::Kind::Table) return std::nullopt;
+  JoinSource source{SourceOf(*join->left), SourceOf(*join->right), {}};
+  if (SameName(source.left.table, source.right.table)) return std::nullopt;
+  if (!EqualColumns(*join->on, source)) return std::nullopt;
+  return source;
+}
+
 
 void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
   Query* query = QueryOf(statement);

@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/sql/Ast.h"
 
@@ -19,6 +21,16 @@ struct KeysetSource {
 // The table, for a single SELECT (no UNION, INTO, GROUP BY, HAVING,
 // DISTINCT or aggregate) over one table; nothing otherwise.
 std::optional<KeysetSource> KeysetSourceOf(const Statement& statement);
+
+// A single SELECT (as above) over an INNER JOIN of two tables on equal
+// columns (`ON a.x = b.y [AND a.x2 = b.y2 ...]`): its two sides and the
+// columns compared. Each row is one row of a side whose partner's columns
+// are a unique key: the caller, who knows the indexes, picks that side.
+struct JoinSource {
+  KeysetSource left, right;
+  std::vector<std::pair<std::string, std::string>> columns;  // left's, right's
+};
+std::optional<JoinSource> JoinSourceOf(const Statement& statement);
 
 // The keys: the select list becomes the one column qualifier.rowidName;
 // WHERE, ORDER BY and TOP stay.

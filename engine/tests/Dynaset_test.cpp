@@ -138,6 +138,34 @@ TEST_F(DynasetTest, WritesGoToTheTableAndAddedRowsJoinTheKeys) {
   EXPECT_EQ(Walk(check.get()), "Abcdg");
 }
 
+TEST_F(DynasetTest, AJoinIsUpdatableOnItsManySide) {
+  for (const char* sql : {"CREATE TABLE L (LID COUNTER, TID LONG, Note TEXT(20))",
+                          "INSERT INTO L (TID, Note) VALUES (2, 'x')", "INSERT INTO L (TID, Note) VALUES (2, 'y')",
+                          "INSERT INTO L (TID, Note) VALUES (4, 'z')"})
+    ASSERT_EQ(db_->Execute(OwnedBstr(sql).get(), omitted_.get()), S_OK) << sql;
+  for (const char* sql : {"SELECT L.Note, T.Name FROM L INNER JOIN T ON L.TID = T.ID ORDER BY L.LID",
+                          "SELECT L.Note, T.Name FROM T INNER JOIN L ON T.ID = L.TID ORDER BY L.LID"}) {
+    SCOPED_TRACE(sql);
+    ComPtr<dao::Recordset> rs = Open(sql, dao::dbOpenDynaset);
+    VARIANT_BOOL updatable = VARIANT_FALSE;
+    ASSERT_EQ(rs->get_Updatable(&updatable), S_OK);
+    EXPECT_NE(updatable, VARIANT_FALSE);
+    EXPECT_EQ(Walk(rs.get()), "bbd");
+    ASSERT_EQ(rs->MoveFirst(), S_OK);
+    ASSERT_EQ(rs->Edit(), S_OK);
+    EXPECT_EQ(Dao(rs->put_Collect(OwnedVariant::Text("Name").get(), OwnedVariant::Text("no").get())), 3164u);
+    Put(rs.get(), "Note", OwnedVariant::Text(std::string(sql).find("FROM L") != std::string::npos ? "x1" : "x2"));
+    ASSERT_EQ(rs->Update(), S_OK);
+  }
+  ComPtr<dao::Recordset> check = Open("SELECT Note FROM L ORDER BY LID", dao::dbOpenSnapshot);
+  EXPECT_EQ(Collect(check.get(), "Note"), "x2");
+  // Joined on no unique key: neither side's rows are the join's.
+  ComPtr<dao::Recordset> both = Open("SELECT L.Note FROM L INNER JOIN T ON L.TID = T.Qty", dao::dbOpenDynaset);
+  VARIANT_BOOL updatable = VARIANT_TRUE;
+  ASSERT_EQ(both->get_Updatable(&updatable), S_OK);
+  EXPECT_EQ(updatable, VARIANT_FALSE);
+}
+
 TEST_F(DynasetTest, ConflictsAndRefusals) {
   // Two dynasets edit one row: the later Update finds it changed.
   ComPtr<dao::Recordset> first = Open("T", dao::dbOpenDynaset);
