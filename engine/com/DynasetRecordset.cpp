@@ -33,10 +33,18 @@ std::string BaseRowSql(const TableSchema& table) {
   return sql + " FROM " + QuoteName(table.name) + " WHERE " + RowidName(table) + " = ?1";
 }
 
+// The walks over a table's rows in rowid order (DynasetCursor::EnableStreams).
+struct Walks {
+  Statement forward, backward;
+  std::vector<Value> parameters;
+  int keySlot = 0;
+};
+
 // The recordset over keys and row (its values bound in rowParameters; the
 // key's slot keySlot).
 Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement& keys,
-                          Statement row, std::vector<Value> rowParameters, int keySlot, long options, bool snapshot) {
+                          Statement row, std::vector<Value> rowParameters, int keySlot, long options, bool snapshot,
+                          Walks* walks) {
   DatabaseFile& file = database->File();
   TableSchema fields;
   fields.name = std::move(name);
@@ -68,6 +76,9 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const Tabl
                                                                                           : Keyset::Read(keys));
   auto cursor = std::make_unique<DynasetCursor>(file, std::move(keyset), std::move(row), std::move(rowParameters),
                                                 keySlot, BaseRowSql(table));
+  if (walks)
+    cursor->EnableStreams(std::move(walks->forward), std::move(walks->backward), std::move(walks->parameters),
+                          walks->keySlot);
   if (snapshot) cursor->Freeze(std::move(anchor));
   const bool readOnly = database->ReadOnly() || (options & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(database, std::move(fields), table, std::move(baseField), std::move(cursor), readOnly);
@@ -130,7 +141,10 @@ Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchem
   Statement keys =
       file.Prepare("SELECT " + rowid + " FROM " + QuoteName(table.name) + (order.empty() ? "" : " ORDER BY " + order));
   Statement row = file.Prepare("SELECT * FROM " + QuoteName(table.name) + " WHERE " + rowid + " = ?1");
-  return Open(database, table.name, table, keys, std::move(row), {}, 1, options, snapshot);
+  const std::string walk = "SELECT " + rowid + ", * FROM " + QuoteName(table.name) + " WHERE " + rowid;
+  Walks walks{file.Prepare(walk + " >= ?1 ORDER BY " + rowid), file.Prepare(walk + " <= ?1 ORDER BY " + rowid + " DESC"),
+              {}, 1};
+  return Open(database, table.name, table, keys, std::move(row), {}, 1, options, snapshot, &walks);
 }
 
 Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string& name, const UserSql& statement,
@@ -154,7 +168,30 @@ Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string&
   std::vector<Value> rowParameters;
   Statement row = statement.PrepareVariant(file, [](sql::Statement& tree) { sql::MakeRowQuery(tree); }, tail,
                                            arguments, &rowParameters);
-  return Open(database, name, table, keys, std::move(row), std::move(rowParameters), keySlot, options, snapshot);
+  // One table's rows (not a join's): walks as well.
+  std::optional<Walks> walks;
+  if (sql::KeysetSourceOf(statement.Tree())) {
+    std::string key = QuoteName(source->qualifier);
+    key.append(".").append(QuoteName(rowid));
+    const auto walkQuery = [&](sql::Statement& tree) { sql::MakeWalkQuery(tree, source->qualifier, rowid); };
+    const auto range = [&](const char* comparison, const char* order) {
+      std::string where = " WHERE ";
+      where.append(key).append(comparison).append("?").append(std::to_string(keySlot));
+      return where.append(" ORDER BY ").append(key).append(order);
+    };
+    walks.emplace();
+    walks->forward = statement.PrepareVariant(file, walkQuery, range(" >= ", ""), arguments, &walks->parameters);
+    std::vector<Value> backwardParameters;
+    walks->backward =
+        statement.PrepareVariant(file, walkQuery, range(" <= ", " DESC"), arguments, &backwardParameters);
+    // Both are bound to the same values: the forward walk's copies are the
+    // ones kept, so the backward one is bound to them again.
+    for (std::size_t i = 0; i < walks->parameters.size(); ++i)
+      BindValue(walks->backward.get(), static_cast<int>(i + 1), walks->parameters[i]);
+    walks->keySlot = keySlot;
+  }
+  return Open(database, name, table, keys, std::move(row), std::move(rowParameters), keySlot, options, snapshot,
+              walks ? &*walks : nullptr);
 }
 
 }  // namespace engine

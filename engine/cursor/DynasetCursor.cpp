@@ -34,6 +34,17 @@ std::unique_ptr<DynasetCursor> DynasetCursor::Clone() {
     if (static_cast<int>(i + 1) != keySlot_) BindValue(row.get(), static_cast<int>(i + 1), parameters[i]);
   auto clone = std::make_unique<DynasetCursor>(file_, keys_, std::move(row), std::move(parameters), keySlot_, baseSql_);
   clone->openSize_ = openSize_;
+  if (streams_[0].statement) {
+    Statement forward = file_.Prepare(sqlite3_sql(streams_[0].statement.get()));
+    Statement backward = file_.Prepare(sqlite3_sql(streams_[1].statement.get()));
+    std::vector<Value> streamParameters = streamParameters_;
+    for (std::size_t i = 0; i < streamParameters.size(); ++i) {
+      if (static_cast<int>(i + 1) == streams_[0].keySlot) continue;
+      BindValue(forward.get(), static_cast<int>(i + 1), streamParameters[i]);
+      BindValue(backward.get(), static_cast<int>(i + 1), streamParameters[i]);
+    }
+    clone->EnableStreams(std::move(forward), std::move(backward), std::move(streamParameters), streams_[0].keySlot);
+  }
   if (frozen_) {
     clone->frozen_ = clone->materialized_ = true;
     clone->cache_ = cache_;
@@ -63,6 +74,11 @@ void DynasetCursor::Materialize() {
 
 void DynasetCursor::Close() {
   anchor_ = Statement();
+  for (Stream& stream : streams_) {
+    stream.statement = Statement();
+    stream.active = false;
+  }
+  inStream_ = nullptr;
   row_ = Statement();
   base_ = Statement();
   fetched_ = false;
@@ -73,6 +89,10 @@ void DynasetCursor::Close() {
 
 void DynasetCursor::ReleaseRead() {
   if (frozen_ && !materialized_) Materialize();
+  for (Stream& stream : streams_) {
+    if (stream.statement) stream.statement.Reset();
+    stream.active = false;
+  }
   if (row_) row_.Reset();
   if (base_) base_.Reset();
   if (dataVersion_) dataVersion_.Reset();
@@ -143,12 +163,14 @@ const Value* DynasetCursor::Cached(std::int64_t index) {
 bool DynasetCursor::Land(std::optional<std::int64_t> index, bool forward) {
   fetched_ = false;
   cachedRow_ = nullptr;
+  inStream_ = nullptr;
   if (!index) {
     place_ = forward ? Place::After : Place::Before;
     return false;
   }
   place_ = Place::On;
   index_ = *index;
+  movedForward_ = forward;
   visited_ = std::max(visited_, index_ + 1);
   return true;
 }
@@ -200,7 +222,7 @@ void DynasetCursor::Fetch() {
   if (failed_) throw *failed_;
   if (cacheSize_ > 0 || materialized_) {
     const Value* cached = Cached(index_);
-    if (!cached) {
+    if (!cached && !materialized_) {
       FillCache(index_, cacheSize_);
       cached = Cached(index_);
     }
@@ -213,12 +235,56 @@ void DynasetCursor::Fetch() {
   }
   file_.ReadStillFresh();
   file_.BeginRead();
-  row_.Reset();
-  sqlite3_bind_int64(row_.get(), keySlot_, keys_->Key(index_));
-  // Gone: deleted by another session or recordset since the keys were read.
-  if (!row_.Step()) Throw(dao::errRecordDeleted);
+  const std::int64_t key = keys_->Key(index_);
+  inStream_ = nullptr;
+  if (streams_[0].statement && keys_->Ascending()) {
+    // Keys in rowid order: the row is reached by stepping a walk over the
+    // table, as a SELECT would, rather than by a search per row.
+    // The walk's direction is the last move's.
+    Stream& stream = streams_[movedForward_ ? 0 : 1];
+    if (!StreamTo(stream, key, !movedForward_)) Throw(dao::errRecordDeleted);
+    inStream_ = &stream.statement;
+  } else {
+    row_.Reset();
+    sqlite3_bind_int64(row_.get(), keySlot_, key);
+    // Gone: deleted by another session or recordset since the keys were read.
+    if (!row_.Step()) Throw(dao::errRecordDeleted);
+  }
   fetched_ = true;
   fetchedVersion_ = file_.Version();
+}
+
+bool DynasetCursor::StreamTo(Stream& stream, std::int64_t key, bool back) {
+  constexpr int kMostSteps = 32;
+  const bool usable = stream.active && stream.version == file_.Version() &&
+                      (back ? stream.rowid >= key : stream.rowid <= key);
+  int steps = 0;
+  if (usable) {
+    while (back ? stream.rowid > key : stream.rowid < key) {
+      if (++steps > kMostSteps) break;
+      if (!stream.statement.Step()) {
+        stream.active = false;
+        return false;
+      }
+      stream.rowid = stream.statement.Int64(0);
+    }
+    if (steps <= kMostSteps) return stream.rowid == key;
+  }
+  // From the key: one search, then steps.
+  stream.statement.Reset();
+  sqlite3_bind_int64(stream.statement.get(), stream.keySlot, key);
+  stream.active = stream.statement.Step();
+  if (!stream.active) return false;
+  stream.version = file_.Version();
+  stream.rowid = stream.statement.Int64(0);
+  return stream.rowid == key;
+}
+
+void DynasetCursor::EnableStreams(Statement forward, Statement backward, std::vector<Value> parameters, int keySlot) {
+  streams_[0].statement = std::move(forward);
+  streams_[1].statement = std::move(backward);
+  streams_[0].keySlot = streams_[1].keySlot = keySlot;
+  streamParameters_ = std::move(parameters);
 }
 
 DynasetCursor::BaseRow DynasetCursor::ReadBase() {

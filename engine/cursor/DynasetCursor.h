@@ -69,6 +69,11 @@ class DynasetCursor final : public OpenRead {
   // (frozen: over a copy of every row).
   std::unique_ptr<DynasetCursor> Clone();
 
+  // Walks for keys in rowid order: forward "SELECT rowid, <the row's
+  // columns> ... WHERE rowid >= ?keySlot ORDER BY rowid", backward the same
+  // with <= and DESC; parameters as the row statement's.
+  void EnableStreams(Statement forward, Statement backward, std::vector<Value> parameters, int keySlot);
+
   // Frozen from now on on the read that anchor (stepped before the keys
   // were read) holds.
   void Freeze(Statement anchor);
@@ -85,6 +90,7 @@ class DynasetCursor final : public OpenRead {
   ValueView Column(int column) {
     if (!fetched_ || fetchedVersion_ != file_.Version()) Fetch();
     if (cachedRow_) return ViewOf(cachedRow_[column]);
+    if (inStream_) return ViewOfColumn(inStream_->get(), column + 1);
     return ViewOfColumn(row_.get(), column);
   }
 
@@ -150,6 +156,16 @@ class DynasetCursor final : public OpenRead {
   // since it was filled; null otherwise.
   const Value* Cached(std::int64_t index);
   std::uint64_t DataVersion();
+  struct Stream {
+    Statement statement;
+    int keySlot = 0;
+    bool active = false;   // stands on rowid
+    std::int64_t rowid = 0;
+    std::uint64_t version = 0;
+  };
+  // Brings stream to key (a few steps on, or a search); false when the
+  // table has no row of key.
+  bool StreamTo(Stream& stream, std::int64_t key, bool back);
   // FillCache without a look at the read's age (from ReleaseRead too).
   void ReadIntoCache(std::int64_t start, long rows);
   // Frozen: every row into the cache, the read given up after.
@@ -169,6 +185,10 @@ class DynasetCursor final : public OpenRead {
   std::int64_t index_ = 0;
   bool fetched_ = false;
   std::uint64_t fetchedVersion_ = 0;
+  Stream streams_[2];  // forward, backward
+  std::vector<Value> streamParameters_;
+  const Statement* inStream_ = nullptr;  // the stream that stands on the current row
+  bool movedForward_ = true;             // the last move's direction
   const Value* cachedRow_ = nullptr;  // the current row's values in the cache
 
   long cacheSize_ = 0;

@@ -109,6 +109,17 @@ void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std
   query->first.quantifier = Quantifier::All;
 }
 
+void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
+  MakeRowQuery(statement);
+  Query* query = QueryOf(statement);
+  if (!query) return;
+  auto key = std::make_unique<Expr>();
+  key->kind = ExprKind::Column;
+  key->table = qualifier;
+  key->name = rowidName;
+  query->first.items.insert(query->first.items.begin(), SelectItem{std::move(key), {}, {}, false});
+}
+
 void MakeRowQuery(Statement& statement) {
   Query* query = QueryOf(statement);
   if (!query) return;

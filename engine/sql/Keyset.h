@@ -40,4 +40,8 @@ void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std
 // ends with its FROM and the caller adds the key's condition.
 void MakeRowQuery(Statement& statement);
 
+// A walk over the rows: MakeRowQuery's, with qualifier.rowidName first in
+// the select list (the caller adds the range and the order).
+void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName);
+
 }  // namespace engine::sql

@@ -45,6 +45,19 @@ class DynasetTest : public EngineTest {
     return names;
   }
 
+  // The same from the last row back to the first.
+  std::string WalkBack(dao::Recordset* rs) {
+    if (FAILED(rs->MoveLast())) return "!";
+    std::string names;
+    while (!Bof(rs)) {
+      OwnedVariant value;
+      const HRESULT hr = rs->get_Collect(OwnedVariant::Text("Name").get(), value.Out());
+      names += SUCCEEDED(hr) ? AsText(value.get()) : Dao(hr) == dao::errRecordDeleted ? "#" : "?";
+      if (FAILED(rs->MovePrevious())) return names + "!";
+    }
+    return names;
+  }
+
   long Count(dao::Recordset* rs) {
     LONG count = -1;
     EXPECT_EQ(rs->get_RecordCount(&count), S_OK);
@@ -89,6 +102,12 @@ TEST_F(DynasetTest, EachTypeSeesAnotherSessionsChangesAsDaoSays) {
                             "INSERT INTO T VALUES (6, 'f', 60)"})
       run(sql);
     EXPECT_EQ(Walk(rs.get()), c.seen);
+    if (c.type != dao::dbOpenForwardOnly) {
+      const std::string seen = c.seen;
+      EXPECT_EQ(WalkBack(rs.get()), std::string(seen.rbegin(), seen.rend()));
+      ASSERT_EQ(rs->MoveFirst(), S_OK);
+      EXPECT_EQ(Walk(rs.get()), c.seen);
+    }
     EXPECT_EQ(rs->Close(), S_OK);
   }
   EXPECT_EQ(otherDb->Close(), S_OK);
