@@ -6,15 +6,20 @@
 // indexes into the keyset, so a dynaset's bookmarks and its clones' are
 // interchangeable.
 //
-// Values: Column(i) fetches the current row by its rowid with the row
-// statement (the dynaset's select list, "... WHERE key = ?n") the first time
-// a value of it is read after a move or a write (DatabaseFile::Version), so
-// a move reads nothing and a value is as the table holds it now: a change of
+// Values: Column(i) fetches the current row by its rowid the first time a
+// value of it is read after a move or a write (DatabaseFile::Version), so a
+// move reads nothing and a value is as the table holds it now: a change of
 // the row by anyone is seen at the next read, and a row that another
-// session or recordset deleted gives 3167. The fetched row stays in the
-// statement until the next fetch (no copy); the cursor is one of its
-// connection's readers and gives the read up when asked (the next read
-// fetches again). BaseRow() reads every field of the table's row, for Edit.
+// session or recordset deleted gives 3167. Keys in rowid order (one
+// table's rows, walked in its order) are read by a walk over the table in
+// the direction of the last move (EnableStreams: "rowid >= ?" ascending,
+// "rowid <= ?" descending), stepped on to the row wanted (a few steps, else
+// searched again), as a SELECT reads; other keys by the row statement (the
+// dynaset's select list, "... WHERE key = ?n"), a search each. The fetched
+// row stays in its statement until the next fetch (no copy); the cursor is
+// one of its connection's readers and gives the read up when asked (the
+// next read fetches again). BaseRow() reads every field of the table's
+// row, for Edit.
 //
 // The cache (CacheSize, FillCache): rows read ahead, values copied, from
 // CacheStart on. With a CacheSize set, a read of a row outside the cache
