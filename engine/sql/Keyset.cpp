@@ -32,6 +32,15 @@ Query* QueryOf(Statement& statement) {
   return query ? query->get() : nullptr;
 }
 
+// qualifier.rowidName as an item of a select list.
+SelectItem KeyItem(const std::string& qualifier, const std::string& rowidName) {
+  auto key = std::make_unique<Expr>();
+  key->kind = ExprKind::Column;
+  key->table = qualifier;
+  key->name = rowidName;
+  return SelectItem{std::move(key), {}, {}, false};
+}
+
 // The one table reference of a single SELECT whose rows are rows of what
 // it reads, each once; null otherwise.
 const TableRef* SingleSource(const Statement& statement) {
@@ -95,16 +104,11 @@ std::optional<JoinSource> JoinSourceOf(const Statement& statement) {
   return source;
 }
 
-
 void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
   Query* query = QueryOf(statement);
   if (!query) return;
-  auto key = std::make_unique<Expr>();
-  key->kind = ExprKind::Column;
-  key->table = qualifier;
-  key->name = rowidName;
   query->first.items.clear();
-  query->first.items.push_back(SelectItem{std::move(key), {}, {}, false});
+  query->first.items.push_back(KeyItem(qualifier, rowidName));
   // DISTINCTROW of one table's rows is every row.
   query->first.quantifier = Quantifier::All;
 }
@@ -113,11 +117,7 @@ void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std
   MakeRowQuery(statement);
   Query* query = QueryOf(statement);
   if (!query) return;
-  auto key = std::make_unique<Expr>();
-  key->kind = ExprKind::Column;
-  key->table = qualifier;
-  key->name = rowidName;
-  query->first.items.insert(query->first.items.begin(), SelectItem{std::move(key), {}, {}, false});
+  query->first.items.insert(query->first.items.begin(), KeyItem(qualifier, rowidName));
 }
 
 void MakeRowQuery(Statement& statement) {
