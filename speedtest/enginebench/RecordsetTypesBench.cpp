@@ -449,18 +449,20 @@ struct Series {
   std::vector<double> engine, capi;
 };
 
-void PrintStage(const char* stage, const Series& series, std::int64_t rows, double target, int only) {
+// per: what the time is divided by ("row", "find"), count of them.
+void PrintStage(const char* stage, const Series& series, const char* per, std::int64_t count, double target,
+                int only) {
   const std::optional<double> e = only == 1 ? std::nullopt : std::optional<double>(Median(series.engine));
   const std::optional<double> c = only == 0 ? std::nullopt : std::optional<double>(Median(series.capi));
   std::printf("%-17s", stage);
   if (e)
-    std::printf(" engine %9.2f ms %7.1f ns/row", *e * 1e3, *e * 1e9 / static_cast<double>(rows));
+    std::printf(" engine %9.2f ms %8.1f ns/%-4s", *e * 1e3, *e * 1e9 / static_cast<double>(count), per);
   else
-    std::printf(" %34s", "");
+    std::printf(" %37s", "");
   if (c)
-    std::printf("  C API %9.2f ms %7.1f ns/row", *c * 1e3, *c * 1e9 / static_cast<double>(rows));
+    std::printf("  C API %9.2f ms %8.1f ns/%-4s", *c * 1e3, *c * 1e9 / static_cast<double>(count), per);
   else
-    std::printf("  %33s", "");
+    std::printf("  %36s", "");
   if (e && c)
     std::printf("  ratio %5.2f  target <= %.1f  %s", *e / *c, target, *e / *c <= target ? "met" : "MISSED");
   std::printf("\n");
@@ -513,12 +515,12 @@ int Run(std::int64_t rows, std::int64_t findRows, int repeat, int only) {
     }
   }
   const std::int64_t found = FoundRows(findRows).rows;
-  PrintStage("dynaset open", open, rows, 1.2, only);
-  PrintStage("dynaset walk", walk, 2 * rows, 1.5, only);
-  PrintStage("find (per find)", find, found + 1, 2.0, only);
-  PrintStage("getrows dynaset", getRowsDynaset, rows, 1.3, only);
-  PrintStage("getrows snapshot", getRowsSnapshot, rows, 1.3, only);
-  PrintStage("snapshot walk", snapshot, rows, 1.2, only);
+  PrintStage("dynaset open", open, "row", rows, 1.2, only);
+  PrintStage("dynaset walk", walk, "row", 2 * rows, 1.5, only);
+  PrintStage("find", find, "find", found + 1, 2.0, only);
+  PrintStage("getrows dynaset", getRowsDynaset, "row", rows, 1.3, only);
+  PrintStage("getrows snapshot", getRowsSnapshot, "row", rows, 1.3, only);
+  PrintStage("snapshot walk", snapshot, "row", rows, 1.2, only);
   return 0;
 }
 
