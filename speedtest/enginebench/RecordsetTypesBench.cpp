@@ -1,4 +1,5 @@
 // recordset_types_bench [--rows 1000000] [--find-rows 100000] [--repeat 5] [--only engine|c]
+//                       [--cpu-time]
 //
 // The engine's recordset types driven through DAO's interfaces, beside the
 // same work through SQLite's C API on the same file (WAL,
@@ -8,7 +9,8 @@
 // the engine's SQL and filled through the C API once, before any clock.
 // Each run opens the database afresh on each side (the sides alternate
 // which goes first) and prints per stage the medians, the ratio engine/C
-// API and its target:
+// API and its target (times by the wall clock; --cpu-time: by the main
+// thread's CPU time):
 //   open      OpenRecordset("T", dbOpenDynaset): the keys read; against
 //             "SELECT rowid FROM T ORDER BY ID" stepped into a vector.
 //   walk      the dynaset walked to EOF with MoveNext, then back to BOF with
@@ -39,6 +41,7 @@
 //   grep -E '^(desc: Trigger|summary)' callgrind.out.<pid>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -105,14 +108,26 @@ Read FoundRows(std::int64_t rows) {
   return found;
 }
 
+// The clock the stages are timed by: the wall clock, or with --cpu-time
+// the calling thread's CPU time (user and system), which a machine shared
+// with other work disturbs less.
+bool cpuTime = false;
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // A stage on the clock, its instructions a part of callgrind's profile of
 // its own (outside valgrind the marks cost a few instructions).
 template <class Stage>
 double Timed(const char* mark, Stage&& stage) {
   CALLGRIND_ZERO_STATS;
   const auto start = Clock::now();
+  const double startCpu = cpuTime ? ThreadSeconds() : 0;
   stage();
-  const double seconds = Since(start);
+  const double seconds = cpuTime ? ThreadSeconds() - startCpu : Since(start);
   profiling::MarkStageEnd(mark);
   return seconds;
 }
@@ -481,8 +496,9 @@ int Run(std::int64_t rows, std::int64_t findRows, int repeat, int only) {
     db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   dao::Workspace* workspace = made.workspace.get();
-  std::printf("%lld rows (find: %lld rows, %lld found), median of %d runs\n", static_cast<long long>(rows),
-              static_cast<long long>(findRows), static_cast<long long>(FoundRows(findRows).rows), repeat);
+  std::printf("%lld rows (find: %lld rows, %lld found), median of %d runs, %s\n", static_cast<long long>(rows),
+              static_cast<long long>(findRows), static_cast<long long>(FoundRows(findRows).rows), repeat,
+              cpuTime ? "the thread's CPU time" : "wall clock");
   std::fflush(stdout);
 
   if (only != 1) {
@@ -539,10 +555,12 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--only" && i + 1 < argc && (argv[i + 1] == std::string("engine") || argv[i + 1] == std::string("c"))) {
       only = argv[++i] == std::string("engine") ? 0 : 1;
+    } else if (arg == "--cpu-time") {
+      cpuTime = true;
     } else {
       std::fprintf(stderr,
                    "usage: recordset_types_bench [--rows 1000000] [--find-rows 100000] [--repeat 5]"
-                   " [--only engine|c]\n");
+                   " [--only engine|c] [--cpu-time]\n");
       return 2;
     }
   }
