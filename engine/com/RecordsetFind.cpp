@@ -18,7 +18,9 @@ bool Forward(RecordsetObject::FindFrom from) {
 
 RowFinder& RecordsetObject::Finder(const std::string& criteria) {
   DatabaseFile& file = File();
-  const std::uint64_t schema = file.CurrentSchemaGeneration();
+  // This connection's own schema changes move the generation; another's
+  // make SQLite prepare the statements again by themselves.
+  const std::uint64_t schema = file.SchemaGeneration();
   if (!finder_ || finder_->Criteria() != criteria || finderSchema_ != schema) {
     finder_.reset();
     RowFinder::Base base;

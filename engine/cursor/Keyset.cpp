@@ -13,7 +13,6 @@ Keyset Keyset::Read(Statement& keys) {
     keyset.keys_.push_back(key);
   }
   keys.Reset();
-  keyset.keys_.shrink_to_fit();
   return keyset;
 }
 
