@@ -41,10 +41,12 @@ struct Walks {
 };
 
 // The recordset over keys and row (its values bound in rowParameters; the
-// key's slot keySlot).
-Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement& keys,
-                          Statement row, std::vector<Value> rowParameters, int keySlot, long options, bool snapshot,
-                          Walks* walks) {
+// key's slot keySlot). keys: a dynaset's keys statement, read whole now, or
+// a snapshot's keys walk (the key, then the row's columns), read as it
+// moves, its values bound in keyParameters.
+Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement keys,
+                          std::vector<Value> keyParameters, Statement row, std::vector<Value> rowParameters,
+                          int keySlot, long options, bool snapshot, Walks* walks) {
   DatabaseFile& file = database->File();
   TableSchema fields;
   fields.name = std::move(name);
@@ -72,14 +74,14 @@ Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const Tabl
     file.BeginRead();
     anchor.Step();
   }
-  auto keyset = std::make_shared<Keyset>((options & dao::dbAppendOnly) != 0 && !snapshot ? Keyset()
-                                                                                          : Keyset::Read(keys));
+  auto keyset = std::make_shared<Keyset>((options & dao::dbAppendOnly) != 0 || snapshot ? Keyset()
+                                                                                         : Keyset::Read(keys));
   auto cursor = std::make_unique<DynasetCursor>(file, std::move(keyset), std::move(row), std::move(rowParameters),
                                                 keySlot, BaseRowSql(table));
   if (walks)
     cursor->EnableStreams(std::move(walks->forward), std::move(walks->backward), std::move(walks->parameters),
                           walks->keySlot);
-  if (snapshot) cursor->Freeze(std::move(anchor));
+  if (snapshot) cursor->Freeze(std::move(anchor), std::move(keys), std::move(keyParameters));
   const bool readOnly = database->ReadOnly() || (options & dao::dbReadOnly) != 0;
   return Make<RecordsetObject>(database, std::move(fields), table, std::move(baseField), std::move(cursor), readOnly);
 }
@@ -138,13 +140,14 @@ Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchem
   CheckRowsAddressable(table);
   const std::string rowid = RowidName(table);
   const std::string order = KeyOrder(table);
-  Statement keys =
-      file.Prepare("SELECT " + rowid + " FROM " + QuoteName(table.name) + (order.empty() ? "" : " ORDER BY " + order));
+  // A snapshot walks the keys with the rows.
+  Statement keys = file.Prepare("SELECT " + rowid + (snapshot ? ", *" : "") + " FROM " + QuoteName(table.name) +
+                                (order.empty() ? "" : " ORDER BY " + order));
   Statement row = file.Prepare("SELECT * FROM " + QuoteName(table.name) + " WHERE " + rowid + " = ?1");
   const std::string walk = "SELECT " + rowid + ", * FROM " + QuoteName(table.name) + " WHERE " + rowid;
   Walks walks{file.Prepare(walk + " >= ?1 ORDER BY " + rowid), file.Prepare(walk + " <= ?1 ORDER BY " + rowid + " DESC"),
               {}, 1};
-  return Open(database, table.name, table, keys, std::move(row), {}, 1, options, snapshot, &walks);
+  return Open(database, table.name, table, std::move(keys), {}, std::move(row), {}, 1, options, snapshot, &walks);
 }
 
 Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string& name, const UserSql& statement,
@@ -159,9 +162,17 @@ Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string&
   const std::string rowid = RowidColumn(table);
   if (rowid.empty()) return nullptr;
   std::vector<Value> keyParameters;
+  // A snapshot walks the keys with the rows.
   Statement keys = statement.PrepareVariant(
-      file, [&](sql::Statement& tree) { sql::MakeKeysQuery(tree, source->qualifier, rowid); }, "", arguments,
-      &keyParameters);
+      file,
+      [&](sql::Statement& tree) {
+        if (snapshot) {
+          sql::MakeKeyedQuery(tree, source->qualifier, rowid);
+        } else {
+          sql::MakeKeysQuery(tree, source->qualifier, rowid);
+        }
+      },
+      "", arguments, &keyParameters);
   // The key's slot follows every parameter the statement may use.
   const int keySlot = static_cast<int>(statement.Parameters().size()) + 1;
   std::string tail = " WHERE " + QuoteName(source->qualifier) + "." + QuoteName(rowid) + " = ?" + std::to_string(keySlot);
@@ -190,8 +201,8 @@ Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string&
       BindValue(walks->backward.get(), static_cast<int>(i + 1), walks->parameters[i]);
     walks->keySlot = keySlot;
   }
-  return Open(database, name, table, keys, std::move(row), std::move(rowParameters), keySlot, options, snapshot,
-              walks ? &*walks : nullptr);
+  return Open(database, name, table, std::move(keys), std::move(keyParameters), std::move(row),
+              std::move(rowParameters), keySlot, options, snapshot, walks ? &*walks : nullptr);
 }
 
 }  // namespace engine

@@ -54,9 +54,11 @@ std::unique_ptr<DynasetCursor> DynasetCursor::Clone() {
   return clone;
 }
 
-void DynasetCursor::Freeze(Statement anchor) {
+void DynasetCursor::Freeze(Statement anchor, Statement keysWalk, std::vector<Value> parameters) {
   frozen_ = true;
   anchor_ = std::move(anchor);
+  keysWalk_ = std::move(keysWalk);
+  keysWalkParameters_ = std::move(parameters);
   // Inside a write transaction the session's own writes would reach the
   // rows: they are read now.
   if (!sqlite3_get_autocommit(sqlite3_db_handle(row_.get()))) Materialize();
@@ -64,15 +66,36 @@ void DynasetCursor::Freeze(Statement anchor) {
 
 void DynasetCursor::Materialize() {
   try {
+    while (ReadKey()) {
+    }
     ReadIntoCache(0, static_cast<long>(std::min<std::int64_t>(keys_->Size(), 0x7FFFFFFF)));
   } catch (const DaoException& failure) {
     failed_ = failure;
   }
   materialized_ = true;
+  keysWalk_ = Statement();
+  walkAt_ = -1;
   anchor_.Reset();
 }
 
+bool DynasetCursor::ReadKey() {
+  if (!keysWalk_) return false;
+  if (failed_) throw *failed_;
+  walkAt_ = -1;
+  fetched_ = false;
+  inStream_ = nullptr;
+  if (!keysWalk_.Step()) {
+    keysWalk_ = Statement();
+    return false;
+  }
+  keys_->Append(keysWalk_.Int64(0));
+  walkAt_ = keys_->Size() - 1;
+  return true;
+}
+
 void DynasetCursor::Close() {
+  keysWalk_ = Statement();
+  walkAt_ = -1;
   anchor_ = Statement();
   for (Stream& stream : streams_) {
     stream.statement = Statement();
@@ -178,7 +201,9 @@ bool DynasetCursor::Land(std::optional<std::int64_t> index, bool forward) {
 bool DynasetCursor::Next() {
   switch (place_) {
     case Place::Before: return First();
-    case Place::On: return Land(keys_->LiveFrom(index_ + 1, true), true);
+    case Place::On:
+      if (index_ + 1 >= keys_->Size()) ReadKey();
+      return Land(keys_->LiveFrom(index_ + 1, true), true);
     case Place::After: return false;
   }
   return false;
@@ -203,6 +228,8 @@ bool DynasetCursor::GoTo(std::int64_t index) {
 }
 
 bool DynasetCursor::GoToPosition(std::int64_t position) {
+  while (keys_->Size() <= position && ReadKey()) {
+  }
   const std::optional<std::int64_t> index = keys_->LiveAt(position);
   return index && Land(index, true);
 }
@@ -237,6 +264,13 @@ void DynasetCursor::Fetch() {
   file_.BeginRead();
   const std::int64_t key = keys_->Key(index_);
   inStream_ = nullptr;
+  if (index_ == walkAt_ && keysWalk_) {
+    // The row the keys walk read with its key.
+    inStream_ = &keysWalk_;
+    fetched_ = true;
+    fetchedVersion_ = file_.Version();
+    return;
+  }
   if (streams_[0].statement && keys_->Ascending()) {
     // Keys in rowid order: the row is reached by stepping a walk over the
     // table, as a SELECT would, rather than by a search per row.

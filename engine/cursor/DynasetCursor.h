@@ -31,8 +31,10 @@
 // Frozen (a snapshot over one table's rows, Freeze): the keys and every row
 // are read from the one read of the file taken at open, which an anchor
 // statement holds (SQLite's snapshot of the write-ahead log): no later
-// write, of this session or another, is seen, and the rows' values are
-// read through their keys as the cursor moves, never all held at once.
+// write, of this session or another, is seen. The keys are read as the
+// cursor moves on (RecordCount: the rows read so far), with the row it
+// lands on, as a SELECT walks; rows it comes back to are read through their
+// keys; they are never all held at once.
 // When the connection must give its read up (this session writes or
 // commits), or when the cursor opened inside a write transaction, every row
 // is first read into the cache, which from then on holds them all; a
@@ -79,13 +81,21 @@ class DynasetCursor final : public OpenRead {
   // with <= and DESC; parameters as the row statement's.
   void EnableStreams(Statement forward, Statement backward, std::vector<Value> parameters, int keySlot);
 
-  // Frozen from now on on the read that anchor (stepped before the keys
-  // were read) holds.
-  void Freeze(Statement anchor);
+  // Frozen from now on on the read that anchor (stepped first) holds; the
+  // keys, with the rows' values after them ("SELECT rowid, <the row's
+  // columns> ..." in the rows' order, bound to parameters), are read from
+  // keysWalk as the cursor moves on to rows not yet read, and the row it
+  // stands on is read from it.
+  void Freeze(Statement anchor, Statement keysWalk, std::vector<Value> parameters);
   bool Frozen() const { return frozen_; }
 
-  bool First() { return Land(keys_->LiveFrom(0, true), true); }
+  bool First() {
+    if (keys_->Size() == 0) ReadKey();
+    return Land(keys_->LiveFrom(0, true), true);
+  }
   bool Last() {
+    while (ReadKey()) {
+    }
     visited_ = keys_->Size();
     return Land(keys_->LiveFrom(keys_->Size() - 1, false), false);
   }
@@ -175,6 +185,8 @@ class DynasetCursor final : public OpenRead {
   void ReadIntoCache(std::int64_t start, long rows);
   // Frozen: every row into the cache, the read given up after.
   void Materialize();
+  // Frozen: one more key from the keys walk; false at its end.
+  bool ReadKey();
 
   DatabaseFile& file_;
   bool reading_ = true;  // listed among file_'s readers until Close
@@ -208,6 +220,9 @@ class DynasetCursor final : public OpenRead {
   bool frozen_ = false;
   bool materialized_ = false;  // frozen, every row in the cache
   Statement anchor_;
+  Statement keysWalk_;  // frozen: the keys not read yet, and their rows
+  std::vector<Value> keysWalkParameters_;
+  std::int64_t walkAt_ = -1;  // the key whose row keysWalk_ stands on
   std::optional<DaoException> failed_;
 };
 
