@@ -41,9 +41,8 @@ struct Walks {
 };
 
 // The recordset over keys and row (its values bound in rowParameters; the
-// key's slot keySlot). keys: a dynaset's keys statement, read whole now, or
-// a snapshot's keys walk (the key, then the row's columns), read as it
-// moves, its values bound in keyParameters.
+// key's slot keySlot). keys: the keys statement, read whole now for a
+// dynaset, as it moves for a snapshot (its values bound in keyParameters).
 Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement keys,
                           std::vector<Value> keyParameters, Statement row, std::vector<Value> rowParameters,
                           int keySlot, long options, bool snapshot, Walks* walks) {
@@ -140,9 +139,8 @@ Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchem
   CheckRowsAddressable(table);
   const std::string rowid = RowidName(table);
   const std::string order = KeyOrder(table);
-  // A snapshot walks the keys with the rows.
-  Statement keys = file.Prepare("SELECT " + rowid + (snapshot ? ", *" : "") + " FROM " + QuoteName(table.name) +
-                                (order.empty() ? "" : " ORDER BY " + order));
+  Statement keys =
+      file.Prepare("SELECT " + rowid + " FROM " + QuoteName(table.name) + (order.empty() ? "" : " ORDER BY " + order));
   Statement row = file.Prepare("SELECT * FROM " + QuoteName(table.name) + " WHERE " + rowid + " = ?1");
   const std::string walk = "SELECT " + rowid + ", * FROM " + QuoteName(table.name) + " WHERE " + rowid;
   Walks walks{file.Prepare(walk + " >= ?1 ORDER BY " + rowid), file.Prepare(walk + " <= ?1 ORDER BY " + rowid + " DESC"),
@@ -162,17 +160,9 @@ Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string&
   const std::string rowid = RowidColumn(table);
   if (rowid.empty()) return nullptr;
   std::vector<Value> keyParameters;
-  // A snapshot walks the keys with the rows.
   Statement keys = statement.PrepareVariant(
-      file,
-      [&](sql::Statement& tree) {
-        if (snapshot) {
-          sql::MakeKeyedQuery(tree, source->qualifier, rowid);
-        } else {
-          sql::MakeKeysQuery(tree, source->qualifier, rowid);
-        }
-      },
-      "", arguments, &keyParameters);
+      file, [&](sql::Statement& tree) { sql::MakeKeysQuery(tree, source->qualifier, rowid); }, "", arguments,
+      &keyParameters);
   // The key's slot follows every parameter the statement may use.
   const int keySlot = static_cast<int>(statement.Parameters().size()) + 1;
   std::string tail = " WHERE " + QuoteName(source->qualifier) + "." + QuoteName(rowid) + " = ?" + std::to_string(keySlot);

@@ -74,28 +74,22 @@ void DynasetCursor::Materialize() {
   }
   materialized_ = true;
   keysWalk_ = Statement();
-  walkAt_ = -1;
   anchor_.Reset();
 }
 
 bool DynasetCursor::ReadKey() {
   if (!keysWalk_) return false;
   if (failed_) throw *failed_;
-  walkAt_ = -1;
-  fetched_ = false;
-  inStream_ = nullptr;
   if (!keysWalk_.Step()) {
     keysWalk_ = Statement();
     return false;
   }
   keys_->Append(keysWalk_.Int64(0));
-  walkAt_ = keys_->Size() - 1;
   return true;
 }
 
 void DynasetCursor::Close() {
   keysWalk_ = Statement();
-  walkAt_ = -1;
   anchor_ = Statement();
   for (Stream& stream : streams_) {
     stream.statement = Statement();
@@ -264,13 +258,6 @@ void DynasetCursor::Fetch() {
   file_.BeginRead();
   const std::int64_t key = keys_->Key(index_);
   inStream_ = nullptr;
-  if (index_ == walkAt_ && keysWalk_) {
-    // The row the keys walk read with its key.
-    inStream_ = &keysWalk_;
-    fetched_ = true;
-    fetchedVersion_ = file_.Version();
-    return;
-  }
   if (streams_[0].statement && keys_->Ascending()) {
     // Keys in rowid order: the row is reached by stepping a walk over the
     // table, as a SELECT would, rather than by a search per row.
@@ -290,8 +277,11 @@ void DynasetCursor::Fetch() {
 
 bool DynasetCursor::StreamTo(Stream& stream, std::int64_t key, bool back) {
   constexpr int kMostSteps = 32;
+  // No more rows lie between two rowids than their difference: a key
+  // further on is searched for at once.
   const bool usable = stream.active && stream.version == file_.Version() &&
-                      (back ? stream.rowid >= key : stream.rowid <= key);
+                      (back ? stream.rowid >= key && stream.rowid - key <= kMostSteps
+                            : stream.rowid <= key && key - stream.rowid <= kMostSteps);
   int steps = 0;
   if (usable) {
     while (back ? stream.rowid > key : stream.rowid < key) {

@@ -32,9 +32,8 @@
 // are read from the one read of the file taken at open, which an anchor
 // statement holds (SQLite's snapshot of the write-ahead log): no later
 // write, of this session or another, is seen. The keys are read as the
-// cursor moves on (RecordCount: the rows read so far), with the row it
-// lands on, as a SELECT walks; rows it comes back to are read through their
-// keys; they are never all held at once.
+// cursor moves on (RecordCount: the rows read so far), the rows' values
+// through them as for a dynaset; they are never all held at once.
 // When the connection must give its read up (this session writes or
 // commits), or when the cursor opened inside a write transaction, every row
 // is first read into the cache, which from then on holds them all; a
@@ -82,10 +81,8 @@ class DynasetCursor final : public OpenRead {
   void EnableStreams(Statement forward, Statement backward, std::vector<Value> parameters, int keySlot);
 
   // Frozen from now on on the read that anchor (stepped first) holds; the
-  // keys, with the rows' values after them ("SELECT rowid, <the row's
-  // columns> ..." in the rows' order, bound to parameters), are read from
-  // keysWalk as the cursor moves on to rows not yet read, and the row it
-  // stands on is read from it.
+  // keys are read from keysWalk (bound to parameters) as the cursor moves
+  // on to rows not read yet.
   void Freeze(Statement anchor, Statement keysWalk, std::vector<Value> parameters);
   bool Frozen() const { return frozen_; }
 
@@ -220,9 +217,8 @@ class DynasetCursor final : public OpenRead {
   bool frozen_ = false;
   bool materialized_ = false;  // frozen, every row in the cache
   Statement anchor_;
-  Statement keysWalk_;  // frozen: the keys not read yet, and their rows
+  Statement keysWalk_;  // frozen: the keys not read yet
   std::vector<Value> keysWalkParameters_;
-  std::int64_t walkAt_ = -1;  // the key whose row keysWalk_ stands on
   std::optional<DaoException> failed_;
 };
 

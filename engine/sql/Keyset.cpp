@@ -113,16 +113,11 @@ void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std
   query->first.quantifier = Quantifier::All;
 }
 
-void MakeKeyedQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
+void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
+  MakeRowQuery(statement);
   Query* query = QueryOf(statement);
   if (!query) return;
   query->first.items.insert(query->first.items.begin(), KeyItem(qualifier, rowidName));
-  query->first.quantifier = Quantifier::All;
-}
-
-void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
-  MakeRowQuery(statement);
-  MakeKeyedQuery(statement, qualifier, rowidName);
 }
 
 void MakeRowQuery(Statement& statement) {

@@ -40,10 +40,6 @@ void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std
 // ends with its FROM and the caller adds the key's condition.
 void MakeRowQuery(Statement& statement);
 
-// The rows with their keys: qualifier.rowidName first in the select list,
-// the rest as it is.
-void MakeKeyedQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName);
-
 // A walk over the rows: MakeRowQuery's, with qualifier.rowidName first in
 // the select list (the caller adds the range and the order).
 void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName);
