@@ -45,6 +45,7 @@ Ref<RecordsetObject> RecordsetObject::Reopen(SHORT type) const {
 }
 
 void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
+  ForgetFinder();
   const bool sameFields = [&] {
     if (fresh.schema_.fields.size() != schema_.fields.size()) return false;
     for (std::size_t i = 0; i < schema_.fields.size(); ++i)
@@ -61,7 +62,6 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   std::swap(readOnly_, fresh.readOnly_);
   target_ = WriteTarget(base_);
   buffer_.emplace(base_);
-  finder_.reset();
   lastModified_.reset();
   EndEdit();
   noMatch_ = false;

@@ -16,13 +16,19 @@ bool Forward(RecordsetObject::FindFrom from) {
 
 }  // namespace
 
+void RecordsetObject::ForgetFinder() {
+  // The cursor may stand on a row of the finder's statement.
+  if (cursor_.IsDynaset()) cursor_.Dynaset().ForgetFound();
+  finder_.reset();
+}
+
 RowFinder& RecordsetObject::Finder(const std::string& criteria) {
   DatabaseFile& file = File();
   // This connection's own schema changes move the generation; another's
   // make SQLite prepare the statements again by themselves.
   const std::uint64_t schema = file.SchemaGeneration();
   if (!finder_ || finder_->Criteria() != criteria || finderSchema_ != schema) {
-    finder_.reset();
+    ForgetFinder();
     RowFinder::Base base;
     // By rowid reads the table as it is now: not for a frozen snapshot.
     if (cursor_.IsDynaset() && !cursor_.Dynaset().Frozen()) base = RowFinder::Base{&base_, &baseField_};
@@ -73,13 +79,21 @@ bool RecordsetObject::FindByRowid(RowFinder& finder, FindFrom from) {
       break;
   }
   const Keyset& keys = dynaset.Keys();
+  // The finder's statement is about to move: the current row is read
+  // elsewhere from now on.
+  dynaset.LeaveFound();
   for (;;) {
     const std::optional<std::int64_t> rowid = finder.NextRowid(bound, forward);
+    // Left on a row (or not): the cursor holds the statement for its reset.
+    dynaset.StandOnFound(&finder.Found(forward), false);
     if (!rowid) return false;
     // A row the keys do not hold (added since by others, or deleted here)
     // is passed over.
     if (const std::optional<std::int64_t> index = keys.IndexOf(*rowid); index && !keys.Removed(*index)) {
       dynaset.GoTo(*index);
+      // The finder's statement stands on the row (it may be read from
+      // there): the cursor resets it when it gives its read up.
+      dynaset.StandOnFound(&finder.Found(forward), finder.WholeRows());
       Landed(true, true);
       return true;
     }

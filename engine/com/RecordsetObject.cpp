@@ -99,6 +99,7 @@ void RecordsetObject::CloseRecordset() {
     denying_ = false;
     RowLocks::OfProcess().ReleaseTable(*tableKey_, this);
   }
+  ForgetFinder();
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
   file->FlushImplicit();

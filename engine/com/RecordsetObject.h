@@ -239,6 +239,7 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // NoMatch and stays where it was (RecordsetFind.cpp).
   void Find(BSTR criteria, FindFrom from);
   RowFinder& Finder(const std::string& criteria);
+  void ForgetFinder();
   bool FindByRowid(RowFinder& finder, FindFrom from);
   bool FindRowByRow(RowFinder& finder, FindFrom from);
   // The dynaset's cursor, for its cache; 3251 for other types.

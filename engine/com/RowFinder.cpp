@@ -1,6 +1,7 @@
 #include "engine/com/RowFinder.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "engine/sql/Parser.h"
@@ -32,6 +33,9 @@ int FieldOf(const sql::Expr& column, const TableSchema& fields, const TableSchem
   return field;
 }
 
+constexpr std::int64_t kHighestRowid = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kLowestRowid = std::numeric_limits<std::int64_t>::min();
+
 }  // namespace
 
 RowFinder::RowFinder(DatabaseFile& file, const TableSchema& fields, const std::string& criteria, Base base)
@@ -54,11 +58,12 @@ RowFinder::RowFinder(DatabaseFile& file, const TableSchema& fields, const std::s
     if (columnsOnly) {
       const sql::WrittenSql written = sql::WriteSqliteExpression(*condition);
       if (written.parameters.empty()) {
-        const std::string from = "SELECT " + rowid + " FROM " + QuoteName(base.table->name) + " WHERE ";
-        byRowidForward_ = file_.PrepareUserSql(from + rowid + " >= ?1 AND (" + written.sql + ") ORDER BY " + rowid +
-                                               " LIMIT 1");
-        byRowidBackward_ = file_.PrepareUserSql(from + rowid + " <= ?1 AND (" + written.sql + ") ORDER BY " + rowid +
-                                                " DESC LIMIT 1");
+        wholeRows_ = base.baseField->empty();
+        const std::string from =
+            "SELECT " + rowid + (wholeRows_ ? ", *" : "") + " FROM " + QuoteName(base.table->name) + " WHERE ";
+        byRowidForward_ = file_.PrepareUserSql(from + rowid + " >= ?1 AND (" + written.sql + ") ORDER BY " + rowid);
+        byRowidBackward_ =
+            file_.PrepareUserSql(from + rowid + " <= ?1 AND (" + written.sql + ") ORDER BY " + rowid + " DESC");
       }
     }
   }
@@ -78,12 +83,25 @@ RowFinder::RowFinder(DatabaseFile& file, const TableSchema& fields, const std::s
 
 std::optional<std::int64_t> RowFinder::NextRowid(std::int64_t from, bool forward) {
   Statement& statement = forward ? byRowidForward_ : byRowidBackward_;
+  const int way = forward ? 0 : 1;
+  // The other direction's statement is left on no row.
+  (forward ? byRowidBackward_ : byRowidForward_).Reset();
+  next_[1 - way].reset();
   file_.BeginRead();
-  statement.Reset();
-  statement.Bind(1, from);
-  std::optional<std::int64_t> found;
-  if (statement.Step()) found = statement.Int64(0);
-  statement.Reset();
+  // Where the last search stopped, the next goes on stepping (as a SELECT
+  // walks its matches); anywhere else it searches from `from`.
+  const bool goOn = next_[way] && *next_[way] == from && sqlite3_stmt_busy(statement.get());
+  if (!goOn) {
+    statement.Reset();
+    statement.Bind(1, from);
+  }
+  next_[way].reset();
+  if (!statement.Step()) {
+    statement.Reset();
+    return std::nullopt;
+  }
+  const std::int64_t found = statement.Int64(0);
+  if (found != (forward ? kHighestRowid : kLowestRowid)) next_[way] = forward ? found + 1 : found - 1;
   return found;
 }
 

@@ -39,8 +39,17 @@ class RowFinder {
   bool ByRowid() const { return static_cast<bool>(byRowidForward_); }
 
   // By rowid: the first rowid from `from` on (forward) or back (backward)
-  // whose row meets the criteria.
+  // whose row meets the criteria. The statement is left on the row found,
+  // and a search from just after it steps on from there (FindNext after
+  // FindNext walks the matches as one SELECT), unless it was reset
+  // meanwhile (a write, a commit: the cursor that holds it as Found gives
+  // it up: DynasetCursor::StandOnFound). When the recordset's fields are
+  // the table's own (WholeRows), the statement selects the row too
+  // ("rowid, *"), for the cursor to read the row from. Only the statement
+  // of the latest search's direction is left on a row.
   std::optional<std::int64_t> NextRowid(std::int64_t from, bool forward);
+  Statement& Found(bool forward) { return forward ? byRowidForward_ : byRowidBackward_; }
+  bool WholeRows() const { return wholeRows_; }
 
   // Row by row: whether the row whose field i row.Column(i) reads meets it.
   template <class Row>
@@ -60,6 +69,8 @@ class RowFinder {
   Statement statement_;         // row by row: "SELECT <criteria>"
   std::vector<int> slotField_;  // parameter ?n+1 is field slotField_[n]
   Statement byRowidForward_, byRowidBackward_;
+  bool wholeRows_ = false;  // they select the row after its rowid
+  std::optional<std::int64_t> next_[2];  // where each statement would go on
 };
 
 }  // namespace engine

@@ -89,6 +89,7 @@ bool DynasetCursor::ReadKey() {
 }
 
 void DynasetCursor::Close() {
+  ForgetFound();
   keysWalk_ = Statement();
   anchor_ = Statement();
   for (Stream& stream : streams_) {
@@ -106,6 +107,10 @@ void DynasetCursor::Close() {
 
 void DynasetCursor::ReleaseRead() {
   if (frozen_ && !materialized_) Materialize();
+  if (found_) {
+    found_->Reset();
+    if (inStream_ == found_) inStream_ = nullptr;
+  }
   for (Stream& stream : streams_) {
     if (stream.statement) stream.statement.Reset();
     stream.active = false;

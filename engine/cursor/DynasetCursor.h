@@ -119,6 +119,34 @@ class DynasetCursor final : public OpenRead {
   std::int64_t Index() const { return index_; }
   std::int64_t Rowid() const { return keys_->Key(index_); }
   bool GoTo(std::int64_t index);
+  // found (another's statement, perhaps left on a row) holds a read of
+  // this cursor's connection: the cursor resets it when it gives its read
+  // up, and forgets it at ForgetFound (before found goes). readRow: the
+  // current row (just landed on) is the row found stands on ("rowid, <the
+  // row's columns>"): values are read from it until the next move.
+  void StandOnFound(Statement* found, bool readRow) {
+    found_ = found;
+    if (!readRow) return;
+    inStream_ = found;
+    fetched_ = true;
+    fetchedVersion_ = file_.Version();
+  }
+  // Reads the current row elsewhere from now on; found stays this cursor's
+  // to reset.
+  void LeaveFound() {
+    if (found_ && inStream_ == found_) {
+      inStream_ = nullptr;
+      fetched_ = false;
+    }
+  }
+  void ForgetFound() {
+    if (found_) found_->Reset();
+    if (inStream_ == found_) {
+      inStream_ = nullptr;
+      fetched_ = false;
+    }
+    found_ = nullptr;
+  }
   // Stands on index again, removed or not (a search that found nothing).
   void StandAt(std::int64_t index) {
     place_ = Place::On;
@@ -202,6 +230,7 @@ class DynasetCursor final : public OpenRead {
   Stream streams_[2];  // forward, backward
   std::vector<Value> streamParameters_;
   const Statement* inStream_ = nullptr;  // the stream that stands on the current row
+  Statement* found_ = nullptr;           // StandOnFound's
   bool movedForward_ = true;             // the last move's direction
   const Value* cachedRow_ = nullptr;  // the current row's values in the cache
 

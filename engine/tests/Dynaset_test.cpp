@@ -345,6 +345,27 @@ TEST_F(DynasetTest, FindOnEveryTypeThatHasIt) {
     ComPtr<dao::Recordset> rs = Open("T", type);
     EXPECT_EQ(Dao(rs->FindFirst(OwnedBstr("Qty = 10").get())), dao::errNotSupported);
   }
+  // FindNext goes on from where the last search stopped, also when writes,
+  // moves and other searches came between.
+  ComPtr<dao::Recordset> rs = Open("T", dao::dbOpenDynaset);
+  const OwnedBstr ten("Qty = 10");
+  ASSERT_EQ(rs->FindFirst(ten.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "a");
+  ASSERT_EQ(rs->Edit(), S_OK);
+  Put(rs.get(), "Name", OwnedVariant::Text("A"));
+  ASSERT_EQ(rs->Update(), S_OK);
+  ASSERT_EQ(db_->Execute(OwnedBstr("UPDATE T SET Qty = 10 WHERE ID = 2").get(), omitted_.get()), S_OK);
+  ASSERT_EQ(rs->FindNext(ten.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "b");
+  ASSERT_EQ(rs->FindNext(ten.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "c");
+  ASSERT_EQ(rs->FindPrevious(ten.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "b");
+  ASSERT_EQ(rs->MoveLast(), S_OK);
+  ASSERT_EQ(rs->FindPrevious(ten.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "c");
+  ASSERT_EQ(rs->FindNext(ten.get()), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "Name"), "e");
 }
 
 }  // namespace
