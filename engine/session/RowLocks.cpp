@@ -12,8 +12,10 @@ namespace {
 }  // namespace
 
 RowLocks& RowLocks::OfProcess() {
-  static RowLocks locks;
-  return locks;
+  // Never destroyed: a recordset released while the process exits may
+  // still give its locks back.
+  static RowLocks* const locks = new RowLocks;
+  return *locks;
 }
 
 void RowLocks::Take(const Row& row, const void* session, const void* owner) {
