@@ -490,12 +490,17 @@ Kind KindOf(std::uint8_t bits) {
   }
 }
 
-// T's rows before the recordsets open: count of them, keys in order or mixed.
+// T's rows before the recordsets open: count of them, keys in order or
+// mixed, added through a recordset of their own.
 void Fill(Run& run, int count, bool inOrder) {
+  if (count == 0) return;
+  const ComPtr<dao::Recordset> rs = fuzz::OpenOnT(run.db, dao::dbOpenTable);
+  RecordsetModel model(run.table);
   for (int i = 0; i < count; ++i) {
     const std::int32_t key = inOrder ? i : (i * 7) % 32;
-    Sql(run, kSqlInsert, key, key * 3 - 40);
+    AddRow(rs.get(), model, key, key * 3 - 40);
   }
+  Ok(rs->Close(), "Close");
 }
 
 }  // namespace
