@@ -26,9 +26,13 @@ inline void Require(bool condition, const char* what, HRESULT hr = S_OK) {
 }
 inline void Ok(HRESULT hr, const char* what) { Require(SUCCEEDED(hr), what, hr); }
 // A failure must be DAO's error.
-inline void DaoFailure(HRESULT hr, const char* what) { Require(FAILED(hr) && dao::DaoErrorNumber(hr) != 0, what, hr); }
+inline void DaoFailure(HRESULT hr, const char* what) {
+  Require(FAILED(hr) && dao::DaoErrorNumber(hr) != 0, what, hr);
+}
 // A failure with DAO's error number.
-inline void Fails(HRESULT hr, unsigned number, const char* what) { Require(dao::DaoErrorNumber(hr) == number, what, hr); }
+inline void Fails(HRESULT hr, unsigned number, const char* what) {
+  Require(dao::DaoErrorNumber(hr) == number, what, hr);
+}
 
 // The arguments the fuzzer passes: a name, a number, an omitted argument.
 inline OwnedVariant Text(const char* text) { return OwnedVariant::Text(text); }

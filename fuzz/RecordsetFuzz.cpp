@@ -18,18 +18,20 @@
 // the calls 0-15 (the first byte's low 4 bits). Any other input starts with
 // a selector byte: bits 0-1 the first recordset's type, bits 2-3 the
 // second's (0 table, 1 dynaset, 2 snapshot, 3 dynaset), bits 4-6 how many
-// rows (4 each) T holds before they open, bit 7 their keys in order (else
-// mixed, so that a dynaset's keys do not follow the rows' order); its steps
-// (the bytes after a last whole step are left) take the calls 0-31 (low 5
-// bits). In a step the first byte picks the call and the recordset (the
+// rows (4 each) T holds before they open, bit 7 those rows added in key
+// order (else mixed: their rowids then do not follow the keys, and a
+// dynaset's Find reads row by row instead of through the table's indexes);
+// its steps take the calls 0-31 (the low 5 bits; bytes after the last whole
+// step are ignored). In a step the first byte picks the call and the recordset (the
 // second one from 0xC0 on); the second a key (from 0xC0 on, the current
 // row's key; Find's criteria); the third a value (and Seek's comparison,
 // Move's and GetRows' rows, a position). fuzz/MakeRecordsetSeeds.py writes
-// the seeds.
+// the seeds; with RECORDSET_FUZZ_TRACE set each step is printed as it runs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@
 #include "FuzzDao.h"
 #include "RecordsetModel.h"
 #include "SnapshotModel.h"
+#include "engine/storage/Errors.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/SafeArray.h"
@@ -114,12 +117,17 @@ struct Run {
 // A call that reads the current record: it succeeds on a row, gives 3167
 // on a deleted one and 3021 with none.
 void ExpectReading(HRESULT hr, Reading reading, const char* call) {
-  const std::string what = call;
   switch (reading) {
     case Reading::Row: Ok(hr, call); break;
     case Reading::DeletedHere:
-    case Reading::Gone: Fails(hr, dao::errRecordDeleted, (what + " of a deleted row gives 3167").c_str()); break;
-    case Reading::None: Fails(hr, dao::errNoCurrentRecord, (what + " with no current row gives 3021").c_str()); break;
+    case Reading::Gone:
+      if (dao::DaoErrorNumber(hr) != dao::errRecordDeleted)
+        fuzz::Fail(std::string(call) + " of a deleted row gives 3167", hr);
+      break;
+    case Reading::None:
+      if (dao::DaoErrorNumber(hr) != dao::errNoCurrentRecord)
+        fuzz::Fail(std::string(call) + " with no current row gives 3021", hr);
+      break;
     case Reading::Open: break;
   }
 }
@@ -268,7 +276,8 @@ void GetRows(dao::Recordset* rs, CursorModel& model, LONG wanted) {
 
 // Edit of the current row of a dynaset, V set, then the other recordset
 // edits its current row, then Update: 3197 when that was the same row and
-// it changed (an Update that wrote the value it had is not checked).
+// its value changed (when the other wrote the value the row had, either
+// answer is taken).
 void EditOvertaken(Recordset& recordset, Recordset& other, std::int32_t value) {
   dao::Recordset* rs = recordset.rs.get();
   CursorModel& model = *recordset.model;
@@ -283,7 +292,7 @@ void EditOvertaken(Recordset& recordset, Recordset& other, std::int32_t value) {
   const bool sameRow = overtakes && overtaken.key == before.key;
   const HRESULT hr = rs->Update();
   if (sameRow && (otherValue != before.value || FAILED(hr))) {
-    Fails(hr, 3197, "Update of a row changed since Edit gives 3197");
+    Fails(hr, engine::kErrWriteConflict, "Update of a row changed since Edit gives 3197");
     const HRESULT cancel = rs->CancelUpdate();
     if (FAILED(cancel)) Fails(cancel, dao::errUpdateWithoutAddNew, "CancelUpdate after 3197");
     return;
@@ -475,11 +484,15 @@ void Step(Run& run, int which, Call call, std::uint8_t keyByte, std::uint8_t val
 void Trace(int which, Call call, std::uint8_t keyByte, std::uint8_t valueByte) {
   static const bool trace = std::getenv("RECORDSET_FUZZ_TRACE") != nullptr;
   static const char* const kNames[] = {
-      "AddNew",   "Edit",     "Delete",      "MoveNext",      "MovePrevious", "MoveFirst",   "MoveLast",
-      "Seek",     "Move",     "Bookmark",    "Bookmark =",    "AbsolutePosition", "AbsolutePosition =",
-      "Replace",  "AddNew",   "MoveNext",    "FindFirst",     "FindLast",     "FindNext",    "FindPrevious",
-      "GetRows",  "Reopen",   "SQL INSERT",  "SQL UPDATE",    "SQL DELETE",   "Edit overtaken"};
-  if (trace) std::fprintf(stderr, "recordset %d: %s key byte %u value byte %u\n", which, kNames[call], keyByte, valueByte);
+      "AddNew",     "Edit",       "Delete",     "MoveNext",   "MovePrevious",     "MoveFirst",
+      "MoveLast",   "Seek",       "Move",       "Bookmark",   "Bookmark =",       "AbsolutePosition",
+      "AbsolutePosition =",       "Replace",    "AddNew",     "MoveNext",         "FindFirst",
+      "FindLast",   "FindNext",   "FindPrevious", "GetRows",  "Reopen",           "SQL INSERT",
+      "SQL UPDATE", "SQL DELETE", "Edit overtaken"};
+  static_assert(std::size(kNames) == kEditOvertaken + 1);
+  if (trace) {
+    std::fprintf(stderr, "recordset %d: %s, key byte %u, value byte %u\n", which, kNames[call], keyByte, valueByte);
+  }
 }
 
 Kind KindOf(std::uint8_t bits) {
