@@ -2,13 +2,6 @@
 
 #include <iterator>
 
-bool TableModel::Add(std::int32_t key, std::int32_t value) { return rows_.emplace(key, Row{value, ++serial_}).second; }
-
-const TableModel::Row* TableModel::Find(std::int32_t key, std::uint32_t serial) const {
-  const auto row = rows_.find(key);
-  return row != rows_.end() && row->second.serial == serial ? &row->second : nullptr;
-}
-
 RecordsetModel::RecordsetModel(TableModel& table) : table_(table) {
   if (!table_.Rows().empty()) Land(table_.Rows().begin());
 }
@@ -20,17 +13,26 @@ void RecordsetModel::Land(std::map<std::int32_t, TableModel::Row>::const_iterato
   deletedHere_ = false;
 }
 
-bool RecordsetModel::Edit(std::int32_t value) {
-  if (!OnLiveRow()) return false;
-  table_.Set(key_, value);
-  return true;
+CursorModel::Reading RecordsetModel::Read(Row* row) const {
+  if (place_ == Place::Unknown) return Reading::Open;
+  if (place_ != Place::OnRow) return Reading::None;
+  if (deletedHere_) return Reading::DeletedHere;
+  const TableModel::Row* live = table_.Find(key_, serial_);
+  if (!live) return Reading::Open;
+  if (row) *row = Row{key_, live->value};
+  return Reading::Row;
 }
 
-bool RecordsetModel::Delete() {
-  if (!OnLiveRow()) return false;
+std::pair<std::int64_t, std::int64_t> RecordsetModel::Count() const {
+  const auto rows = static_cast<std::int64_t>(table_.Rows().size());
+  return {rows, rows};
+}
+
+void RecordsetModel::Edit(std::int32_t value) { table_.Set(key_, value); }
+
+void RecordsetModel::Delete() {
   table_.Erase(key_);
   deletedHere_ = true;
-  return true;
 }
 
 bool RecordsetModel::Add(std::int32_t key, std::int32_t value) {
@@ -76,20 +78,7 @@ bool RecordsetModel::ToEnd(bool last) {
   return true;
 }
 
-bool RecordsetModel::MoveFirst() { return ToEnd(false); }
-bool RecordsetModel::MoveLast() { return ToEnd(true); }
-
-bool RecordsetModel::Move(int rows) {
-  if (rows == 0) return OnLiveRow();
-  if (rows > 0 ? place_ != Place::OnRow && place_ != Place::BeforeFirst
-               : place_ != Place::OnRow && place_ != Place::AfterLast)
-    return false;
-  for (int left = rows > 0 ? rows : -rows; left > 0 && (rows > 0 ? MoveNext() : MovePrevious()); --left) {
-  }
-  return true;
-}
-
-bool RecordsetModel::Seek(Comparison comparison, std::int32_t key) {
+std::optional<bool> RecordsetModel::Seek(Comparison comparison, std::int32_t key) {
   const auto& rows = table_.Rows();
   auto found = rows.end();
   switch (comparison) {
@@ -123,10 +112,12 @@ bool RecordsetModel::SetAbsolutePosition(std::int64_t position) {
   return true;
 }
 
-bool RecordsetModel::KeepBookmark() {
-  if (!OnLiveRow()) return false;
-  bookmark_ = Mark{key_, serial_};
-  return true;
+void RecordsetModel::KeepBookmark() { bookmark_ = Marked{key_, serial_}; }
+
+CursorModel::Mark RecordsetModel::Bookmark() const {
+  if (!bookmark_) return Mark::None;
+  // A bookmark of a row that is gone is not checked.
+  return table_.Find(bookmark_->key, bookmark_->serial) ? Mark::Live : Mark::Open;
 }
 
 void RecordsetModel::GoToBookmark() { Land(table_.Rows().find(bookmark_->key)); }

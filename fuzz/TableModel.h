@@ -1,0 +1,27 @@
+// The rows of "T" (a long key K under a unique primary index, a long V) as
+// the recordsets' models know them: in key order, each with the Add that
+// made it, so that a row deleted and added again with its key is another
+// row.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+class TableModel {
+ public:
+  struct Row {
+    std::int32_t value;
+    std::uint32_t serial;  // which Add made the row: a row added again is another row
+  };
+  const std::map<std::int32_t, Row>& Rows() const { return rows_; }
+  // False when the key is taken.
+  bool Add(std::int32_t key, std::int32_t value);
+  // The row of key, as long as it is the row made by `serial`.
+  const Row* Find(std::int32_t key, std::uint32_t serial) const;
+  void Set(std::int32_t key, std::int32_t value) { rows_.at(key).value = value; }
+  void Erase(std::int32_t key) { rows_.erase(key); }
+
+ private:
+  std::map<std::int32_t, Row> rows_;
+  std::uint32_t serial_ = 0;
+};
