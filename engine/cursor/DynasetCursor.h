@@ -94,7 +94,10 @@ class DynasetCursor final : public OpenRead {
     while (ReadKey()) {
     }
     visited_ = keys_->Size();
-    return Land(keys_->LiveFrom(keys_->Size() - 1, false), false);
+    const std::optional<std::int64_t> last = keys_->LiveFrom(keys_->Size() - 1, false);
+    // No row: after the last, where a row added next is reached backward.
+    if (!last) return Land(last, true);
+    return Land(last, false);
   }
   bool Next();
   bool Previous();
