@@ -3,16 +3,26 @@
 #include <algorithm>
 
 DynasetModel::DynasetModel(TableModel& table) : table_(table) {
-  for (const auto& [key, row] : table_.Rows()) keys_.push_back(Entry{key, row.serial, false});
+  for (const auto& [key, row] : table_.Rows()) keys_.push_back(Entry{key, row.serial, row.rowid, false});
   openSize_ = Size();
   Open();
 }
 
-bool DynasetModel::RowAt(std::int64_t index, Row* row) const {
+const std::int32_t* DynasetModel::Shown(std::int64_t index) const {
   const Entry& entry = At(index);
-  const TableModel::Row* live = table_.Find(entry.key, entry.serial);
-  if (!live) return false;
-  *row = Row{entry.key, live->value};
+  if (table_.Find(entry.key, entry.serial)) return &entry.key;
+  return table_.KeyOfRowid(entry.rowid);
+}
+
+std::int32_t DynasetModel::KeyAt(std::int64_t index) const {
+  const std::int32_t* shown = Shown(index);
+  return shown ? *shown : At(index).key;
+}
+
+bool DynasetModel::RowAt(std::int64_t index, Row* row) const {
+  const std::int32_t* shown = Shown(index);
+  if (!shown) return false;
+  *row = Row{*shown, table_.Rows().at(*shown).value};
   return true;
 }
 
@@ -26,7 +36,8 @@ std::pair<std::int64_t, std::int64_t> DynasetModel::Count() const {
 
 bool DynasetModel::Add(std::int32_t key, std::int32_t value) {
   if (!table_.Add(key, value)) return false;
-  keys_.push_back(Entry{key, table_.Rows().at(key).serial, false});
+  const TableModel::Row& added = table_.Rows().at(key);
+  keys_.push_back(Entry{key, added.serial, added.rowid, false});
   Added();
   return true;
 }

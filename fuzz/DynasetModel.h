@@ -7,7 +7,10 @@
 // it deletes is passed over by moves; a row someone else deletes stays
 // among its keys, moves land on it and reading, editing or deleting it
 // gives 3167 (a row added again with the deleted one's key is another row).
-// Edit and a change by someone else are both seen at the next read.
+// Edit and a change by someone else are both seen at the next read. The
+// dynaset keeps rowids: where a row added later took a deleted row's rowid
+// (the table's largest, TableModel.h), its key shows the new row (a limit
+// the engine documents), twice when the dynaset added that row itself.
 // RecordCount: the keys read at open up to the furthest one visited, and
 // the rows added through it, less those deleted through it (every key after
 // MoveLast).
@@ -31,7 +34,7 @@ class DynasetModel final : public ListModel {
 
  private:
   std::int64_t Size() const override { return static_cast<std::int64_t>(keys_.size()); }
-  std::int32_t KeyAt(std::int64_t index) const override { return At(index).key; }
+  std::int32_t KeyAt(std::int64_t index) const override;
   bool Removed(std::int64_t index) const override { return At(index).removed; }
   bool RowAt(std::int64_t index, Row* row) const override;
   // RecordCount once the keys before visited were visited.
@@ -40,8 +43,12 @@ class DynasetModel final : public ListModel {
   struct Entry {
     std::int32_t key;
     std::uint32_t serial;  // the row's (TableModel::Row)
-    bool removed;          // deleted through the dynaset
+    std::int64_t rowid;
+    bool removed;  // deleted through the dynaset
   };
+  // The key of the row the entry shows now: its own, or that of the row
+  // that took its rowid; null when there is none.
+  const std::int32_t* Shown(std::int64_t index) const;
   const Entry& At(std::int64_t index) const { return keys_[static_cast<std::size_t>(index)]; }
 
   TableModel& table_;
