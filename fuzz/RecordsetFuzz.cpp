@@ -27,6 +27,7 @@
 // row's key; Find's criteria); the third a value (and Seek's comparison,
 // Move's and GetRows' rows, a position). fuzz/MakeRecordsetSeeds.py writes
 // the seeds; with RECORDSET_FUZZ_TRACE set each step is printed as it runs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -538,8 +539,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int calls = selected ? 32 : 16;
       const int picked = step[0] % calls;
       const Call call = picked < 26 ? static_cast<Call>(picked) : kMoreCalls[picked - 26];
-      Trace(step[0] >= 0xC0 ? 1 : 0, call, step[1], step[2]);
-      Step(run, step[0] >= 0xC0 ? 1 : 0, call, step[1], step[2]);
+      const int which = step[0] >= 0xC0 ? 1 : 0;
+      Trace(which, call, step[1], step[2]);
+      Step(run, which, call, step[1], step[2]);
       for (const Recordset& recordset : run.recordsets) ExpectAgree(recordset);
     }
     for (Recordset& recordset : run.recordsets) Ok(recordset.rs->Close(), "Close");
