@@ -23,16 +23,6 @@ std::string RowidColumn(const TableSchema& table) {
   return key >= 0 ? table.fields[static_cast<std::size_t>(key)].name : std::string();
 }
 
-// "SELECT <every field> FROM table WHERE rowid = ?1": the row Edit copies.
-std::string BaseRowSql(const TableSchema& table) {
-  std::string sql = "SELECT ";
-  for (std::size_t i = 0; i < table.fields.size(); ++i) {
-    if (i > 0) sql += ", ";
-    sql += QuoteName(table.fields[i].name);
-  }
-  return sql + " FROM " + QuoteName(table.name) + " WHERE " + RowidName(table) + " = ?1";
-}
-
 // The walks over a table's rows in rowid order (DynasetCursor::EnableStreams).
 struct Walks {
   Statement forward, backward;
@@ -42,7 +32,8 @@ struct Walks {
 
 // The recordset over keys and row (its values bound in rowParameters; the
 // key's slot keySlot). keys: the keys statement, read whole now for a
-// dynaset, as it moves for a snapshot (its values bound in keyParameters).
+// dynaset; for a snapshot the keys with their rows (the key, then row's
+// columns), read as it moves (its values bound in keyParameters).
 Ref<RecordsetObject> Open(DatabaseObject* database, std::string name, const TableSchema& table, Statement keys,
                           std::vector<Value> keyParameters, Statement row, std::vector<Value> rowParameters,
                           int keySlot, long options, bool snapshot, Walks* walks) {
@@ -122,6 +113,15 @@ std::optional<sql::KeysetSource> ManySide(DatabaseFile& file, const sql::Stateme
 
 }  // namespace
 
+std::string BaseRowSql(const TableSchema& table) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < table.fields.size(); ++i) {
+    if (i > 0) sql += ", ";
+    sql += QuoteName(table.fields[i].name);
+  }
+  return sql + " FROM " + QuoteName(table.name) + " WHERE " + RowidName(table) + " = ?1";
+}
+
 std::string KeyOrder(const TableSchema& table) {
   std::string order;
   if (const IndexDef* primary = table.Primary()) {
@@ -139,8 +139,9 @@ Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchem
   CheckRowsAddressable(table);
   const std::string rowid = RowidName(table);
   const std::string order = KeyOrder(table);
-  Statement keys =
-      file.Prepare("SELECT " + rowid + " FROM " + QuoteName(table.name) + (order.empty() ? "" : " ORDER BY " + order));
+  // A snapshot's keys come with their rows (DynasetCursor::Freeze).
+  Statement keys = file.Prepare("SELECT " + rowid + (snapshot ? ", *" : "") + " FROM " + QuoteName(table.name) +
+                                (order.empty() ? "" : " ORDER BY " + order));
   Statement row = file.Prepare("SELECT * FROM " + QuoteName(table.name) + " WHERE " + rowid + " = ?1");
   const std::string walk = "SELECT " + rowid + ", * FROM " + QuoteName(table.name) + " WHERE " + rowid;
   Walks walks{file.Prepare(walk + " >= ?1 ORDER BY " + rowid), file.Prepare(walk + " <= ?1 ORDER BY " + rowid + " DESC"),
@@ -161,8 +162,14 @@ Ref<RecordsetObject> OpenSqlDynaset(DatabaseObject* database, const std::string&
   if (rowid.empty()) return nullptr;
   std::vector<Value> keyParameters;
   Statement keys = statement.PrepareVariant(
-      file, [&](sql::Statement& tree) { sql::MakeKeysQuery(tree, source->qualifier, rowid); }, "", arguments,
-      &keyParameters);
+      file,
+      [&](sql::Statement& tree) {
+        if (snapshot)
+          sql::MakeKeyedRowsQuery(tree, source->qualifier, rowid);
+        else
+          sql::MakeKeysQuery(tree, source->qualifier, rowid);
+      },
+      "", arguments, &keyParameters);
   // The key's slot follows every parameter the statement may use.
   const int keySlot = static_cast<int>(statement.Parameters().size()) + 1;
   std::string tail = " WHERE " + QuoteName(source->qualifier) + "." + QuoteName(rowid) + " = ?" + std::to_string(keySlot);

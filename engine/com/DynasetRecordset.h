@@ -25,6 +25,10 @@ class RecordsetObject;
 // its primary key, else its rowid; SQL after ORDER BY, empty for none.
 std::string KeyOrder(const TableSchema& table);
 
+// "SELECT <every field> FROM table WHERE rowid = ?1": the row Edit copies
+// and Update checks.
+std::string BaseRowSql(const TableSchema& table);
+
 // snapshot: the keys and rows frozen at open (DynasetCursor's Freeze): a
 // snapshot that holds only its keys, read-only.
 Ref<RecordsetObject> OpenTableDynaset(DatabaseObject* database, const TableSchema& table, long options,

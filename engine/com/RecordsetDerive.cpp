@@ -45,6 +45,7 @@ Ref<RecordsetObject> RecordsetObject::Reopen(SHORT type) const {
 }
 
 void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
+  EndEdit();
   ForgetFinder();
   const bool sameFields = [&] {
     if (fresh.schema_.fields.size() != schema_.fields.size()) return false;
@@ -60,10 +61,13 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   std::swap(arguments_, fresh.arguments_);
   std::swap(type_, fresh.type_);
   std::swap(readOnly_, fresh.readOnly_);
+  // The table's name for locks, and its denial: the old ones go with fresh.
+  std::swap(tableKey_, fresh.tableKey_);
+  std::swap(denying_, fresh.denying_);
+  std::swap(tableRow_, fresh.tableRow_);
   target_ = WriteTarget(base_);
   buffer_.emplace(base_);
   lastModified_.reset();
-  EndEdit();
   noMatch_ = false;
   deleted_ = false;
   bof_ = eof_ = !cursor_.HasPosition();

@@ -4,6 +4,7 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
+#include "engine/com/DynasetRecordset.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
 #include "engine/com/QueryDefs.h"
@@ -102,6 +103,7 @@ void RecordsetObject::CloseRecordset() {
   ForgetFinder();
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
+  tableRow_ = Statement();
   file->FlushImplicit();
 }
 
@@ -191,23 +193,37 @@ void RecordsetObject::Insert() {
 }
 
 void RecordsetObject::CheckUnchangedSinceEdit() {
-  DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
-  for (std::size_t i = 0; i < original_.size(); ++i) {
-    const ValueView now = row.Column(static_cast<int>(i));
-    const Value& then = original_[i];
-    const bool same = now.kind == then.kind &&
-                      (now.kind == Value::Kind::Integer ? now.integer == then.integer
-                       : now.kind == Value::Kind::Real  ? now.real == then.real
-                                                        : now.bytes == then.bytes);
-    if (!same) Throw(kErrWriteConflict, base_.name);
+  file_->Writer().Begin();
+  const auto compare = [&](const auto& column) {
+    for (std::size_t i = 0; i < original_.size(); ++i) {
+      const ValueView now = column(static_cast<int>(i));
+      const Value& then = original_[i];
+      const bool same = now.kind == then.kind &&
+                        (now.kind == Value::Kind::Integer ? now.integer == then.integer
+                         : now.kind == Value::Kind::Real  ? now.real == then.real
+                                                          : now.bytes == then.bytes);
+      if (!same) Throw(kErrWriteConflict, base_.name);
+    }
+  };
+  if (cursor_.IsDynaset()) {
+    DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
+    compare([&](int field) { return row.Column(field); });
+    return;
   }
+  if (!tableRow_) tableRow_ = file_->Prepare(BaseRowSql(base_));
+  tableRow_.Reset();
+  tableRow_.Bind(1, cursor_.Table().Rowid());
+  // Reset however the comparison ends: the statement holds no read after.
+  const std::unique_ptr<Statement, void (*)(Statement*)> reset(&tableRow_, [](Statement* s) { s->Reset(); });
+  if (!tableRow_.Step()) Throw(dao::errRecordDeleted);
+  compare([&](int field) { return ViewOfColumn(tableRow_.get(), field); });
 }
 
 void RecordsetObject::Rewrite() {
   CheckTableWritable();
   if (!locked_) CheckRowFree();
+  CheckUnchangedSinceEdit();
   if (cursor_.IsDynaset()) {
-    CheckUnchangedSinceEdit();
     const std::int64_t rowid = cursor_.Dynaset().Rowid();
     if (!file_->Writer().Update(target_, rowid, buffer_->Values())) Throw(dao::errRecordDeleted);
     lastModified_ = cursor_.Dynaset().Index();
@@ -434,10 +450,10 @@ HRESULT RecordsetObject::Edit() {
     if (cursor_.IsDynaset()) {
       DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
       buffer_->StartEdit(row);
-      original_ = buffer_->Values();
     } else {
       buffer_->StartEdit(cursor_.Table());
     }
+    original_ = buffer_->Values();
     editMode_ = dao::dbEditInProgress;
   });
 }

@@ -255,7 +255,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // one's old rows and is closed.
   void TakeRowsOf(RecordsetObject& fresh);
   Ref<RecordsetObject> MakeClone();
-  // For a dynaset: 3197 when the row changed since Edit read it.
+  // 3197 when the row changed since Edit read it (3167: it is gone); in
+  // the write transaction, so that nothing changes it before the write.
   void CheckUnchangedSinceEdit();
 
   // First: its fields and collections learn of its end after all else.
@@ -275,7 +276,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   std::shared_ptr<FieldLookup> lookup_;
   Ref<RecordsetFieldsCollection> fields_;
   std::optional<CopyBuffer> buffer_{std::in_place, base_};
-  std::vector<Value> original_;  // a dynaset's row as Edit read it
+  std::vector<Value> original_;  // the row as Edit read it
+  Statement tableRow_;           // a table-type recordset's row by its rowid (BaseRowSql)
   bool bof_ = true;
   bool eof_ = true;
   bool deleted_ = false;

@@ -65,10 +65,22 @@ void DynasetCursor::Freeze(Statement anchor, Statement keysWalk, std::vector<Val
 }
 
 void DynasetCursor::Materialize() {
+  if (inStream_ == &keysWalk_) {
+    inStream_ = nullptr;
+    fetched_ = false;
+  }
   try {
+    // The rows of the keys read so far through their keys, the rest as
+    // the keys walk reads them.
+    ReadIntoCache(0, static_cast<long>(keys_->Size()));
+    cacheFirst_ = 0;
     while (ReadKey()) {
+      cachePresent_.push_back(true);
+      for (int column = 0; column < columns_; ++column) {
+        cache_.emplace_back();
+        CopyValue(ViewOfColumn(keysWalk_.get(), column + 1), &cache_.back());
+      }
     }
-    ReadIntoCache(0, static_cast<long>(std::min<std::int64_t>(keys_->Size(), 0x7FFFFFFF)));
   } catch (const DaoException& failure) {
     failed_ = failure;
   }
@@ -82,9 +94,10 @@ bool DynasetCursor::ReadKey() {
   if (failed_) throw *failed_;
   if (!keysWalk_.Step()) {
     keysWalk_ = Statement();
+    walkIndex_ = -1;
     return false;
   }
-  keys_->Append(keysWalk_.Int64(0));
+  walkIndex_ = keys_->Append(keysWalk_.Int64(0));
   return true;
 }
 
@@ -259,10 +272,17 @@ void DynasetCursor::Fetch() {
       return;
     }
   }
+  inStream_ = nullptr;
+  if (index_ == walkIndex_ && keysWalk_) {
+    // Frozen, and just read with its key.
+    inStream_ = &keysWalk_;
+    fetched_ = true;
+    fetchedVersion_ = file_.Version();
+    return;
+  }
   file_.ReadStillFresh();
   file_.BeginRead();
   const std::int64_t key = keys_->Key(index_);
-  inStream_ = nullptr;
   if (streams_[0].statement && keys_->Ascending()) {
     // Keys in rowid order: the row is reached by stepping a walk over the
     // table, as a SELECT would, rather than by a search per row.

@@ -31,9 +31,10 @@
 // Frozen (a snapshot over one table's rows, Freeze): the keys and every row
 // are read from the one read of the file taken at open, which an anchor
 // statement holds (SQLite's snapshot of the write-ahead log): no later
-// write, of this session or another, is seen. The keys are read as the
-// cursor moves on (RecordCount: the rows read so far), the rows' values
-// through them as for a dynaset; they are never all held at once.
+// write, of this session or another, is seen. The keys are read with their
+// rows as the cursor moves on (RecordCount: the rows read so far): a row
+// just reached is read where its key was, a row met again through its key
+// as for a dynaset; the rows are never all held at once.
 // When the connection must give its read up (this session writes or
 // commits), or when the cursor opened inside a write transaction, every row
 // is first read into the cache, which from then on holds them all; a
@@ -81,8 +82,8 @@ class DynasetCursor final : public OpenRead {
   void EnableStreams(Statement forward, Statement backward, std::vector<Value> parameters, int keySlot);
 
   // Frozen from now on on the read that anchor (stepped first) holds; the
-  // keys are read from keysWalk (bound to parameters) as the cursor moves
-  // on to rows not read yet.
+  // keys are read from keysWalk ("SELECT key, <the row's columns>", bound
+  // to parameters) as the cursor moves on to rows not read yet.
   void Freeze(Statement anchor, Statement keysWalk, std::vector<Value> parameters);
   bool Frozen() const { return frozen_; }
 
@@ -250,6 +251,7 @@ class DynasetCursor final : public OpenRead {
   bool materialized_ = false;  // frozen, every row in the cache
   Statement anchor_;
   Statement keysWalk_;  // frozen: the keys not read yet
+  std::int64_t walkIndex_ = -1;  // the index of the key (and row) keysWalk_ stands on
   std::vector<Value> keysWalkParameters_;
   std::optional<DaoException> failed_;
 };

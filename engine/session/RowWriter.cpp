@@ -100,6 +100,8 @@ std::int64_t RowWriter::Insert(WriteTarget& target, std::vector<Value>& row) {
   return rowid;
 }
 
+void RowWriter::Begin() { file_.EnsureWriting(); }
+
 bool RowWriter::Update(WriteTarget& target, std::int64_t rowid, const std::vector<Value>& row) {
   file_.EnsureWriting();
   WritePlan& plan = Resolve(target);

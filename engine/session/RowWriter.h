@@ -85,6 +85,11 @@ class RowWriter {
   // written) and gives its rowid. The row's values may be exchanged for
   // others of the same size; on failure row is left as it came.
   std::int64_t Insert(WriteTarget& target, std::vector<Value>& row);
+  // Takes the write lock (opening the session's transaction) ahead of a
+  // write that first reads what it will change: from now until the write
+  // no other connection can change the file, and every read of this one
+  // is fresh.
+  void Begin();
   // Rewrites the row with rowid; false when there is none.
   bool Update(WriteTarget& target, std::int64_t rowid, const std::vector<Value>& row);
   // Deletes the row with rowid; false when there is none.

@@ -113,6 +113,13 @@ void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std
   query->first.quantifier = Quantifier::All;
 }
 
+void MakeKeyedRowsQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
+  Query* query = QueryOf(statement);
+  if (!query) return;
+  query->first.items.insert(query->first.items.begin(), KeyItem(qualifier, rowidName));
+  query->first.quantifier = Quantifier::All;
+}
+
 void MakeWalkQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName) {
   MakeRowQuery(statement);
   Query* query = QueryOf(statement);

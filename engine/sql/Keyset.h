@@ -36,6 +36,10 @@ std::optional<JoinSource> JoinSourceOf(const Statement& statement);
 // WHERE, ORDER BY and TOP stay.
 void MakeKeysQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName);
 
+// The rows with their keys: qualifier.rowidName goes first in the select
+// list; WHERE, ORDER BY and TOP stay.
+void MakeKeyedRowsQuery(Statement& statement, const std::string& qualifier, const std::string& rowidName);
+
 // One row's values: WHERE, ORDER BY and TOP go, so that the written text
 // ends with its FROM and the caller adds the key's condition.
 void MakeRowQuery(Statement& statement);

@@ -272,14 +272,32 @@ TEST_F(DynasetTest, PessimisticLocksHoldOffOtherSessionsOptimisticOnesMeetTheCha
                                      ComPtr<dao::Recordset>().Out())),
               dao::errInvalidArgument);
   }
-  // Optimistic: nothing is held at Edit; a dynaset's Update meets the
-  // other session's change.
-  ComPtr<dao::Recordset> mine = Open("T", dao::dbOpenDynaset);
-  ASSERT_EQ(mine->put_LockEdits(VARIANT_FALSE), S_OK);
-  ASSERT_EQ(mine->Edit(), S_OK);
-  ASSERT_EQ(otherDb->Execute(OwnedBstr("UPDATE T SET Qty = 99 WHERE ID = 1").get(), omitted_.get()), S_OK);
-  Put(mine.get(), "Name", OwnedVariant::Text("mine"));
-  EXPECT_EQ(Dao(mine->Update()), 3197u);
+  // Optimistic: nothing is held at Edit; Update meets the other session's
+  // change (and its delete), and keeps the edit.
+  int qty = 90;
+  for (SHORT type : {dao::dbOpenTable, dao::dbOpenDynaset}) {
+    SCOPED_TRACE(type);
+    ComPtr<dao::Recordset> mine = Open("T", type);
+    ASSERT_EQ(mine->put_LockEdits(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(mine->Edit(), S_OK);
+    const std::string change = "UPDATE T SET Qty = " + std::to_string(++qty) + " WHERE ID = 1";
+    ASSERT_EQ(otherDb->Execute(OwnedBstr(change).get(), omitted_.get()), S_OK);
+    Put(mine.get(), "Name", OwnedVariant::Text("mine"));
+    EXPECT_EQ(Dao(mine->Update()), 3197u);
+    EXPECT_EQ(Collect(mine.get(), "Name"), "mine");
+    ASSERT_EQ(mine->CancelUpdate(), S_OK);
+    // Read again, the row takes the edit.
+    ASSERT_EQ(mine->Move(0, OwnedVariant().get()), S_OK);
+    ASSERT_EQ(mine->Edit(), S_OK);
+    Put(mine.get(), "Name", OwnedVariant::Text("mine"));
+    ASSERT_EQ(mine->Update(), S_OK);
+    ASSERT_EQ(mine->Edit(), S_OK);
+    ASSERT_EQ(otherDb->Execute(OwnedBstr("DELETE FROM T WHERE ID = 1").get(), omitted_.get()), S_OK);
+    EXPECT_EQ(Dao(mine->Update()), 3167u);
+    ASSERT_EQ(mine->CancelUpdate(), S_OK);
+    ASSERT_EQ(otherDb->Execute(OwnedBstr("INSERT INTO T (ID, Name, Qty) VALUES (1, 'a', 1)").get(), omitted_.get()),
+              S_OK);
+  }
   EXPECT_EQ(otherDb->Close(), S_OK);
 }
 
