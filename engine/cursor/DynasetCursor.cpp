@@ -92,6 +92,11 @@ void DynasetCursor::Materialize() {
 bool DynasetCursor::ReadKey() {
   if (!keysWalk_) return false;
   if (failed_) throw *failed_;
+  if (inStream_ == &keysWalk_) {
+    // The current row is read from the walk, which moves on from it.
+    inStream_ = nullptr;
+    fetched_ = false;
+  }
   if (!keysWalk_.Step()) {
     keysWalk_ = Statement();
     walkIndex_ = -1;

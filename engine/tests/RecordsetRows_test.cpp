@@ -157,6 +157,10 @@ TEST_F(RecordsetRowsTest, AbsoluteAndPercentPositions) {
     SCOPED_TRACE(type);
     ComPtr<dao::Recordset> rs = Open("T", type);
     LONG position = -2;
+    // Beyond the rows, read before or not yet: refused, the current row kept.
+    EXPECT_EQ(Collect(rs.get(), "Name"), "a");
+    EXPECT_EQ(Dao(rs->put_AbsolutePosition(9)), dao::errInvalidArgument);
+    EXPECT_EQ(Collect(rs.get(), "Name"), "a");
     ASSERT_EQ(rs->put_AbsolutePosition(3), S_OK);
     EXPECT_EQ(Collect(rs.get(), "Name"), "d");
     ASSERT_EQ(rs->get_AbsolutePosition(&position), S_OK);
