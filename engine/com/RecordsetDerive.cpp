@@ -7,6 +7,7 @@
 #include "engine/com/Members.h"
 #include "engine/com/QueryDefObject.h"
 #include "engine/com/RecordsetObject.h"
+#include "engine/sql/Lexer.h"
 #include "engine/sql/Parser.h"
 
 namespace engine {
@@ -27,8 +28,29 @@ void CheckSort(const std::string& sort) {
 }  // namespace
 
 std::string RecordsetObject::DerivedSql() const {
-  std::string sql = sourceSql_.empty() ? "SELECT * FROM " + Bracketed(schema_.name)
-                                       : "SELECT * FROM (" + sourceSql_ + ") AS [Source]";
+  std::string sql;
+  if (sourceSql_.empty()) {
+    sql = "SELECT * FROM " + Bracketed(schema_.name);
+  } else {
+    // The source's PARAMETERS declare the derived statement's; a sub-query
+    // is its SELECT alone, without a closing semicolon.
+    const std::vector<sql::Token> tokens = sql::Tokenize(sourceSql_);
+    std::size_t start = 0, end = sourceSql_.size();
+    if (tokens.front().kind == sql::TokenKind::Name && SameName(tokens.front().text, "PARAMETERS")) {
+      for (const sql::Token& token : tokens) {
+        if (token.kind == sql::TokenKind::Symbol && token.text == ";") {
+          start = token.end;
+          break;
+        }
+      }
+    }
+    if (tokens.size() >= 2) {
+      const sql::Token& last = tokens[tokens.size() - 2];
+      if (last.kind == sql::TokenKind::Symbol && last.text == ";" && last.position >= start) end = last.position;
+    }
+    sql.append(sourceSql_, 0, start).append(start > 0 ? " " : "").append("SELECT * FROM (");
+    sql.append(sourceSql_, start, end - start).append(") AS [Source]");
+  }
   if (!filter_.empty()) sql += " WHERE (" + filter_ + ")";
   if (!sort_.empty()) sql += " ORDER BY " + sort_;
   return sql;

@@ -150,6 +150,10 @@ TEST_F(RecordsetRowsTest, FilterSortAndRequery) {
   const OwnedVariant byQuery = OwnedVariant::Adopt(dispatch);
   ASSERT_EQ(rs->Requery(byQuery.get()), S_OK) << LastErrorDescription();
   EXPECT_EQ(Names(rs.get()), "def");
+  // A Filter over it keeps its parameters and their values.
+  ASSERT_EQ(rs->put_Filter(OwnedBstr("Name <> 'e'").get()), S_OK);
+  ASSERT_EQ(rs->OpenRecordset(omitted_.get(), omitted_.get(), derived.Out()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Names(derived.get()), "fd");
 }
 
 TEST_F(RecordsetRowsTest, AbsoluteAndPercentPositions) {
