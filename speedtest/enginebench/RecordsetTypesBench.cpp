@@ -61,10 +61,12 @@
 #include "platform/ole/SafeArray.h"
 #include "platform/profiling/StageMark.h"
 #include "speedtest/enginebench/BenchSupport.h"
+#include "speedtest/enginebench/CDatabase.h"
 #include "speedtest/enginebench/DaoRun.h"
 
 namespace {
 
+using enginebench::CDatabase;
 using enginebench::Check;
 using enginebench::Clock;
 using enginebench::Median;
@@ -320,30 +322,6 @@ Memory EngineDynasetMemory(dao::Workspace* workspace, const std::string& path, s
 }
 
 // ------------------------------------------------------------ SQLite's C API
-
-class CDatabase {
- public:
-  explicit CDatabase(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail();
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
-  }
-  CDatabase(const CDatabase&) = delete;
-  CDatabase& operator=(const CDatabase&) = delete;
-  ~CDatabase() { sqlite3_close_v2(db_); }
-
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) Fail();
-    return statement;
-  }
-  [[noreturn]] void Fail() { throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_)); }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 [[gnu::noinline, gnu::no_icf]] std::vector<std::int64_t> CReadKeys(CDatabase& db) {
   sqlite3_stmt* select = db.Prepare("SELECT rowid FROM T ORDER BY ID");

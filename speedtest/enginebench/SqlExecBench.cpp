@@ -33,10 +33,12 @@
 #include "platform/ole/OwnedBstr.h"
 #include "platform/ole/OwnedVariant.h"
 #include "speedtest/enginebench/BenchSupport.h"
+#include "speedtest/enginebench/CDatabase.h"
 #include "speedtest/enginebench/DaoRun.h"
 
 namespace {
 
+using enginebench::CDatabase;
 using enginebench::Check;
 using enginebench::Clock;
 using enginebench::Median;
@@ -160,32 +162,6 @@ Stages RunEngine(std::int64_t rows) {
 }
 
 // ------------------------------------------------------------ SQLite's C API
-
-class CDatabase {
- public:
-  explicit CDatabase(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-      Fail();
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
-  }
-  CDatabase(const CDatabase&) = delete;
-  CDatabase& operator=(const CDatabase&) = delete;
-  ~CDatabase() { sqlite3_close_v2(db_); }
-
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
-  }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) Fail();
-    return statement;
-  }
-  [[noreturn]] void Fail() { throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db_)); }
-  sqlite3* get() const { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 [[gnu::noinline]] void CUpdate(CDatabase& db, std::int64_t rows) {
   db.Exec("BEGIN; UPDATE Table1 SET TextField = TextField || 'x'; COMMIT");
