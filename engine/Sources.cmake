@@ -12,6 +12,8 @@ set(ENGINE_SOURCES
   storage/FieldValue.cpp
   storage/FileAccess.cpp
   storage/NewDatabaseFile.cpp
+  storage/FileSteps.cpp
+  storage/StagedFile.cpp
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
@@ -32,6 +34,7 @@ set(ENGINE_SOURCES
   sql/SqliteWriter.cpp
   sql/TextFunctions.cpp
   session/CallGate.cpp
+  session/Compaction.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
   session/RowLocks.cpp
@@ -39,6 +42,7 @@ set(ENGINE_SOURCES
   session/RowWriter.cpp
   session/UserSql.cpp
   session/Session.cpp
+  session/WholeFile.cpp
   session/WriteBehind.cpp
   cursor/CopyBuffer.cpp
   cursor/DynasetCursor.cpp

@@ -40,6 +40,16 @@ long CollatingOrderOf(const std::string& locale) {
 
 }  // namespace
 
+std::optional<std::string> VersionOfOptions(long options) {
+  if (options & (dao::dbEncrypt | dao::dbDecrypt)) Throw(dao::errNotSupported, "encryption");
+  if (options & dao::dbVersion10) return "1.0";
+  if (options & dao::dbVersion11) return "1.1";
+  if (options & dao::dbVersion20) return "2.0";
+  if (options & dao::dbVersion30) return "3.0";
+  if (options & 64) return "4.0";
+  return std::nullopt;
+}
+
 DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& path, const DatabaseOptions& options)
     : workspace_(Ref<WorkspaceObject>::Retain(workspace)),
       listed_(workspace->Databases(), this),

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct DatabaseOptions {
   std::string version;  // create: "3.0" ...
   std::string connect;
 };
+
+// The format a database's options ask for (dbVersion10 ... dbVersion40):
+// "1.0" ... "4.0", none when they name none; encryption is 3251.
+std::optional<std::string> VersionOfOptions(long options);
 
 class DatabaseObject : public ComObject<dao::Database> {
  public:

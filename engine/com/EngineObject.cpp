@@ -6,9 +6,19 @@
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
+#include "engine/session/Compaction.h"
 
 namespace engine {
 namespace {
+
+// Whether a connect text carries a password (";PWD=...", any case).
+bool NamesPassword(const std::string& connect) {
+  for (std::size_t at = 0; at + 4 <= connect.size(); ++at) {
+    const auto lower = [&](std::size_t i) { return static_cast<char>(connect[at + i] | 0x20); };
+    if (lower(0) == 'p' && lower(1) == 'w' && lower(2) == 'd' && connect[at + 3] == '=') return true;
+  }
+  return false;
+}
 
 constexpr const char* kVersion = "3.0";
 constexpr const char* kDefaultUser = "admin";
@@ -57,7 +67,24 @@ HRESULT EngineObject::get_Errors(dao::Errors** pperrs) { return Get(*this, pperr
 HRESULT EngineObject::Idle(VARIANT) {
   return Member(*this, [&] { writeBehind_->FlushAll(); });
 }
-HRESULT EngineObject::CompactDatabase(BSTR, BSTR, VARIANT, VARIANT, VARIANT) { return NotSupported(kSource); }
+HRESULT EngineObject::CompactDatabase(BSTR SrcName, BSTR DstName, VARIANT DstConnect, VARIANT Options,
+                                      VARIANT SrcConnect) {
+  return Member(*this, [&] {
+    CompactRequest request;
+    request.source = Text(SrcName);
+    request.destination = Text(DstName);
+    // The locale may carry a password, which the engine's files do not have.
+    const std::optional<std::string> locale = OptionalText(DstConnect);
+    for (const std::optional<std::string>& connect : {locale, OptionalText(SrcConnect)})
+      if (connect && NamesPassword(*connect))
+        Throw(dao::errNotSupported, "database passwords");
+    if (locale && !locale->empty()) request.locale = *locale;
+    request.version = VersionOfOptions(OptionalLong(Options).value_or(0));
+    // A Database of this program open on the source refuses it (3356) as
+    // another program's would.
+    CompactDatabaseFile(request);
+  });
+}
 HRESULT EngineObject::RepairDatabase(BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::RegisterDatabase(BSTR, BSTR, VARIANT_BOOL, BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, dao::Workspace** ppwrk) {

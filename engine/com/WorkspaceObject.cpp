@@ -13,18 +13,6 @@ namespace {
 
 using DatabasesCollection = CollectionObject<dao::Databases, dao::Database, DatabaseObject>;
 
-// The creation options: a version (3.0 when none is given); encryption is
-// not offered.
-std::string VersionOf(const VARIANT& option) {
-  const long flags = OptionalLong(option).value_or(dao::dbVersion30);
-  if (flags & (dao::dbEncrypt | dao::dbDecrypt)) Throw(dao::errNotSupported, "encryption");
-  if (flags & dao::dbVersion10) return "1.0";
-  if (flags & dao::dbVersion11) return "1.1";
-  if (flags & dao::dbVersion20) return "2.0";
-  if (flags & 64) return "4.0";
-  return "3.0";
-}
-
 }  // namespace
 
 WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine)
@@ -102,7 +90,7 @@ HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, 
     DatabaseOptions options;
     options.create = true;
     options.locale = Text(Locale);
-    options.version = VersionOf(Option);
+    options.version = VersionOfOptions(OptionalLong(Option).value_or(0)).value_or("3.0");
     *ppdb = Make<DatabaseObject>(this, Text(Name), options).Detach();
   });
 }

@@ -88,6 +88,8 @@ const char* BaseText(unsigned number) {
     case 3326: return "This Recordset is not updatable.";
     case 3343: return "Unrecognized database format.";
     case 3349: return "Numeric field overflow.";
+    case 3356: return "You attempted to open a database that is already opened by another user or program. Try "
+                      "again when the database is available.";
     case 3367: return "Can't append. An object with that name already exists in the collection.";
     case 3420: return "Object invalid or no longer set.";
     case 3421: return "Data type conversion error.";

@@ -24,6 +24,7 @@ inline constexpr unsigned kErrCannotDeleteIndexedField = 3280;
 inline constexpr unsigned kErrFieldUnknown = 3070;
 inline constexpr unsigned kErrWriteConflict = 3197;
 inline constexpr unsigned kErrNotUpdatable = 3326;
+inline constexpr unsigned kErrDatabaseInUse = 3356;
 
 class DaoException : public std::exception {
  public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/storage/Errors.h"
+#include "engine/storage/FileSteps.h"
 #include "engine/storage/WriteAheadLog.h"
 
 namespace engine {
@@ -24,26 +25,6 @@ constexpr unsigned char kImage[] = {
 #include "engine/storage/NewFileImage.inc"
 };
 static_assert(sizeof kImage > kStampOffset + 4);
-
-bool DiskFull(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
-
-[[noreturn]] void ThrowWriteFailure(const DatabasePath& path, int error, const char* step) {
-  const std::string reason = std::strerror(error);
-  if (DiskFull(error)) Throw(kErrDiskFull, path.file + " (" + reason + ")");
-  if (error == EACCES || error == EPERM || error == EROFS)
-    Throw(dao::errCannotOpenFile, path.file + ": no permission to write in the folder " + path.folder + " (" + reason + ")");
-  Throw(dao::errCannotOpenFile, path.file + ": " + step + " failed (" + reason + ")");
-}
-
-// A random number other than 0, the mark of one new file.
-std::uint32_t NewStamp() {
-  std::uint32_t stamp = 0;
-  if (::getrandom(&stamp, sizeof stamp, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof stamp)) {
-    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    stamp = static_cast<std::uint32_t>(now ^ (now >> 32) ^ (static_cast<std::uint64_t>(::getpid()) << 16));
-  }
-  return stamp == 0 ? 1 : stamp;
-}
 
 // The file being written: an unnamed temporary, or the named one in its
 // place. Closed, and a named one deleted, when it goes unless linked.
@@ -83,14 +64,9 @@ class Temporary {
       if (error == ENOENT && ::linkat(fd_, "", AT_FDCWD, path_.file.c_str(), AT_EMPTY_PATH) == 0) return;
       if (error == ENOENT) error = errno;
     } else {
-      if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, path_.file.c_str(), RENAME_NOREPLACE) == 0) {
-        linked_ = true;
-        return;
-      }
-      error = errno;
-      // A file system without RENAME_NOREPLACE: link, which never replaces.
-      if ((error == EINVAL || error == ENOSYS) && ::link(name_.c_str(), path_.file.c_str()) == 0) return;
-      if (error == EINVAL || error == ENOSYS) error = errno;
+      RenameWithoutReplacing(name_, path_);
+      linked_ = true;
+      return;
     }
     if (error == EEXIST) Throw(dao::errDatabaseExists, path_.file);
     ThrowWriteFailure(path_, error, "naming the new file");
@@ -114,20 +90,11 @@ void WriteAll(const DatabasePath& path, int fd, const unsigned char* bytes, std:
   }
 }
 
-void SyncFolder(const DatabasePath& path) {
-  const int folder = ::open(path.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) ThrowWriteFailure(path, errno, "opening the folder to sync it");
-  // Some file systems cannot sync a folder (EINVAL): the file is written anyway.
-  const int error = ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
-  ::close(folder);
-  if (error != 0) ThrowWriteFailure(path, error, "syncing the folder");
-}
-
 }  // namespace
 
 MadeFile WriteNewDatabaseFile(const DatabasePath& path) {
   std::vector<unsigned char> image(kImage, kImage + sizeof kImage);
-  const std::uint32_t stamp = NewStamp();
+  const std::uint32_t stamp = NewFileStamp();
   for (std::size_t i = 0; i < 4; ++i) image[kStampOffset + i] = static_cast<unsigned char>(stamp >> (24 - 8 * i));
 
   MadeFile made;
