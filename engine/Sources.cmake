@@ -37,6 +37,7 @@ set(ENGINE_SOURCES
   session/Compaction.cpp
   session/DatabaseFile.cpp
   session/InsertBatch.cpp
+  session/Repair.cpp
   session/RowLocks.cpp
   session/RowRules.cpp
   session/RowWriter.cpp

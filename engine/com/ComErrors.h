@@ -2,12 +2,14 @@
 // through Guard(), which turns a DaoException into the HRESULT
 // 0x800A0000 | number and records number, description and source
 // ("DAO.<Object>") as the last failure, which DBEngine.Errors shows.
-// Nothing is recorded when a call succeeds. Guard is also the call's turn
+// Nothing is recorded when a call succeeds (but the notes it records itself,
+// RecordNotes). Guard is also the call's turn
 // (CallGate.h): the engine's own background work waits for it to end.
 #pragma once
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/session/CallGate.h"
 #include "engine/storage/Errors.h"
@@ -24,6 +26,13 @@ struct ErrorRecord {
 
 // The last failure (number 0 before the first one).
 ErrorRecord LastError();
+// What DBEngine.Errors lists: the last failure, or what the last call that
+// recorded notes reported.
+std::vector<ErrorRecord> LastErrors();
+// For a call that succeeds with something to report (what a repair could
+// not save): one record of number per detail, listed by DBEngine.Errors
+// until the next failure or notes.
+void RecordNotes(const char* source, unsigned number, const std::vector<std::string>& details);
 // Records a failure and gives its HRESULT.
 HRESULT RecordFailure(const char* source, unsigned number, const std::string& detail,
                       const std::string& subject = {});

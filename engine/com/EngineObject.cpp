@@ -7,6 +7,7 @@
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/session/Compaction.h"
+#include "engine/session/Repair.h"
 
 namespace engine {
 namespace {
@@ -85,7 +86,17 @@ HRESULT EngineObject::CompactDatabase(BSTR SrcName, BSTR DstName, VARIANT DstCon
     CompactDatabaseFile(request);
   });
 }
-HRESULT EngineObject::RepairDatabase(BSTR) { return NotSupported(kSource); }
+HRESULT EngineObject::RepairDatabase(BSTR Name) {
+  return Member(*this, [&] {
+    const RepairReport report = RepairDatabaseFile(Text(Name));
+    if (!report.damaged) return;
+    // Done: what could not be saved is listed in Errors, the damaged file
+    // named last.
+    std::vector<std::string> notes = report.losses;
+    notes.push_back("the damaged file was kept as " + report.keptAs);
+    RecordNotes(kSource, dao::errCannotOpenDatabase, notes);
+  });
+}
 HRESULT EngineObject::RegisterDatabase(BSTR, BSTR, VARIANT_BOOL, BSTR) { return NotSupported(kSource); }
 HRESULT EngineObject::CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, dao::Workspace** ppwrk) {
   return Get(*this, ppwrk, [&](auto*) {

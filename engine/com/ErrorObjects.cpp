@@ -11,8 +11,7 @@ HRESULT ErrorObject::get_HelpContext(LONG* pl) { return Get(*this, pl, [&] { ret
 
 Ref<ErrorsCollection> MakeErrorsCollection() {
   std::vector<Ref<ErrorObject>> items;
-  ErrorRecord last = LastError();
-  if (last.number != 0) items.push_back(Make<ErrorObject>(std::move(last)));
+  for (ErrorRecord& record : LastErrors()) items.push_back(Make<ErrorObject>(std::move(record)));
   return Make<ErrorsCollection>("DAO.Errors", std::move(items));
 }
 

@@ -1,5 +1,6 @@
 #include "engine/session/WholeFile.h"
 
+#include "engine/sql/FieldRules.h"
 #include "engine/sql/Functions.h"
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabaseFormat.h"
@@ -8,13 +9,18 @@
 
 namespace engine {
 
+void UseEngineFunctions(sqlite3* db) {
+  sql::SetUpConnection(db);
+  sql::RegisterFieldRules(db);
+}
+
 WholeFile::WholeFile(const std::string& name) : path_(ExistingDatabasePath(name)) {
   RefuseUnrecognizedFormat(path_);
   RefuseForeignCompanions(path_);
   const FileAccess access = ChooseFileAccess(path_, false);
   readOnly_ = access.readOnly;
   connection_ = Connection(access.name, access.flags | SQLITE_OPEN_NOMUTEX);
-  sql::SetUpConnection(connection_.get());
+  UseEngineFunctions(connection_.get());
   if (readOnly_) return;
   // Set before the first read, the exclusive mode keeps every lock it takes
   // until the connection closes; an empty exclusive transaction takes the

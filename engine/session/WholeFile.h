@@ -14,6 +14,10 @@
 
 namespace engine {
 
+// Gives a connection the engine's functions and the fields' rules, which a
+// file's definitions may name.
+void UseEngineFunctions(sqlite3* db);
+
 class WholeFile {
  public:
   // name as OpenDatabase takes it (3024, 3044, 3343, 3051 as there).

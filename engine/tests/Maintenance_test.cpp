@@ -1,6 +1,7 @@
 // Compacting and repairing files: what the new file holds, what is refused,
 // and that a failure leaves nothing under the new name.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/tests/EngineFixture.h"
@@ -103,6 +104,55 @@ TEST_F(MaintenanceTest, CompactRefusesAndLeavesNothingBehind) {
   for (const auto& entry : std::filesystem::directory_iterator(PathOf("")))
     EXPECT_EQ(entry.path().filename().string().find("New.mdb"), std::string::npos) << entry.path();
   EXPECT_EQ(Compact("Src.mdb", "New.mdb", omitted_.get(), omitted_.get()), S_OK);
+}
+
+TEST_F(MaintenanceTest, RepairLeavesAHealthyFileAloneAndRebuildsADamagedOneKeepingEveryUndamagedRow) {
+  MakeFile("Hurt.mdb", 3000);
+  const std::string path = PathOf("Hurt.mdb");
+  const std::string healthy = FileBytes(path);
+  ASSERT_EQ(engine_->RepairDatabase(OwnedBstr(path).get()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(FileBytes(path), healthy);
+  EXPECT_FALSE(std::filesystem::exists(std::string(path).append(".damaged")));
+
+  // A leaf page of Table1's rows, in the middle of them, overwritten.
+  const std::string leaf = "FROM dbstat WHERE name = 'Table1' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 5;";
+  const long page = std::stol(Sqlite3(path, std::string("SELECT pageno ").append(leaf)));
+  const long cells = std::stol(Sqlite3(path, std::string("SELECT ncell ").append(leaf)));
+  const long pageSize = std::stol(Sqlite3(path, "PRAGMA page_size;"));
+  ASSERT_GT(cells, 0);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * pageSize);
+    const std::string garbage(64, '\xA5');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  const std::string damaged = FileBytes(path);
+  ASSERT_NE(Sqlite3(path, "PRAGMA integrity_check;"), "ok\n");
+
+  ASSERT_EQ(engine_->RepairDatabase(OwnedBstr(path).get()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(FileBytes(std::string(path).append(".damaged")), damaged);  // kept beside it
+  EXPECT_EQ(Sqlite3(path, "PRAGMA integrity_check;"), "ok\n");
+  // What was lost, and where the damaged file went, in Errors.
+  ComPtr<dao::Errors> errors;
+  ASSERT_EQ(engine_->get_Errors(errors.Out()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(errors->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_NE(LastErrorDescription().find("Hurt.mdb.damaged"), std::string::npos);
+
+  auto db = OpenDatabase("Hurt.mdb");
+  auto rs = OpenTable(db.get(), "Table1");
+  long rows = 0;
+  while (!Eof(rs.get())) {
+    EXPECT_EQ(Collect(rs.get(), "TextField"), std::string("r").append(Collect(rs.get(), "IntField")));
+    ++rows;
+    ASSERT_EQ(rs->MoveNext(), S_OK);
+  }
+  EXPECT_EQ(rows, 3000 - cells);
+  AddRow(rs.get(), "after");
+  ASSERT_EQ(rs->MoveLast(), S_OK);
+  EXPECT_EQ(Collect(rs.get(), "IntField"), "3001");
+  ASSERT_EQ(rs->put_Index(OwnedBstr("ByText").get()), S_OK);  // the index made again
 }
 
 }  // namespace
