@@ -1,5 +1,6 @@
 // GetRows, and the read-ahead cache of a dynaset (CacheSize, CacheStart,
 // FillCache).
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,13 +27,16 @@ void RecordsetObject::ReadRows(long wanted, VARIANT* out) {
   EndEdit();
   const std::size_t fields = schema_.fields.size();
   ReadValues read;
+  // Room for the rows asked for, up to a bound: no copy while they come in.
+  constexpr long kMostReserved = 4096;
+  read.values.reserve(static_cast<std::size_t>(std::min(wanted, kMostReserved)) * fields);
   long rows = 0;
   while (rows < wanted && HasCurrent()) {
     const std::size_t start = read.values.size();
     try {
       for (std::size_t i = 0; i < fields; ++i) {
-        read.values.push_back(VARIANT{});
-        VariantInit(&read.values.back());
+        // Zeroed: VT_EMPTY, as VariantInit leaves it.
+        read.values.emplace_back();
         ToVariant(cursor_.Column(static_cast<int>(i)), schema_.fields[i], &read.values.back());
       }
     } catch (const DaoException& failure) {
