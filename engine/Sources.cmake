@@ -4,6 +4,8 @@ set(ENGINE_SOURCES
   storage/BlobReader.cpp
   storage/Catalog.cpp
   storage/CatalogQueries.cpp
+  storage/CatalogRelations.cpp
+  storage/RelationTriggers.cpp
   storage/Collation.cpp
   storage/Companions.cpp
   storage/DatabaseFormat.cpp
@@ -56,6 +58,7 @@ set(ENGINE_SOURCES
   com/ClassFactory.cpp
   com/ComErrors.cpp
   com/DatabaseLists.cpp
+  com/DatabaseRelations.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
   com/DynasetRecordset.cpp
@@ -78,6 +81,7 @@ set(ENGINE_SOURCES
   com/RecordsetFieldObject.cpp
   com/RecordsetFind.cpp
   com/RecordsetObject.cpp
+  com/RelationObject.cpp
   com/Server.cpp
   com/SnapshotRecordset.cpp
   com/SqlDefinitions.cpp

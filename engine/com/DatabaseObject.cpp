@@ -274,7 +274,6 @@ HRESULT DatabaseObject::get_TableDefs(dao::TableDefs** pptdfs) {
 HRESULT DatabaseObject::get_QueryDefs(dao::QueryDefs** ppqdfs) {
   return Get(*this, ppqdfs, [&] { return NewQueryDefs(this); });
 }
-HRESULT DatabaseObject::get_Relations(dao::Relations** pprls) { return NotSupported(kSource, pprls); }
 HRESULT DatabaseObject::get_Recordsets(dao::Recordsets** pprsts) {
   return Get(*this, pprsts, [&](auto*) {
     std::vector<Ref<RecordsetObject>> open;
@@ -297,9 +296,6 @@ HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, 
 }
 HRESULT DatabaseObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
   return NotSupported(kSource, pprp);
-}
-HRESULT DatabaseObject::CreateRelation(VARIANT, VARIANT, VARIANT, VARIANT, dao::Relation** pprel) {
-  return NotSupported(kSource, pprel);
 }
 HRESULT DatabaseObject::CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT SourceTablename, VARIANT Connect,
                                        dao::TableDef** pptdf) {

@@ -95,4 +95,16 @@ HRESULT FieldDefObject::put_AllowZeroLength(VARIANT_BOOL b) {
 }
 HRESULT FieldDefObject::get_DataUpdatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
 HRESULT FieldDefObject::get_CollectionIndex(SHORT* ps) { return Get(*this, ps, [&] { return def_.ordinalPosition; }); }
+HRESULT FieldDefObject::get_ForeignName(BSTR* pbstr) {
+  if (!relationField_) return FieldObject::get_ForeignName(pbstr);
+  return Get(*this, pbstr, [&] { return NewBstr(def_.foreignName); });
+}
+HRESULT FieldDefObject::put_ForeignName(BSTR bstr) {
+  if (!relationField_) return FieldObject::put_ForeignName(bstr);
+  return Member(*this, [&] {
+    if (fixed_) Throw(dao::errPropertyAfterAppend, def_.name);
+    def_.foreignName = Text(bstr);
+  });
+}
+
 }  // namespace engine

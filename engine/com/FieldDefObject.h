@@ -31,6 +31,10 @@ class FieldDefObject final : public FieldObject {
     inCollection_ = false;
     table_.reset();
   }
+  // A field of a relation: ForeignName answers, and can be set until the
+  // relation is in the file (Fix).
+  void ServeRelation() { relationField_ = true; }
+  void Fix() { fixed_ = true; }
   // Takes the next position in its table's Fields (kept when one was set).
   void TakePosition(std::int16_t position) {
     if (def_.ordinalPosition == 0) def_.ordinalPosition = position;
@@ -50,6 +54,8 @@ class FieldDefObject final : public FieldObject {
   HRESULT put_AllowZeroLength(VARIANT_BOOL b) override;
   HRESULT get_DataUpdatable(VARIANT_BOOL* pb) override;
   HRESULT get_CollectionIndex(SHORT* ps) override;
+  HRESULT get_ForeignName(BSTR* pbstr) override;
+  HRESULT put_ForeignName(BSTR bstr) override;
 
  private:
   const FieldDef& Definition() const override { return def_; }
@@ -64,6 +70,8 @@ class FieldDefObject final : public FieldObject {
   FieldDef def_;
   std::optional<Registration<TableDefObject, FieldDefObject>> table_;
   bool inCollection_ = false;
+  bool relationField_ = false;
+  bool fixed_ = false;
 };
 
 }  // namespace engine

@@ -82,15 +82,7 @@ std::optional<DaoException> RowRules::Broken(const DaoException& failure) {
   const std::string& detail = failure.Detail();
   const std::size_t at = detail.find(sql::kRuleMark);
   if (at == std::string::npos) return std::nullopt;
-  const std::size_t start = at + sql::kRuleMark.size();
-  const std::size_t colon = detail.find(':', start);
-  if (colon == std::string::npos || colon == start || colon - start > 5) return std::nullopt;
-  unsigned number = 0;
-  for (std::size_t i = start; i < colon; ++i) {
-    if (detail[i] < '0' || detail[i] > '9') return std::nullopt;
-    number = number * 10 + static_cast<unsigned>(detail[i] - '0');
-  }
-  return DaoException(number, detail.substr(colon + 1));
+  return RaisedFailure(std::string_view(detail).substr(at));
 }
 
 RowRules::Guard::Guard(DatabaseFile& file, const std::string& triggerSql) : file_(file) {

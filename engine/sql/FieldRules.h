@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "engine/storage/Errors.h"
+
 namespace engine::sql {
 
 enum FieldRuleFlags : int {
@@ -18,7 +20,7 @@ enum FieldRuleFlags : int {
   kRuleMaxLength = 8,  // a text of at most `size` characters (3163)
 };
 
-inline constexpr std::string_view kRuleMark = "MSysDaoRule:";
+inline constexpr std::string_view kRuleMark = kRaisedMark;
 
 // Throws DaoException when SQLite refuses.
 void RegisterFieldRules(sqlite3* db);

@@ -227,6 +227,7 @@ void Catalog::CreateTable(const TableSchema& table) {
 }
 
 void Catalog::DropTable(std::string_view name) {
+  RefuseDropInRelation(name, nullptr);
   BeforeChange();
   Exec(db_, "DROP TABLE " + QuoteName(name));
   for (const char* sql : {"DELETE FROM MSysDaoFields WHERE TableName=?1", "DELETE FROM MSysDaoIndexes WHERE TableName=?1",
@@ -299,6 +300,8 @@ void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
 }
 
 void Catalog::DropIndex(std::string_view table, std::string_view index) {
+  if (const std::optional<TableSchema> schema = LoadTable(table))
+    if (const IndexDef* def = schema->FindIndex(index)) RefuseDropInRelation(table, def);
   BeforeChange();
   if (const auto sqlName = IndexSqlName(table, index)) Exec(db_, "DROP INDEX IF EXISTS " + QuoteName(*sqlName));
   for (const char* sql : {"DELETE FROM MSysDaoIndexes WHERE TableName=?1 AND Name=?2 COLLATE NOCASE",

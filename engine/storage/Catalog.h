@@ -94,6 +94,17 @@ class Catalog {
   // False when there was no such query.
   bool DropQuery(std::string_view name);
 
+  // Relations (CatalogRelations.cpp), in the order they were made.
+  std::vector<RelationDef> Relations() const;
+  // Checks the relation against the tables (DAO's numbers: 3265 for a
+  // missing table or field, 3366 without fields, 3368 for fields of other
+  // types, 3373 without a unique index over the primary fields when
+  // enforced, 3379 for rows that already break it, 3012 for a name taken)
+  // and stores it, with its triggers when enforced.
+  void AddRelation(const RelationDef& relation);
+  // 3265 when there is none.
+  void DropRelation(std::string_view name);
+
   std::optional<std::string> Property(std::string_view name) const;
   void SetProperty(std::string_view name, std::string_view value);
 
@@ -104,6 +115,10 @@ class Catalog {
   std::vector<IndexDef> LoadIndexes(std::string_view table) const;
   bool NameTaken(std::string_view name) const;
   bool QueriesExist() const;
+  bool RelationsExist() const;
+  // 3281 when a relation names table (with index: uses that index for its
+  // primary side).
+  void RefuseDropInRelation(std::string_view table, const IndexDef* index) const;
   // 3012 when a table or another object of the file holds name (a query's
   // name must be free of them).
   void CheckQueryNameFree(std::string_view name) const;

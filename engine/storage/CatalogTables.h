@@ -19,7 +19,17 @@ inline constexpr std::string_view kQueriesTable =
     "ODBCTimeout INTEGER NOT NULL DEFAULT 60, MaxRecords INTEGER NOT NULL DEFAULT 0, DateCreated REAL NOT NULL, "
     "LastUpdated REAL NOT NULL)";
 
-inline constexpr std::array<std::string_view, 5> kCatalogTables{
+// Relations: one row each, and a row per pair of fields (the primary
+// table's, the foreign table's) in their order. Enforced ones have their
+// triggers in the file (RelationTriggers.h).
+inline constexpr std::string_view kRelationsTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoRelations(Name TEXT PRIMARY KEY COLLATE NOCASE, "
+    "TableName TEXT NOT NULL COLLATE NOCASE, ForeignTable TEXT NOT NULL COLLATE NOCASE, Attributes INTEGER NOT NULL)";
+inline constexpr std::string_view kRelationFieldsTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoRelationFields(Relation TEXT NOT NULL COLLATE NOCASE, "
+    "Position INTEGER NOT NULL, Name TEXT NOT NULL, ForeignName TEXT NOT NULL)";
+
+inline constexpr std::array<std::string_view, 7> kCatalogTables{
     "CREATE TABLE IF NOT EXISTS MSysDaoFields(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
     "Position INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, "
     "Required INTEGER NOT NULL, AllowZeroLength INTEGER NOT NULL, DefaultValue TEXT NOT NULL, "
@@ -31,6 +41,8 @@ inline constexpr std::array<std::string_view, 5> kCatalogTables{
     "NULL COLLATE NOCASE, Position INTEGER NOT NULL, FieldName TEXT NOT NULL, Descending INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS MSysDaoProperties(Name TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)",
     kQueriesTable,
+    kRelationsTable,
+    kRelationFieldsTable,
 };
 
 struct CatalogProperty {

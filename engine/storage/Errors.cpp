@@ -60,6 +60,8 @@ const char* BaseText(unsigned number) {
     case 3191: return "Can't define field more than once.";
     case 3197: return "The database engine stopped the process because you and another user are attempting to "
                       "change the same data at the same time.";
+    case 3200: return "The record cannot be deleted or changed because a related table includes related records.";
+    case 3201: return "You cannot add or change a record because a related record is required.";
     case 3204: return "Database already exists.";
     case 3219: return "Invalid operation.";
     case 3251: return "Operation is not supported for this type of object.";
@@ -73,6 +75,7 @@ const char* BaseText(unsigned number) {
     case 3270: return "Property not found.";
     case 3277: return "Can't have more than 10 fields in an index.";
     case 3280: return "Can't delete a field that is part of an index.";
+    case 3281: return "Can't delete this index or table. It is either the current index or is used in a relationship.";
     case 3283: return "Primary key already exists.";
     case 3284: return "Index already exists.";
     case 3285: return "Invalid index definition.";
@@ -82,6 +85,7 @@ const char* BaseText(unsigned number) {
     case 3292: return "Syntax error in field definition.";
     case 3293: return "Syntax error in ALTER TABLE statement.";
     case 3295: return "Syntax error in DROP TABLE or DROP INDEX.";
+    case 3303: return "Can't delete or change this field. It is part of one or more relationships.";
     case 3314: return "The field can't contain a Null value because the Required property for this field is set to "
                       "True.";
     case 3315: return "Field can't be a zero-length string.";
@@ -90,7 +94,11 @@ const char* BaseText(unsigned number) {
     case 3349: return "Numeric field overflow.";
     case 3356: return "You attempted to open a database that is already opened by another user or program. Try "
                       "again when the database is available.";
+    case 3366: return "Can't append a relation with no fields defined.";
     case 3367: return "Can't append. An object with that name already exists in the collection.";
+    case 3368: return "Relationship must be on the same number of fields with the same data types.";
+    case 3373: return "No unique index found for the referenced field of the primary table.";
+    case 3379: return "Data in the table violates referential integrity rules.";
     case 3420: return "Object invalid or no longer set.";
     case 3421: return "Data type conversion error.";
     default: return "Reserved error.";
@@ -141,6 +149,19 @@ std::string DescribeError(unsigned number, const std::string& detail, const std:
     text += ')';
   }
   return text;
+}
+
+std::optional<DaoException> RaisedFailure(std::string_view message) {
+  if (message.substr(0, kRaisedMark.size()) != kRaisedMark) return std::nullopt;
+  const std::size_t start = kRaisedMark.size();
+  const std::size_t colon = message.find(':', start);
+  if (colon == std::string_view::npos || colon == start || colon - start > 5) return std::nullopt;
+  unsigned number = 0;
+  for (std::size_t i = start; i < colon; ++i) {
+    if (message[i] < '0' || message[i] > '9') return std::nullopt;
+    number = number * 10 + static_cast<unsigned>(message[i] - '0');
+  }
+  return DaoException(number, std::string(message.substr(colon + 1)));
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/dao/DaoErrors.h"
@@ -25,6 +27,18 @@ inline constexpr unsigned kErrFieldUnknown = 3070;
 inline constexpr unsigned kErrWriteConflict = 3197;
 inline constexpr unsigned kErrNotUpdatable = 3326;
 inline constexpr unsigned kErrDatabaseInUse = 3356;
+inline constexpr unsigned kErrRelatedRecordsExist = 3200;
+inline constexpr unsigned kErrRelatedRecordRequired = 3201;
+inline constexpr unsigned kErrFieldInRelation = 3303;
+inline constexpr unsigned kErrIndexOrTableInRelation = 3281;
+inline constexpr unsigned kErrRelationWithoutFields = 3366;
+inline constexpr unsigned kErrRelationFieldsMismatch = 3368;
+inline constexpr unsigned kErrNoUniqueIndex = 3373;
+inline constexpr unsigned kErrDataBreaksRelation = 3379;
+
+// A failure that SQL the engine wrote into the file or a connection raises
+// (a trigger's RAISE, a function's error) as "<kRaisedMark><number>:<detail>".
+inline constexpr std::string_view kRaisedMark = "MSysDaoRule:";
 
 class DaoException : public std::exception {
  public:
@@ -52,5 +66,9 @@ class DaoException : public std::exception {
 // names it and detail (a file, a reason) added; control characters are
 // shown as \xNN.
 std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject = {});
+
+// The error a message of SQLite's carries when it begins with kRaisedMark
+// and a number; nothing otherwise.
+std::optional<DaoException> RaisedFailure(std::string_view message);
 
 }  // namespace engine

@@ -20,6 +20,7 @@ struct FieldDef {
   bool allowZeroLength = false;
   std::string defaultValue;  // a literal, as DAO keeps it (text)
   std::int16_t ordinalPosition = 0;
+  std::string foreignName;  // a relation's field: the foreign table's field
 };
 
 struct IndexFieldDef {
@@ -34,6 +35,23 @@ struct IndexDef {
   bool unique = false;
   bool ignoreNulls = false;
   bool required = false;
+};
+
+// A relation between a primary table (each of whose rows is one parent,
+// found by fields that are a unique key) and a foreign table (whose rows
+// name their parent by foreignFields).
+struct RelationFieldDef {
+  std::string name;         // the primary table's field
+  std::string foreignName;  // the foreign table's
+};
+
+struct RelationDef {
+  std::string name;
+  std::string table;         // the primary table
+  std::string foreignTable;  // the table whose rows refer to it
+  std::int32_t attributes = 0;  // dao::dbRelation...
+  std::vector<RelationFieldDef> fields;
+  bool Enforced() const { return (attributes & 2) == 0; }  // dbRelationDontEnforce
 };
 
 struct TableSchema {

@@ -45,6 +45,7 @@ void ThrowSqlite(sqlite3* db, int code) {
 DaoException StepFailure(sqlite3_stmt* statement) {
   sqlite3* db = sqlite3_db_handle(statement);
   const int code = sqlite3_extended_errcode(db);
+  if (std::optional<DaoException> raised = RaisedFailure(sqlite3_errmsg(db))) return *raised;
   return DaoException(SqliteErrorNumber(db, code), sqlite3_errmsg(db));
 }
 
@@ -93,6 +94,7 @@ void Connection::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
+    if (std::optional<DaoException> raised = RaisedFailure(text)) throw *raised;
     Throw(SqliteErrorNumber(db_, sqlite3_extended_errcode(db_)), text);
   }
 }
@@ -126,6 +128,7 @@ bool Statement::StepNow() {
   const unsigned number = SqliteErrorNumber(db, code);
   std::string message = sqlite3_errmsg(db);
   sqlite3_reset(stmt_);
+  if (std::optional<DaoException> raised = RaisedFailure(message)) throw *raised;
   Throw(number, message);
 }
 

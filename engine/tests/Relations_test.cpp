@@ -1,0 +1,166 @@
+// Relations: stored and read back, refused when they cannot hold, and
+// enforced on every writer of the file (recordsets, SQL, the sqlite3 tool),
+// with cascades.
+#include <string>
+
+#include "engine/tests/EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+class RelationsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    db_ = CreateDatabase("Rel.mdb");
+    for (const char* sql : {"CREATE TABLE Customers (ID LONG CONSTRAINT PK PRIMARY KEY, Name TEXT(20))",
+                            "CREATE TABLE Orders (OrderID COUNTER CONSTRAINT PK PRIMARY KEY, CustID LONG, Note TEXT(20))",
+                            "INSERT INTO Customers VALUES (1, 'Ann')", "INSERT INTO Customers VALUES (2, 'Bob')",
+                            "INSERT INTO Orders (CustID, Note) VALUES (1, 'a1')",
+                            "INSERT INTO Orders (CustID, Note) VALUES (1, 'a2')"})
+      Run(sql);
+  }
+  void TearDown() override {
+    if (db_) db_->Close();
+    db_ = ComPtr<dao::Database>();
+    EngineTest::TearDown();
+  }
+  void Run(const std::string& sql) {
+    ASSERT_EQ(db_->Execute(OwnedBstr(sql).get(), omitted_.get()), S_OK) << sql << ": " << LastErrorDescription();
+  }
+  unsigned Fails(const std::string& sql) { return Dao(db_->Execute(OwnedBstr(sql).get(), omitted_.get())); }
+  // Customers -> Orders on ID = CustID, appended; the answer of Append.
+  HRESULT Relate(const std::string& name, long attributes, const char* field = "ID", const char* foreign = "CustID",
+                 const char* table = "Customers") {
+    ComPtr<dao::Relation> relation;
+    EXPECT_EQ(db_->CreateRelation(OwnedVariant::Text(name).get(), OwnedVariant::Text(table).get(),
+                                  OwnedVariant::Text("Orders").get(), OwnedVariant::I4(attributes).get(),
+                                  relation.Out()),
+              S_OK);
+    if (field) {
+      ComPtr<dao::Field> key;
+      EXPECT_EQ(relation->CreateField(OwnedVariant::Text(field).get(), omitted_.get(), omitted_.get(), key.Out()), S_OK);
+      EXPECT_EQ(key->put_ForeignName(OwnedBstr(foreign).get()), S_OK);
+      ComPtr<dao::Fields> fields;
+      EXPECT_EQ(relation->get_Fields(fields.Out()), S_OK);
+      EXPECT_EQ(fields->Append(key.get()), S_OK);
+    }
+    ComPtr<dao::Relations> relations;
+    EXPECT_EQ(db_->get_Relations(relations.Out()), S_OK);
+    return relations->Append(relation.get());
+  }
+  std::string Notes() { return Sqlite3(PathOf("Rel.mdb"), "SELECT ifnull(CustID, '') || ':' || Note FROM Orders ORDER BY OrderID;"); }
+
+  ComPtr<dao::Database> db_;
+};
+
+TEST_F(RelationsTest, AppendChecksTheRelationAndTheFileKeepsIt) {
+  struct Case {
+    const char* name;
+    const char* field;
+    const char* foreign;
+    const char* table;
+    unsigned error;
+  } refused[] = {
+      {"NoFields", nullptr, nullptr, "Customers", 3366},
+      {"Types", "Name", "CustID", "Customers", 3368},
+      {"NoTable", "ID", "CustID", "Nowhere", dao::errItemNotFound},
+      {"NoField", "ID", "Missing", "Customers", dao::errItemNotFound},
+      {"NotUnique", "Name", "Note", "Customers", 3373},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Dao(Relate(c.name, 0, c.field, c.foreign, c.table)), c.error);
+  }
+  // Rows that already break it.
+  Run("INSERT INTO Orders (CustID, Note) VALUES (7, 'orphan')");
+  EXPECT_EQ(Dao(Relate("Broken", 0)), 3379u);
+  Run("DELETE FROM Orders WHERE CustID = 7");
+  ASSERT_EQ(Relate("CustOrders", dao::dbRelationDeleteCascade), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dao(Relate("custorders", 0)), dao::errObjectExists);
+
+  ASSERT_EQ(db_->Close(), S_OK);
+  db_ = OpenDatabase("Rel.mdb");
+  ComPtr<dao::Relations> relations;
+  ASSERT_EQ(db_->get_Relations(relations.Out()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(relations->get_Count(&count), S_OK);
+  ASSERT_EQ(count, 1);
+  ComPtr<dao::Relation> relation;
+  ASSERT_EQ(relations->get_Item(OwnedVariant::I4(0).get(), relation.Out()), S_OK);
+  OwnedBstr table, foreign, fieldName, foreignName;
+  LONG attributes = 0;
+  ASSERT_EQ(relation->get_Table(table.Out()), S_OK);
+  ASSERT_EQ(relation->get_ForeignTable(foreign.Out()), S_OK);
+  ASSERT_EQ(relation->get_Attributes(&attributes), S_OK);
+  ComPtr<dao::Fields> fields;
+  ComPtr<dao::Field> field;
+  ASSERT_EQ(relation->get_Fields(fields.Out()), S_OK);
+  ASSERT_EQ(fields->get_Item(OwnedVariant::I4(0).get(), field.Out()), S_OK);
+  ASSERT_EQ(field->get_Name(fieldName.Out()), S_OK);
+  ASSERT_EQ(field->get_ForeignName(foreignName.Out()), S_OK);
+  EXPECT_EQ(table.Text() + ">" + foreign.Text() + " " + fieldName.Text() + "=" + foreignName.Text(),
+            "Customers>Orders ID=CustID");
+  EXPECT_EQ(attributes, dao::dbRelationDeleteCascade);
+  EXPECT_EQ(Dao(relation->put_Attributes(0)), dao::errPropertyAfterAppend);
+  EXPECT_EQ(Dao(field->put_ForeignName(OwnedBstr("Note").get())), dao::errPropertyAfterAppend);
+
+  // What a relation stands on cannot go; once it is deleted, it can.
+  EXPECT_EQ(Fails("DROP TABLE Orders"), 3281u);
+  EXPECT_EQ(Fails("DROP INDEX PK ON Customers"), 3281u);
+  ComPtr<dao::TableDefs> tables;
+  ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
+  EXPECT_EQ(Dao(tables->Delete(OwnedBstr("Customers").get())), 3281u);
+  ASSERT_EQ(relations->Delete(OwnedBstr("CustOrders").get()), S_OK);
+  Run("INSERT INTO Orders (CustID, Note) VALUES (7, 'free')");
+  Run("DROP TABLE Orders");
+}
+
+TEST_F(RelationsTest, IntegrityHoldsForRecordsetsSqlAndOtherPrograms) {
+  ASSERT_EQ(Relate("CustOrders", 0), S_OK) << LastErrorDescription();
+  // SQL.
+  EXPECT_EQ(Fails("INSERT INTO Orders (CustID, Note) VALUES (9, 'x')"), 3201u);
+  EXPECT_EQ(Fails("UPDATE Orders SET CustID = 9"), 3201u);
+  EXPECT_EQ(Fails("DELETE FROM Customers WHERE ID = 1"), 3200u);
+  EXPECT_EQ(Fails("UPDATE Customers SET ID = 5 WHERE ID = 1"), 3200u);
+  Run("INSERT INTO Orders (CustID, Note) VALUES (Null, 'none')");  // no parent named: allowed
+  Run("DELETE FROM Customers WHERE ID = 2");                         // no children
+  // Recordsets.
+  auto orders = OpenTable(db_.get(), "Orders");
+  ASSERT_EQ(orders->AddNew(), S_OK);
+  ASSERT_EQ(orders->put_Collect(OwnedVariant::Text("CustID").get(), OwnedVariant::I4(9).get()), S_OK);
+  EXPECT_EQ(Dao(orders->Update()), 3201u);
+  ASSERT_EQ(orders->CancelUpdate(), S_OK);
+  auto customers = OpenTable(db_.get(), "Customers");
+  EXPECT_EQ(Dao(customers->Delete()), 3200u);
+  ASSERT_EQ(customers->Edit(), S_OK);
+  ASSERT_EQ(customers->put_Collect(OwnedVariant::Text("ID").get(), OwnedVariant::I4(3).get()), S_OK);
+  EXPECT_EQ(Dao(customers->Update()), 3200u);
+  ASSERT_EQ(customers->CancelUpdate(), S_OK);
+  ASSERT_EQ(orders->Close(), S_OK);
+  ASSERT_EQ(customers->Close(), S_OK);
+  ASSERT_EQ(db_->Close(), S_OK);
+  db_ = ComPtr<dao::Database>();
+  // Another program writing the file.
+  EXPECT_NE(Sqlite3(PathOf("Rel.mdb"), "INSERT INTO Orders (CustID, Note) VALUES (42, 'tool');").find("3201"),
+            std::string::npos);
+  EXPECT_EQ(Notes(), "1:a1\n1:a2\n:none\n");
+}
+
+TEST_F(RelationsTest, CascadesCarryDeletesAndKeyChangesToTheChildren) {
+  ASSERT_EQ(Relate("CustOrders", dao::dbRelationDeleteCascade | dao::dbRelationUpdateCascade), S_OK)
+      << LastErrorDescription();
+  Run("INSERT INTO Orders (CustID, Note) VALUES (2, 'b1')");
+  Run("UPDATE Customers SET ID = 10 WHERE ID = 1");
+  EXPECT_EQ(Notes(), "10:a1\n10:a2\n2:b1\n");
+  auto customers = OpenTable(db_.get(), "Customers");  // ID 2 first: the primary key's order
+  ASSERT_EQ(customers->Delete(), S_OK);
+  ASSERT_EQ(engine_->Idle(omitted_.get()), S_OK);  // committed for the other program
+  EXPECT_EQ(Notes(), "10:a1\n10:a2\n");
+  // Not enforced: kept, nothing checked.
+  ASSERT_EQ(Relate("Loose", dao::dbRelationDontEnforce, "ID", "OrderID"), S_OK) << LastErrorDescription();
+  Run("INSERT INTO Orders (CustID, Note) VALUES (10, 'c1')");
+}
+
+}  // namespace
+}  // namespace enginetest
