@@ -153,11 +153,11 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
     HRESULT hr;
     unsigned expected;
   };
-  ComPtr<dao::Relations> relations;
+  OwnedBstr replicaId;
   ComPtr<dao::Recordset> dynaset;
   ComPtr<dao::TableDef> tdf;
   const Case cases[] = {
-      {"Relations are not offered yet", db->get_Relations(relations.Out()), dao::errNotSupported},
+      {"Replicas are not offered yet", db->get_ReplicaID(replicaId.Out()), dao::errNotSupported},
       {"FindFirst belongs to other recordsets", rs->FindFirst(OwnedBstr("x").get()), dao::errNotSupported},
       {"a recordset type DAO does not have",
        db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(3).get(), omitted_.get(), dynaset.Out()),
