@@ -214,7 +214,10 @@ void RecordsetObject::CheckUnchangedSinceEdit() {
   tableRow_.Reset();
   tableRow_.Bind(1, cursor_.Table().Rowid());
   // Reset however the comparison ends: the statement holds no read after.
-  const std::unique_ptr<Statement, void (*)(Statement*)> reset(&tableRow_, [](Statement* s) { s->Reset(); });
+  struct ResetAtEnd {
+    Statement& statement;
+    ~ResetAtEnd() { statement.Reset(); }
+  } resetAtEnd{tableRow_};
   if (!tableRow_.Step()) Throw(dao::errRecordDeleted);
   compare([&](int field) { return ViewOfColumn(tableRow_.get(), field); });
 }
