@@ -73,7 +73,8 @@ void Catalog::AddRelation(const RelationDef& relation) {
       Throw(kErrRelationFieldsMismatch, field.name + " and " + field.foreignName);
   }
   BeforeChange();
-  Create();  // files made before relations lack their tables
+  Run(db_, std::string(kRelationsTable));
+  Run(db_, std::string(kRelationFieldsTable));
   if (relation.Enforced()) {
     if (!UniqueOver(*primary, relation)) Throw(kErrNoUniqueIndex, relation.table);
     for (const std::string& sql : RelationTriggerSql(relation)) Run(db_, sql);

@@ -21,7 +21,8 @@ inline constexpr std::string_view kQueriesTable =
 
 // Relations: one row each, and a row per pair of fields (the primary
 // table's, the foreign table's) in their order. Enforced ones have their
-// triggers in the file (RelationTriggers.h).
+// triggers in the file (RelationTriggers.h). Made with the first relation,
+// so that a new file stays as small as it was.
 inline constexpr std::string_view kRelationsTable =
     "CREATE TABLE IF NOT EXISTS MSysDaoRelations(Name TEXT PRIMARY KEY COLLATE NOCASE, "
     "TableName TEXT NOT NULL COLLATE NOCASE, ForeignTable TEXT NOT NULL COLLATE NOCASE, Attributes INTEGER NOT NULL)";
@@ -29,7 +30,7 @@ inline constexpr std::string_view kRelationFieldsTable =
     "CREATE TABLE IF NOT EXISTS MSysDaoRelationFields(Relation TEXT NOT NULL COLLATE NOCASE, "
     "Position INTEGER NOT NULL, Name TEXT NOT NULL, ForeignName TEXT NOT NULL)";
 
-inline constexpr std::array<std::string_view, 7> kCatalogTables{
+inline constexpr std::array<std::string_view, 5> kCatalogTables{
     "CREATE TABLE IF NOT EXISTS MSysDaoFields(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
     "Position INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, "
     "Required INTEGER NOT NULL, AllowZeroLength INTEGER NOT NULL, DefaultValue TEXT NOT NULL, "
@@ -41,8 +42,6 @@ inline constexpr std::array<std::string_view, 7> kCatalogTables{
     "NULL COLLATE NOCASE, Position INTEGER NOT NULL, FieldName TEXT NOT NULL, Descending INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS MSysDaoProperties(Name TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)",
     kQueriesTable,
-    kRelationsTable,
-    kRelationFieldsTable,
 };
 
 struct CatalogProperty {

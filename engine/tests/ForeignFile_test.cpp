@@ -141,7 +141,7 @@ TEST_F(ForeignFileTest, AnotherProgramsDatabaseOpensAsItIs) {
   }
   EXPECT_EQ(Sqlite3(PathOf("Other.db"), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'MSysDao%' AND type='table'; "
                                         "SELECT TextField FROM Table1; SELECT group_concat(Name, ' ') FROM People"),
-            "7\nnew\nAda L. Grace\n");
+            "5\nnew\nAda L. Grace\n");
 }
 
 }  // namespace
