@@ -3,6 +3,7 @@
 set(ENGINE_SOURCES
   storage/BlobReader.cpp
   storage/Catalog.cpp
+  storage/CatalogProperties.cpp
   storage/CatalogQueries.cpp
   storage/Collation.cpp
   storage/Companions.cpp
@@ -38,6 +39,7 @@ set(ENGINE_SOURCES
   session/RowRules.cpp
   session/RowWriter.cpp
   session/UserSql.cpp
+  session/Validation.cpp
   session/Session.cpp
   session/WriteBehind.cpp
   cursor/CopyBuffer.cpp

@@ -48,6 +48,10 @@ class FieldDefObject final : public FieldObject {
   HRESULT put_DefaultValue(VARIANT var) override;
   HRESULT put_Required(VARIANT_BOOL b) override;
   HRESULT put_AllowZeroLength(VARIANT_BOOL b) override;
+  HRESULT put_ValidationText(BSTR bstr) override;
+  HRESULT put_ValidateOnSet(VARIANT_BOOL b) override;
+  HRESULT put_ValidationRule(BSTR bstr) override;
+  HRESULT CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) override;
   HRESULT get_DataUpdatable(VARIANT_BOOL* pb) override;
   HRESULT get_CollectionIndex(SHORT* ps) override;
 

@@ -62,6 +62,9 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   std::swap(readOnly_, fresh.readOnly_);
   target_ = WriteTarget(base_);
   buffer_.emplace(base_);
+  validator_.reset();
+  validatorPlanned_ = false;
+  validateOnSet_.clear();
   lastModified_.reset();
   EndEdit();
   noMatch_ = false;

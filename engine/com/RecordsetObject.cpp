@@ -100,6 +100,7 @@ void RecordsetObject::CloseRecordset() {
     RowLocks::OfProcess().ReleaseTable(*tableKey_, this);
   }
   ForgetFinder();
+  validator_.reset();
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
   file->FlushImplicit();
@@ -165,7 +166,86 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   const int base = BaseField(position);
   if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
+  const bool onSet = validateOnSet_.empty() ? base_.fields[static_cast<std::size_t>(base)].validateOnSet
+                                            : validateOnSet_[static_cast<std::size_t>(base)] != 0;
+  if (!onSet) {
+    buffer_->Put(base, value);
+    return;
+  }
+  // The rule is checked at once; a value that breaks it is not kept.
+  Value before = buffer_->At(base);
   buffer_->Put(base, value);
+  if (RowValidator* validator = Validator()) {
+    try {
+      validator->CheckField(base, buffer_->At(base));
+    } catch (...) {
+      buffer_->Restore(base, std::move(before));
+      throw;
+    }
+  }
+}
+
+const TableSchema& RecordsetObject::TableDates() {
+  if (type_ != dao::dbOpenTable) Throw(dao::errNotSupported, "DateCreated and LastUpdated of a table-type recordset");
+  const TableSchema* table = File().Table(base_.name);
+  return table ? *table : base_;
+}
+
+RowValidator* RecordsetObject::Validator() {
+  if (!validatorPlanned_) {
+    validatorPlanned_ = true;
+    if (base_.HasValidation()) validator_ = std::make_unique<RowValidator>(File(), base_);
+  }
+  return validator_.get();
+}
+
+bool RecordsetObject::ValidateOnSet(int position) const {
+  const int base = BaseField(position);
+  if (base < 0) return false;
+  return validateOnSet_.empty() ? base_.fields[static_cast<std::size_t>(base)].validateOnSet
+                                : validateOnSet_[static_cast<std::size_t>(base)] != 0;
+}
+
+void RecordsetObject::SetValidateOnSet(int position, bool check) {
+  CheckOpen();
+  const int base = BaseField(position);
+  if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
+  if (validateOnSet_.empty())
+    for (const auto& field : base_.fields) validateOnSet_.push_back(field.validateOnSet ? 1 : 0);
+  validateOnSet_[static_cast<std::size_t>(base)] = check ? 1 : 0;
+}
+
+void RecordsetObject::OriginalValue(int position, VARIANT* out) {
+  CheckOpen();
+  const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
+  if (editMode_ == dao::dbEditAdd) {
+    out->vt = VT_NULL;
+    return;
+  }
+  const int base = BaseField(position);
+  if (editMode_ == dao::dbEditInProgress && base >= 0 && !original_.empty()) {
+    ToVariant(ViewOf(original_[static_cast<std::size_t>(base)]), field, out);
+    return;
+  }
+  RequireCurrent();
+  ToVariant(cursor_.Column(position), field, out);
+}
+
+void RecordsetObject::VisibleValue(int position, VARIANT* out) {
+  CheckOpen();
+  const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
+  if (editMode_ == dao::dbEditAdd) {
+    out->vt = VT_NULL;
+    return;
+  }
+  RequireCurrent();
+  const int base = BaseField(position);
+  if (editMode_ == dao::dbEditInProgress && base >= 0 && cursor_.IsDynaset()) {
+    DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
+    ToVariant(row.Column(base), field, out);
+    return;
+  }
+  ToVariant(cursor_.Column(position), field, out);
 }
 
 void RecordsetObject::ApplyOptions(long options) {
@@ -255,7 +335,10 @@ HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
         .Long("Type", type_)
         .Bool("Updatable", !readOnly_)
         .Bool("Bookmarkable", type_ != dao::dbOpenForwardOnly);
-    if (type_ == dao::dbOpenTable) list.Text("Index", indexName_);
+    if (type_ == dao::dbOpenTable) {
+      const TableSchema& table = TableDates();
+      list.Text("Index", indexName_).Date("DateCreated", table.dateCreated).Date("LastUpdated", table.lastUpdated);
+    }
     *ppprops = list.Build();
   });
 }
@@ -284,7 +367,12 @@ HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
 HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(type_ != dao::dbOpenForwardOnly); });
 }
-HRESULT RecordsetObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::get_DateCreated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) {
+    value->vt = VT_DATE;
+    value->date = TableDates().dateCreated;
+  });
+}
 HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
   return Get(*this, pbstr, [&] {
     RequireTable();
@@ -310,7 +398,12 @@ HRESULT RecordsetObject::get_LastModified(SAFEARRAY** ppsa) {
     *ppsa = bookmarks_.Make(*lastModified_);
   });
 }
-HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) {
+    value->vt = VT_DATE;
+    value->date = TableDates().lastUpdated;
+  });
+}
 HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(lockEdits_); });
 }
@@ -530,6 +623,7 @@ HRESULT RecordsetObject::Update() {
   return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     buffer_->Check();
+    if (RowValidator* validator = Validator()) validator->Check(buffer_->Values());
     const bool edit = editMode_ == dao::dbEditInProgress;
     if (edit) {
       Rewrite();

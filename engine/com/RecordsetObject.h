@@ -43,6 +43,7 @@
 #include "engine/cursor/CopyBuffer.h"
 #include "engine/cursor/RecordsetCursor.h"
 #include "engine/session/RowWriter.h"
+#include "engine/session/Validation.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -95,6 +96,21 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // Value of field `position` of the current record or the copy buffer.
   void GetValue(int position, VARIANT* out);
   void PutValue(int position, const VARIANT& value);
+  // During an edit: the field's value as the edit began, and as the file
+  // holds it now (Null for a new row); else the current row's.
+  void OriginalValue(int position, VARIANT* out);
+  void VisibleValue(int position, VARIANT* out);
+  // Whether putting field position's value checks its validation rule at
+  // once (the table field's ValidateOnSet until set here); 3164 for an
+  // expression.
+  bool ValidateOnSet(int position) const;
+  void SetValidateOnSet(int position, bool check);
+  // The database, and the table that Update writes (for a field's
+  // inherited properties).
+  DatabaseObject* Database() const { return database_.get(); }
+  const TableSchema& BaseTable() const { return base_; }
+  // The base table's field that field position shows, -1 for none.
+  int BaseFieldOf(int position) const { return BaseField(position); }
   // A Memo's or Long Binary's value in pieces (RecordsetChunks.cpp).
   void AppendChunk(int position, const VARIANT& data);
   void GetChunk(int position, long offset, long bytes, VARIANT* out);
@@ -231,6 +247,12 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   LongValue LongValueOf(int position, std::string& scratch);
   void Insert();
   void Rewrite();
+  // The table's validation rules, prepared at the first need; null when it
+  // has none.
+  RowValidator* Validator();
+  // A table-type recordset's table as the file now describes it (its
+  // dates); 3251 for the other types.
+  const TableSchema& TableDates();
   // The base field that field position shows, -1 for none.
   int BaseField(int position) const {
     return baseField_.empty() ? position : baseField_[static_cast<std::size_t>(position)];
@@ -276,6 +298,9 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   Ref<RecordsetFieldsCollection> fields_;
   std::optional<CopyBuffer> buffer_{std::in_place, base_};
   std::vector<Value> original_;  // a dynaset's row as Edit read it
+  std::unique_ptr<RowValidator> validator_;
+  bool validatorPlanned_ = false;
+  std::vector<char> validateOnSet_;  // per base field, once one was set here
   bool bof_ = true;
   bool eof_ = true;
   bool deleted_ = false;

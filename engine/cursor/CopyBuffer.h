@@ -67,6 +67,8 @@ class CopyBuffer {
     }
     ToValue(value, field, &out);
   }
+  // Puts back a value that Put replaced (a value its rule refused).
+  void Restore(int position, Value value) { values_[static_cast<std::size_t>(position)] = std::move(value); }
   // AppendChunk into field position, a Memo or Long Binary (above): text,
   // bytes, or Null (the first makes the field Null, later ones add nothing).
   void AppendText(int position, std::u16string_view text);
