@@ -1,6 +1,7 @@
 #include "engine/com/FieldDefObject.h"
 
 #include "engine/com/Arguments.h"
+#include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
@@ -9,18 +10,28 @@
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
+void FieldDefObject::MarkInFile(DatabaseObject* db, const std::string& table) {
+  db_ = Ref<DatabaseObject>::Retain(db);
+  tableName_ = table;
+}
+
 void FieldDefObject::CheckDefinable() const {
-  if (TableDefObject* table = Table(); table && table->InFile()) Throw(dao::errPropertyAfterAppend, def_.name);
+  if (db_) Throw(dao::errPropertyAfterAppend, def_.name);
 }
 
 void FieldDefObject::Save() {
-  if (TableDefObject* table = Table(); table && table->InFile()) table->SaveField(def_);
+  if (!db_) return;
+  if (TableDefObject* table = Table()) {
+    table->SaveField(def_);
+    return;
+  }
+  db_->ChangeSchema([&](Catalog& catalog) { catalog.UpdateField(tableName_, def_); });
 }
 
 HRESULT FieldDefObject::get_Properties(dao::Properties** ppprops) {
   return Get(*this, ppprops, [&] {
     PropertyHome home;
-    if (TableDefObject* table = Table(); table && table->InFile()) home = {table->Db(), {'F', table->ItemName(), def_.name}};
+    if (db_) home = {db_.get(), {'F', tableName_, def_.name}};
     return PropertyList()
         .Text("Name", def_.name, TextSetter(this, &FieldDefObject::put_Name))
         .Short("Type", def_.type, NumberSetter(this, &FieldDefObject::put_Type))
@@ -69,7 +80,7 @@ HRESULT FieldDefObject::put_Value(VARIANT) {
 }
 HRESULT FieldDefObject::put_Attributes(LONG Attr) {
   return Member(*this, [&] {
-    if (TableDefObject* table = Table(); table && table->InFile() && ((Attr ^ def_.attributes) & dao::dbAutoIncrField))
+    if (db_ && ((Attr ^ def_.attributes) & dao::dbAutoIncrField))
       Throw(dao::errPropertyAfterAppend, def_.name);
     def_.attributes = Attr;
     Save();

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class DatabaseObject;
 class TableDefObject;
 
 class FieldDefObject final : public FieldObject {
@@ -31,6 +32,9 @@ class FieldDefObject final : public FieldObject {
     inCollection_ = false;
     table_.reset();
   }
+  // The field's table is in db's file: its changes are saved there, also
+  // after the table's object is gone.
+  void MarkInFile(DatabaseObject* db, const std::string& table);
   // Takes the next position in its table's Fields (kept when one was set).
   void TakePosition(std::int16_t position) {
     if (def_.ordinalPosition == 0) def_.ordinalPosition = position;
@@ -67,6 +71,8 @@ class FieldDefObject final : public FieldObject {
 
   FieldDef def_;
   std::optional<Registration<TableDefObject, FieldDefObject>> table_;
+  Ref<DatabaseObject> db_;  // the file its table is in; null until then
+  std::string tableName_;
   bool inCollection_ = false;
 };
 

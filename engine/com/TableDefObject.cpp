@@ -41,6 +41,7 @@ TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
   for (const auto& field : schema.fields) {
     auto object = Make<FieldDefObject>(field);
     object->Join(&fieldLinks_);
+    if (db) object->MarkInFile(db, schema.name);
     fields.push_back(std::move(object));
   }
   std::vector<Ref<IndexObject>> indexes;
@@ -76,6 +77,7 @@ TableSchema TableDefObject::Schema() const {
 void TableDefObject::MarkInFile(DatabaseObject* db) {
   db_ = Ref<DatabaseObject>::Retain(db);
   for (auto& index : indexes_->Items()) index->MarkInFile(db, name_);
+  for (auto& field : fields_->Items()) field->MarkInFile(db, name_);
   ReadDates();
 }
 
@@ -127,6 +129,7 @@ void TableDefObject::AppendField(IDispatch* object) {
     ReadDates();
   }
   field->Join(&fieldLinks_);
+  if (InFile()) field->MarkInFile(db_.get(), name_);
   fields_->Items().push_back(std::move(field));
 }
 

@@ -28,7 +28,6 @@ class TableDefObject : public ComObject<dao::TableDef> {
   // Appending to TableDefs put the table in db's file.
   void MarkInFile(DatabaseObject* db);
   void SaveField(const FieldDef& field);
-  DatabaseObject* Db() const { return db_.get(); }
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT get_Attributes(LONG* pl) override;

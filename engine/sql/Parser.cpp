@@ -696,7 +696,8 @@ class Parser {
   // number when nothing of an expression is there.
   ExprPtr ParseExpression(unsigned clause) {
     if (Current().kind == TokenKind::End || (Current().kind == TokenKind::Symbol && Current().text != "(" &&
-                                             Current().text != "-" && Current().text != "+"))
+                                             Current().text != "-" && Current().text != "+" &&
+                                             !ImpliedOperandFollows()))
       Fail(clause, "expected an expression");
     const std::size_t savedStart = expressionStart_;
     if (expressionDepth_++ == 0) expressionStart_ = Current().position;
