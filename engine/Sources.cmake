@@ -38,6 +38,7 @@ set(ENGINE_SOURCES
   session/RowLocks.cpp
   session/RowRules.cpp
   session/RowWriter.cpp
+  session/DefaultValues.cpp
   session/UserSql.cpp
   session/Validation.cpp
   session/Session.cpp

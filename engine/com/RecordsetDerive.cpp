@@ -64,6 +64,8 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   buffer_.emplace(base_);
   validator_.reset();
   validatorPlanned_ = false;
+  defaults_.reset();
+  defaultsPlanned_ = false;
   validateOnSet_.clear();
   lastModified_.reset();
   EndEdit();

@@ -101,6 +101,7 @@ void RecordsetObject::CloseRecordset() {
   }
   ForgetFinder();
   validator_.reset();
+  defaults_.reset();
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
   file->FlushImplicit();
@@ -189,6 +190,14 @@ const TableSchema& RecordsetObject::TableDates() {
   if (type_ != dao::dbOpenTable) Throw(dao::errNotSupported, "DateCreated and LastUpdated of a table-type recordset");
   const TableSchema* table = File().Table(base_.name);
   return table ? *table : base_;
+}
+
+DefaultExpressions* RecordsetObject::Defaults() {
+  if (!defaultsPlanned_) {
+    defaultsPlanned_ = true;
+    defaults_ = DefaultExpressions::For(File(), base_);
+  }
+  return defaults_.get();
 }
 
 RowValidator* RecordsetObject::Validator() {
@@ -491,6 +500,7 @@ HRESULT RecordsetObject::AddNew() {
   return Member(*this, [&] {
     RequireUpdatable();
     buffer_->StartNew();
+    if (DefaultExpressions* defaults = Defaults()) defaults->Fill(buffer_->Values());
     editMode_ = dao::dbEditAdd;
   });
 }

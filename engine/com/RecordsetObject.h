@@ -43,6 +43,7 @@
 #include "engine/cursor/CopyBuffer.h"
 #include "engine/cursor/RecordsetCursor.h"
 #include "engine/session/RowWriter.h"
+#include "engine/session/DefaultValues.h"
 #include "engine/session/Validation.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoInterfaces.h"
@@ -250,6 +251,9 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // The table's validation rules, prepared at the first need; null when it
   // has none.
   RowValidator* Validator();
+  // The table's DefaultValue expressions, prepared at the first AddNew;
+  // null when it has none.
+  DefaultExpressions* Defaults();
   // A table-type recordset's table as the file now describes it (its
   // dates); 3251 for the other types.
   const TableSchema& TableDates();
@@ -300,6 +304,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   std::vector<Value> original_;  // a dynaset's row as Edit read it
   std::unique_ptr<RowValidator> validator_;
   bool validatorPlanned_ = false;
+  std::unique_ptr<DefaultExpressions> defaults_;  // fields' DefaultValue expressions, if any
+  bool defaultsPlanned_ = false;
   std::vector<char> validateOnSet_;  // per base field, once one was set here
   bool bof_ = true;
   bool eof_ = true;

@@ -45,7 +45,11 @@ void Catalog::Create() {
 }
 
 void Catalog::BeforeChange() {
-  if (!Exists() || !ObjectPropertiesExist()) Create();
+  if (!Exists()) {
+    Create();
+  } else if (!ObjectPropertiesExist()) {
+    Exec(db_, std::string(kObjectPropertiesTable));
+  }
 }
 
 std::vector<std::string> Catalog::TableNames() const {

@@ -196,6 +196,33 @@ TEST_F(ValidationTest, ValidateOnSetChecksTheFieldsRuleAtAssignment) {
   ASSERT_EQ(rs->Close(), S_OK);
 }
 
+// A DefaultValue that is an expression is evaluated at each AddNew; a
+// literal stays a literal.
+TEST_F(ValidationTest, DefaultValueExpressionsAreEvaluatedAtAddNew) {
+  db_ = CreateDatabase("Defaults.mdb");
+  DefineTable(db_.get(), "D", {{"Stamp", dao::dbDate, 0}, {"Sum", dao::dbLong, 0}, {"Day", dao::dbDate, 0},
+                               {"Word", dao::dbText, 20}, {"Odd", dao::dbLong, 0}});
+  auto tdf = TableDefOf(db_.get(), "D");
+  const std::pair<const char*, const char*> defaults[] = {
+      {"Stamp", "=Now()"}, {"Sum", "=2+3"}, {"Day", "Date()"}, {"Word", "\"=Now()\""}, {"Odd", "=[Sum]"}};
+  for (const auto& [name, value] : defaults)
+    ASSERT_EQ(FieldOf(tdf.get(), name)->put_DefaultValue(OwnedVariant::Text(value).get()), S_OK) << name;
+  auto rs = OpenTable(db_.get(), "D");
+  ASSERT_EQ(rs->AddNew(), S_OK);
+  OwnedVariant stamp, day;
+  ASSERT_EQ(rs->get_Collect(OwnedVariant::Text("Stamp").get(), stamp.Out()), S_OK);
+  ASSERT_EQ(rs->get_Collect(OwnedVariant::Text("Day").get(), day.Out()), S_OK);
+  EXPECT_EQ(stamp.get().vt, VT_DATE);
+  EXPECT_GT(stamp.get().date, 40000.0);  // after 2009
+  EXPECT_EQ(day.get().vt, VT_DATE);
+  EXPECT_EQ(day.get().date, static_cast<double>(static_cast<long>(day.get().date)));  // a day, no time
+  EXPECT_EQ(Collect(rs.get(), "Sum"), "5");
+  EXPECT_EQ(Collect(rs.get(), "Word"), "=Now()");
+  EXPECT_EQ(Collect(rs.get(), "Odd"), "");  // a field's value is no default
+  ASSERT_EQ(rs->Update(), S_OK);
+  ASSERT_EQ(rs->Close(), S_OK);
+}
+
 TEST_F(ValidationTest, OriginalAndVisibleValueDuringAnEdit) {
   db_ = CreateDatabase("Values.mdb");
   DefineTable1(db_.get());
