@@ -208,7 +208,7 @@ dao::Properties* PropertyList::Build(const PropertyHome& home) {
       items.erase(it);
       return;
     }
-    Throw(dao::errItemNotFound, name);
+    Throw(dao::errPropertyNotFound, name);
   };
   collection->SetEditing(append, remove);
   return collection.Detach();

@@ -10,8 +10,8 @@
 // object already has, 3385 for a Null value, 3421 for a value its Type
 // cannot hold, 3219 while the object is not in the file; from then on each
 // change of its Value is saved. Delete removes a user-defined property from
-// the file (3384 for a built-in one, 3265 for a missing one); a name the
-// collection lacks is 3270. Each get_Properties makes a new collection.
+// the file (3384 for a built-in one); a name the collection lacks is 3270,
+// to Item and to Delete alike. Each get_Properties makes a new collection.
 #pragma once
 
 #include <functional>

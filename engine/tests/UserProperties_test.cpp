@@ -195,7 +195,7 @@ TEST_F(TargetsTest, WhatUserDefinedPropertiesRefuse) {
   }
   auto properties = PropertiesOf(field.get());
   EXPECT_EQ(Dao(properties->Delete(OwnedBstr("Required").get())), dao::errBuiltInProperty);
-  EXPECT_EQ(Dao(properties->Delete(OwnedBstr("NoSuch").get())), dao::errItemNotFound);
+  EXPECT_EQ(Dao(properties->Delete(OwnedBstr("NoSuch").get())), dao::errPropertyNotFound);
   // An appended property keeps its name and type.
   ComPtr<dao::Property> caption;
   ASSERT_EQ(properties->get_Item(OwnedVariant::Text("Caption").get(), caption.Out()), S_OK);
