@@ -156,8 +156,7 @@ PropertyList& PropertyList::Bool(const std::string& name, bool value, Setter set
 
 PropertyList& PropertyList::Date(const std::string& name, double value) {
   VARIANT v;
-  v.vt = VT_DATE;
-  v.date = value;
+  PutDate(value, &v);
   return Add(name, dao::dbDate, &v, {});
 }
 

@@ -12,14 +12,6 @@
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
-namespace {
-
-void PutDate(double date, VARIANT* out) {
-  out->vt = VT_DATE;
-  out->date = date;
-}
-
-}  // namespace
 
 QueryDefObject::QueryDefObject(DatabaseObject* db, StoredQuery query, bool stored)
     : db_(Ref<DatabaseObject>::Retain(db)), query_(std::move(query)), stored_(stored) {}

@@ -377,10 +377,7 @@ HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(type_ != dao::dbOpenForwardOnly); });
 }
 HRESULT RecordsetObject::get_DateCreated(VARIANT* out) {
-  return Get(*this, out, [&](VARIANT* value) {
-    value->vt = VT_DATE;
-    value->date = TableDates().dateCreated;
-  });
+  return Get(*this, out, [&](VARIANT* value) { PutDate(TableDates().dateCreated, value); });
 }
 HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
   return Get(*this, pbstr, [&] {
@@ -408,10 +405,7 @@ HRESULT RecordsetObject::get_LastModified(SAFEARRAY** ppsa) {
   });
 }
 HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) {
-  return Get(*this, out, [&](VARIANT* value) {
-    value->vt = VT_DATE;
-    value->date = TableDates().lastUpdated;
-  });
+  return Get(*this, out, [&](VARIANT* value) { PutDate(TableDates().lastUpdated, value); });
 }
 HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(lockEdits_); });

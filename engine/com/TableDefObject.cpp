@@ -10,14 +10,6 @@
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
-namespace {
-
-void PutDate(double date, VARIANT* out) {
-  out->vt = VT_DATE;
-  out->date = date;
-}
-
-}  // namespace
 
 void ValidateField(const FieldDef& field) {
   if (field.name.empty()) Throw(dao::errInvalidArgument, "a field needs a name");

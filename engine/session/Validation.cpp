@@ -10,22 +10,13 @@
 namespace engine {
 namespace {
 
-void EachColumn(sql::Expr& expr, const std::function<void(sql::Expr&)>& visit) {
-  if (expr.kind == sql::ExprKind::Column) {
-    visit(expr);
-    return;
-  }
-  for (sql::ExprPtr& arg : expr.args)
-    if (arg) EachColumn(*arg, visit);
-}
-
 // The rule read, each column resolved to its field's position (3070 for a
 // name it may not use): a field's rule (field >= 0) uses its field alone.
 sql::ExprPtr ReadRule(const TableSchema& table, int field, const std::string& rule,
                       const std::function<void(sql::Expr&, int)>& resolve) {
   const FieldDef* own = field >= 0 ? &table.fields[static_cast<std::size_t>(field)] : nullptr;
   sql::ExprPtr condition = own ? sql::ParseRule(rule, own->name) : sql::ParseCondition(rule);
-  EachColumn(*condition, [&](sql::Expr& column) {
+  sql::EachColumn(*condition, [&](sql::Expr& column) {
     const bool ours = column.table.empty() || SameName(column.table, table.name);
     const int position = ours ? table.FieldIndex(column.name) : -1;
     if (position < 0 || (own && position != field))
