@@ -62,11 +62,7 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   std::swap(readOnly_, fresh.readOnly_);
   target_ = WriteTarget(base_);
   buffer_.emplace(base_);
-  validator_.reset();
-  validatorPlanned_ = false;
-  defaults_.reset();
-  defaultsPlanned_ = false;
-  validateOnSet_.clear();
+  PlanWrites();
   lastModified_.reset();
   EndEdit();
   noMatch_ = false;

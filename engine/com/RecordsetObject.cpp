@@ -31,6 +31,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
     cursor_.Table().SetOrder(primary);
     indexName_ = primary->name;
   }
+  PlanWrites();
   Landed(cursor_.First(), true);
   bof_ = eof_ = !cursor_.HasPosition();
 }
@@ -60,6 +61,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, T
       type_(cursor->Frozen() ? dao::dbOpenSnapshot : dao::dbOpenDynaset),
       cursor_(std::move(cursor)) {
   MakeFields();
+  PlanWrites();
   Landed(cursor_.First(), true);
   bof_ = eof_ = !cursor_.HasPosition();
 }
@@ -167,23 +169,31 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   const int base = BaseField(position);
   if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
-  const bool onSet = validateOnSet_.empty() ? base_.fields[static_cast<std::size_t>(base)].validateOnSet
-                                            : validateOnSet_[static_cast<std::size_t>(base)] != 0;
-  if (!onSet) {
+  if (!checkOnSet_ || !ValidateOnSet(position)) [[likely]] {
     buffer_->Put(base, value);
     return;
   }
   // The rule is checked at once; a value that breaks it is not kept.
   Value before = buffer_->At(base);
   buffer_->Put(base, value);
-  if (RowValidator* validator = Validator()) {
-    try {
-      validator->CheckField(base, buffer_->At(base));
-    } catch (...) {
-      buffer_->Restore(base, std::move(before));
-      throw;
-    }
+  try {
+    validator_->CheckField(base, buffer_->At(base));
+  } catch (...) {
+    buffer_->Restore(base, std::move(before));
+    throw;
   }
+}
+
+void RecordsetObject::PlanWrites() {
+  validator_.reset();
+  defaults_.reset();
+  validateOnSet_.clear();
+  checkOnSet_ = false;
+  if (readOnly_ || base_.name.empty()) return;
+  if (base_.HasValidation()) validator_ = std::make_unique<RowValidator>(*file_, base_);
+  defaults_ = DefaultExpressions::For(*file_, base_);
+  for (std::size_t i = 0; validator_ && i < base_.fields.size(); ++i)
+    checkOnSet_ = checkOnSet_ || (base_.fields[i].validateOnSet && validator_->HasFieldRule(static_cast<int>(i)));
 }
 
 const TableSchema& RecordsetObject::TableDates() {
@@ -192,21 +202,6 @@ const TableSchema& RecordsetObject::TableDates() {
   return table ? *table : base_;
 }
 
-DefaultExpressions* RecordsetObject::Defaults() {
-  if (!defaultsPlanned_) {
-    defaultsPlanned_ = true;
-    defaults_ = DefaultExpressions::For(File(), base_);
-  }
-  return defaults_.get();
-}
-
-RowValidator* RecordsetObject::Validator() {
-  if (!validatorPlanned_) {
-    validatorPlanned_ = true;
-    if (base_.HasValidation()) validator_ = std::make_unique<RowValidator>(File(), base_);
-  }
-  return validator_.get();
-}
 
 bool RecordsetObject::ValidateOnSet(int position) const {
   const int base = BaseField(position);
@@ -222,6 +217,9 @@ void RecordsetObject::SetValidateOnSet(int position, bool check) {
   if (validateOnSet_.empty())
     for (const auto& field : base_.fields) validateOnSet_.push_back(field.validateOnSet ? 1 : 0);
   validateOnSet_[static_cast<std::size_t>(base)] = check ? 1 : 0;
+  checkOnSet_ = false;
+  for (std::size_t i = 0; validator_ && i < validateOnSet_.size(); ++i)
+    checkOnSet_ = checkOnSet_ || (validateOnSet_[i] && validator_->HasFieldRule(static_cast<int>(i)));
 }
 
 void RecordsetObject::OriginalValue(int position, VARIANT* out) {
@@ -494,7 +492,8 @@ HRESULT RecordsetObject::AddNew() {
   return Member(*this, [&] {
     RequireUpdatable();
     buffer_->StartNew();
-    if (DefaultExpressions* defaults = Defaults()) defaults->Fill(buffer_->Values());
+    if (defaults_) [[unlikely]]
+      defaults_->Fill(buffer_->Values());
     editMode_ = dao::dbEditAdd;
   });
 }
@@ -627,7 +626,8 @@ HRESULT RecordsetObject::Update() {
   return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     buffer_->Check();
-    if (RowValidator* validator = Validator()) validator->Check(buffer_->Values());
+    if (validator_) [[unlikely]]
+      validator_->Check(buffer_->Values());
     const bool edit = editMode_ == dao::dbEditInProgress;
     if (edit) {
       Rewrite();

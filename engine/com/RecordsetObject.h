@@ -248,12 +248,11 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   LongValue LongValueOf(int position, std::string& scratch);
   void Insert();
   void Rewrite();
-  // The table's validation rules, prepared at the first need; null when it
-  // has none.
-  RowValidator* Validator();
-  // The table's DefaultValue expressions, prepared at the first AddNew;
-  // null when it has none.
-  DefaultExpressions* Defaults();
+  // Prepares what writing the base table's rows takes beyond the copy
+  // buffer (its validation rules, its DefaultValue expressions), for a
+  // recordset that writes; a table without them costs a row a test of a
+  // null pointer at Update and AddNew, and of checkOnSet_ at each put.
+  void PlanWrites();
   // A table-type recordset's table as the file now describes it (its
   // dates); 3251 for the other types.
   const TableSchema& TableDates();
@@ -302,11 +301,10 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   Ref<RecordsetFieldsCollection> fields_;
   std::optional<CopyBuffer> buffer_{std::in_place, base_};
   std::vector<Value> original_;  // a dynaset's row as Edit read it
-  std::unique_ptr<RowValidator> validator_;
-  bool validatorPlanned_ = false;
+  std::unique_ptr<RowValidator> validator_;       // the table's rules, if any
   std::unique_ptr<DefaultExpressions> defaults_;  // fields' DefaultValue expressions, if any
-  bool defaultsPlanned_ = false;
   std::vector<char> validateOnSet_;  // per base field, once one was set here
+  bool checkOnSet_ = false;          // a field's rule is checked at its put
   bool bof_ = true;
   bool eof_ = true;
   bool deleted_ = false;
