@@ -102,6 +102,7 @@ void RecordsetObject::CloseRecordset() {
     RowLocks::OfProcess().ReleaseTable(*tableKey_, this);
   }
   ForgetFinder();
+  buffer_->EvaluateDefaults(nullptr);
   validator_.reset();
   defaults_.reset();
   // The cursor goes with the close: the file it reads may close next.
@@ -169,7 +170,16 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   const int base = BaseField(position);
   if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
-  if (!checkOnSet_ || !ValidateOnSet(position)) [[likely]] {
+  if (checkOnSet_) [[unlikely]] {
+    PutChecked(position, value);
+    return;
+  }
+  buffer_->Put(base, value);
+}
+
+void RecordsetObject::PutChecked(int position, const VARIANT& value) {
+  const int base = BaseField(position);
+  if (!ValidateOnSet(position)) {
     buffer_->Put(base, value);
     return;
   }
@@ -185,6 +195,7 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
 }
 
 void RecordsetObject::PlanWrites() {
+  buffer_->EvaluateDefaults(nullptr);
   validator_.reset();
   defaults_.reset();
   validateOnSet_.clear();
@@ -192,6 +203,7 @@ void RecordsetObject::PlanWrites() {
   if (readOnly_ || base_.name.empty()) return;
   if (base_.HasValidation()) validator_ = std::make_unique<RowValidator>(*file_, base_);
   defaults_ = DefaultExpressions::For(*file_, base_);
+  buffer_->EvaluateDefaults(defaults_.get());
   for (std::size_t i = 0; validator_ && i < base_.fields.size(); ++i)
     checkOnSet_ = checkOnSet_ || (base_.fields[i].validateOnSet && validator_->HasFieldRule(static_cast<int>(i)));
 }
@@ -492,8 +504,6 @@ HRESULT RecordsetObject::AddNew() {
   return Member(*this, [&] {
     RequireUpdatable();
     buffer_->StartNew();
-    if (defaults_) [[unlikely]]
-      defaults_->Fill(buffer_->Values());
     editMode_ = dao::dbEditAdd;
   });
 }

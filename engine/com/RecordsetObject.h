@@ -253,6 +253,8 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // recordset that writes; a table without them costs a row a test of a
   // null pointer at Update and AddNew, and of checkOnSet_ at each put.
   void PlanWrites();
+  // PutValue when a field's rule is checked at its put (ValidateOnSet).
+  [[gnu::noinline]] void PutChecked(int position, const VARIANT& value);
   // A table-type recordset's table as the file now describes it (its
   // dates); 3251 for the other types.
   const TableSchema& TableDates();
