@@ -45,11 +45,8 @@ void Catalog::Create() {
 }
 
 void Catalog::BeforeChange() {
-  if (!Exists()) {
-    Create();
-  } else if (!ObjectPropertiesExist()) {
-    Exec(db_, std::string(kObjectPropertiesTable));
-  }
+  if (!Exists()) Create();
+  if (!ObjectPropertiesExist()) Exec(db_, std::string(kObjectPropertiesTable));
 }
 
 std::vector<std::string> Catalog::TableNames() const {

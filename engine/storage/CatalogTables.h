@@ -26,13 +26,15 @@ inline constexpr std::string_view kQueriesTable =
 // validation). Kind: 'D' database, 'T' table, 'F' field, 'I' index, 'Q'
 // query; Object the table's or query's name ('' for the database); Part the
 // field's or index's name ('' for the others). Value is stored as the
-// property's Type stores it (FieldValue.h).
+// property's Type stores it (FieldValue.h). Made by a file's first change of
+// a definition (Catalog), not in the image of a new file, which stays as
+// small as it was.
 inline constexpr std::string_view kObjectPropertiesTable =
     "CREATE TABLE IF NOT EXISTS MSysDaoObjectProperties(Kind TEXT NOT NULL, Object TEXT NOT NULL COLLATE NOCASE, "
     "Part TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL COLLATE NOCASE, Type INTEGER NOT NULL, Value, "
     "UserDefined INTEGER NOT NULL, DDL INTEGER NOT NULL, PRIMARY KEY(Kind, Object, Part, Name))";
 
-inline constexpr std::array<std::string_view, 6> kCatalogTables{
+inline constexpr std::array<std::string_view, 5> kCatalogTables{
     "CREATE TABLE IF NOT EXISTS MSysDaoFields(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
     "Position INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, "
     "Required INTEGER NOT NULL, AllowZeroLength INTEGER NOT NULL, DefaultValue TEXT NOT NULL, "
@@ -44,7 +46,6 @@ inline constexpr std::array<std::string_view, 6> kCatalogTables{
     "NULL COLLATE NOCASE, Position INTEGER NOT NULL, FieldName TEXT NOT NULL, Descending INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS MSysDaoProperties(Name TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)",
     kQueriesTable,
-    kObjectPropertiesTable,
 };
 
 struct CatalogProperty {
