@@ -3,6 +3,7 @@
 set(ENGINE_SOURCES
   storage/BlobReader.cpp
   storage/Catalog.cpp
+  storage/CatalogProperties.cpp
   storage/CatalogQueries.cpp
   storage/CatalogRelations.cpp
   storage/RelationTriggers.cpp
@@ -43,7 +44,9 @@ set(ENGINE_SOURCES
   session/RowLocks.cpp
   session/RowRules.cpp
   session/RowWriter.cpp
+  session/DefaultValues.cpp
   session/UserSql.cpp
+  session/Validation.cpp
   session/Session.cpp
   session/WholeFile.cpp
   session/WriteBehind.cpp

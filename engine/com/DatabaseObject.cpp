@@ -223,10 +223,10 @@ HRESULT DatabaseObject::get_Properties(dao::Properties** ppprops) {
                    .Bool("Transactions", true)
                    .Bool("Updatable", !readOnly_)
                    .Long("CollatingOrder", collatingOrder_)
-                   .Long("QueryTimeout", queryTimeout_)
+                   .Short("QueryTimeout", queryTimeout_, NumberSetter(this, &DatabaseObject::put_QueryTimeout))
                    .Text("Version", version_)
                    .Text("Locale", locale_)
-                   .Build();
+                   .Build(PropertyHome{this, {'D', {}, {}}});
   });
 }
 HRESULT DatabaseObject::get_CollatingOrder(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(collatingOrder_); }); }
@@ -294,8 +294,8 @@ HRESULT DatabaseObject::Execute(BSTR Query, VARIANT Options) {
 HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) { *pprst = OpenNamedRecordset(Text(Name), Type, Options).Detach(); });
 }
-HRESULT DatabaseObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
-  return NotSupported(kSource, pprp);
+HRESULT DatabaseObject::CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) {
+  return Get(*this, pprp, [&] { return NewUserProperty(Name, Type, Value, DDL); });
 }
 HRESULT DatabaseObject::CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT SourceTablename, VARIANT Connect,
                                        dao::TableDef** pptdf) {

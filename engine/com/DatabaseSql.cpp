@@ -82,14 +82,15 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
   const bool failOnError = (options & dao::dbFailOnError) != 0;
   // The rules of the fields that recordsets check, for the rows the
   // statement writes (RowRules.h).
-  std::string insertRules;
+  std::string triggerRules;
   std::vector<sql::FieldRule> updateRules;
   if (const auto written = sql::RowsWritten(tree)) {
     if (const TableSchema* table = file.Table(written->table)) {
       if (written->update) {
         updateRules = RowRules::UpdateRules(*table, written->columns);
+        triggerRules = RowRules::UpdateTriggerSql(*table, written->columns, !failOnError);
       } else {
-        insertRules = RowRules::TriggerSql(*table, !failOnError);
+        triggerRules = RowRules::TriggerSql(*table, !failOnError);
       }
     }
   }
@@ -97,7 +98,7 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
   Statement& prepared = statement.Bind(ToArguments(arguments));
   long changed = 0;
   const auto run = [&] {
-    RowRules::Guard guard(file, insertRules);
+    RowRules::Guard guard(file, triggerRules);
     try {
       prepared.Run();
     } catch (const DaoException& failure) {

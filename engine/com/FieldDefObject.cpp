@@ -1,33 +1,54 @@
 #include "engine/com/FieldDefObject.h"
 
 #include "engine/com/Arguments.h"
+#include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/TableDefObject.h"
+#include "engine/session/Validation.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
+void FieldDefObject::MarkInFile(DatabaseObject* db, const std::string& table) {
+  db_ = Ref<DatabaseObject>::Retain(db);
+  tableName_ = table;
+}
+
 void FieldDefObject::CheckDefinable() const {
-  if (TableDefObject* table = Table(); table && table->InFile()) Throw(dao::errPropertyAfterAppend, def_.name);
+  if (db_) Throw(dao::errPropertyAfterAppend, def_.name);
 }
 
 void FieldDefObject::Save() {
-  if (TableDefObject* table = Table(); table && table->InFile()) table->SaveField(def_);
+  if (!db_) return;
+  if (TableDefObject* table = Table()) {
+    table->SaveField(def_);
+    return;
+  }
+  db_->ChangeSchema([&](Catalog& catalog) { catalog.UpdateField(tableName_, def_); });
 }
 
 HRESULT FieldDefObject::get_Properties(dao::Properties** ppprops) {
   return Get(*this, ppprops, [&] {
+    PropertyHome home;
+    if (db_) home = {db_.get(), {'F', tableName_, def_.name}};
     return PropertyList()
-        .Text("Name", def_.name)
-        .Long("Type", def_.type)
-        .Long("Size", EffectiveSize(def_))
-        .Long("Attributes", EffectiveAttributes(def_))
-        .Bool("Required", def_.required)
-        .Bool("AllowZeroLength", def_.allowZeroLength)
-        .Text("DefaultValue", def_.defaultValue)
-        .Long("OrdinalPosition", def_.ordinalPosition)
-        .Build();
+        .Text("Name", def_.name, TextSetter(this, &FieldDefObject::put_Name))
+        .Short("Type", def_.type, NumberSetter(this, &FieldDefObject::put_Type))
+        .Long("Size", EffectiveSize(def_), NumberSetter(this, &FieldDefObject::put_Size))
+        .Long("Attributes", EffectiveAttributes(def_), NumberSetter(this, &FieldDefObject::put_Attributes))
+        .Long("CollatingOrder", 1033)
+        .Text("SourceField", def_.name)
+        .Text("SourceTable", Table() ? Table()->ItemName() : std::string())
+        .Bool("Required", def_.required, BoolSetter(this, &FieldDefObject::put_Required))
+        .Bool("AllowZeroLength", def_.allowZeroLength, BoolSetter(this, &FieldDefObject::put_AllowZeroLength))
+        .Text("DefaultValue", def_.defaultValue, VariantSetter(this, &FieldDefObject::put_DefaultValue))
+        .Short("OrdinalPosition", def_.ordinalPosition, NumberSetter(this, &FieldDefObject::put_OrdinalPosition))
+        .Text("ValidationRule", def_.validationRule, TextSetter(this, &FieldDefObject::put_ValidationRule))
+        .Text("ValidationText", def_.validationText, TextSetter(this, &FieldDefObject::put_ValidationText))
+        .Bool("ValidateOnSet", def_.validateOnSet, BoolSetter(this, &FieldDefObject::put_ValidateOnSet))
+        .Bool("DataUpdatable", false)
+        .Build(home);
   });
 }
 HRESULT FieldDefObject::put_Type(SHORT Type) {
@@ -59,7 +80,7 @@ HRESULT FieldDefObject::put_Value(VARIANT) {
 }
 HRESULT FieldDefObject::put_Attributes(LONG Attr) {
   return Member(*this, [&] {
-    if (TableDefObject* table = Table(); table && table->InFile() && ((Attr ^ def_.attributes) & dao::dbAutoIncrField))
+    if (db_ && ((Attr ^ def_.attributes) & dao::dbAutoIncrField))
       Throw(dao::errPropertyAfterAppend, def_.name);
     def_.attributes = Attr;
     Save();
@@ -92,6 +113,32 @@ HRESULT FieldDefObject::put_AllowZeroLength(VARIANT_BOOL b) {
     def_.allowZeroLength = b != VARIANT_FALSE;
     Save();
   });
+}
+HRESULT FieldDefObject::put_ValidationText(BSTR bstr) {
+  return Member(*this, [&] {
+    std::string text = Text(bstr);
+    if (text.size() > 255) Throw(dao::errInvalidPropertyValue, "ValidationText");
+    def_.validationText = std::move(text);
+    Save();
+  });
+}
+HRESULT FieldDefObject::put_ValidateOnSet(VARIANT_BOOL b) {
+  return Member(*this, [&] {
+    def_.validateOnSet = b != VARIANT_FALSE;
+    Save();
+  });
+}
+HRESULT FieldDefObject::put_ValidationRule(BSTR bstr) {
+  return Member(*this, [&] {
+    std::string rule = Text(bstr);
+    if (rule.size() > 2048) Throw(dao::errInvalidPropertyValue, "ValidationRule");
+    CheckFieldRule(def_, rule);
+    def_.validationRule = std::move(rule);
+    Save();
+  });
+}
+HRESULT FieldDefObject::CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) {
+  return Get(*this, pprp, [&] { return NewUserProperty(Name, Type, Value, DDL); });
 }
 HRESULT FieldDefObject::get_DataUpdatable(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
 HRESULT FieldDefObject::get_CollectionIndex(SHORT* ps) { return Get(*this, ps, [&] { return def_.ordinalPosition; }); }

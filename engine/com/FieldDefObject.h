@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class DatabaseObject;
 class TableDefObject;
 
 class FieldDefObject final : public FieldObject {
@@ -35,6 +36,9 @@ class FieldDefObject final : public FieldObject {
   // relation is in the file (Fix).
   void ServeRelation() { relationField_ = true; }
   void Fix() { fixed_ = true; }
+  // The field's table is in db's file: its changes are saved there, also
+  // after the table's object is gone.
+  void MarkInFile(DatabaseObject* db, const std::string& table);
   // Takes the next position in its table's Fields (kept when one was set).
   void TakePosition(std::int16_t position) {
     if (def_.ordinalPosition == 0) def_.ordinalPosition = position;
@@ -52,6 +56,10 @@ class FieldDefObject final : public FieldObject {
   HRESULT put_DefaultValue(VARIANT var) override;
   HRESULT put_Required(VARIANT_BOOL b) override;
   HRESULT put_AllowZeroLength(VARIANT_BOOL b) override;
+  HRESULT put_ValidationText(BSTR bstr) override;
+  HRESULT put_ValidateOnSet(VARIANT_BOOL b) override;
+  HRESULT put_ValidationRule(BSTR bstr) override;
+  HRESULT CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) override;
   HRESULT get_DataUpdatable(VARIANT_BOOL* pb) override;
   HRESULT get_CollectionIndex(SHORT* ps) override;
   HRESULT get_ForeignName(BSTR* pbstr) override;
@@ -69,6 +77,8 @@ class FieldDefObject final : public FieldObject {
 
   FieldDef def_;
   std::optional<Registration<TableDefObject, FieldDefObject>> table_;
+  Ref<DatabaseObject> db_;  // the file its table is in; null until then
+  std::string tableName_;
   bool inCollection_ = false;
   bool relationField_ = false;
   bool fixed_ = false;

@@ -13,12 +13,24 @@ HRESULT FieldObject::get_Size(LONG* pl) { return Get(*this, pl, [&] { return Eff
 HRESULT FieldObject::get_SourceField(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(Definition().name); }); }
 HRESULT FieldObject::get_Attributes(LONG* pl) { return Get(*this, pl, [&] { return EffectiveAttributes(Definition()); }); }
 HRESULT FieldObject::get_OrdinalPosition(SHORT* ps) { return Get(*this, ps, [&] { return Definition().ordinalPosition; }); }
-HRESULT FieldObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
-HRESULT FieldObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
-HRESULT FieldObject::get_ValidateOnSet(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_FALSE; }); }
-HRESULT FieldObject::put_ValidateOnSet(VARIANT_BOOL) { return NotSupported(kSource); }
-HRESULT FieldObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
-HRESULT FieldObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
+HRESULT FieldObject::get_ValidationText(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] { return NewBstr(Definition().validationText); });
+}
+HRESULT FieldObject::put_ValidationText(BSTR) {
+  return Member(*this, [&] { Throw(dao::errPropertyAfterAppend, Definition().name); });
+}
+HRESULT FieldObject::get_ValidateOnSet(VARIANT_BOOL* pb) {
+  return Get(*this, pb, [&] { return ToVariantBool(Definition().validateOnSet); });
+}
+HRESULT FieldObject::put_ValidateOnSet(VARIANT_BOOL) {
+  return Member(*this, [&] { Throw(dao::errPropertyAfterAppend, Definition().name); });
+}
+HRESULT FieldObject::get_ValidationRule(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] { return NewBstr(Definition().validationRule); });
+}
+HRESULT FieldObject::put_ValidationRule(BSTR) {
+  return Member(*this, [&] { Throw(dao::errPropertyAfterAppend, Definition().name); });
+}
 HRESULT FieldObject::get_DefaultValue(VARIANT* pvar) {
   return Get(*this, pvar, [&](auto*) {
     pvar->bstrVal = NewBstr(Definition().defaultValue);

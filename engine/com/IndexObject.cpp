@@ -2,6 +2,7 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/DatabaseObject.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "platform/dao/DaoConstants.h"
@@ -70,16 +71,27 @@ HRESULT IndexObject::SetFlag(bool IndexDef::*flag, VARIANT_BOOL b) {
   });
 }
 
+void IndexObject::MarkInFile(DatabaseObject* db, const std::string& table) {
+  inFile_ = true;
+  db_ = Ref<DatabaseObject>::Retain(db);
+  table_ = table;
+}
+
 HRESULT IndexObject::get_Properties(dao::Properties** ppprops) {
   return Get(*this, ppprops, [&] {
+    PropertyHome home;
+    if (db_) home = {db_.get(), {'I', table_, def_.name}};
     return PropertyList()
-        .Text("Name", def_.name)
-        .Bool("Primary", def_.primary)
-        .Bool("Unique", def_.unique || def_.primary)
-        .Bool("IgnoreNulls", def_.ignoreNulls)
-        .Bool("Required", def_.required || def_.primary)
-        .Text("Fields", FormatIndexFields(Def().fields))
-        .Build();
+        .Text("Name", def_.name, TextSetter(this, &IndexObject::put_Name))
+        .Bool("Primary", def_.primary, BoolSetter(this, &IndexObject::put_Primary))
+        .Bool("Unique", def_.unique || def_.primary, BoolSetter(this, &IndexObject::put_Unique))
+        .Bool("IgnoreNulls", def_.ignoreNulls, BoolSetter(this, &IndexObject::put_IgnoreNulls))
+        .Bool("Required", def_.required || def_.primary, BoolSetter(this, &IndexObject::put_Required))
+        .Bool("Clustered", false, BoolSetter(this, &IndexObject::put_Clustered))
+        .Bool("Foreign", false)
+        .Text("Fields", FormatIndexFields(Def().fields), VariantSetter(this, &IndexObject::put_Fields))
+        .Long("DistinctCount", db_ ? static_cast<long>(db_->File().DistinctCount(table_, Def())) : 0L)
+        .Build(home);
   });
 }
 HRESULT IndexObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(def_.name); }); }
@@ -104,7 +116,9 @@ HRESULT IndexObject::get_IgnoreNulls(VARIANT_BOOL* pb) { return Get(*this, pb, [
 HRESULT IndexObject::put_IgnoreNulls(VARIANT_BOOL b) { return SetFlag(&IndexDef::ignoreNulls, b); }
 HRESULT IndexObject::get_Primary(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(def_.primary); }); }
 HRESULT IndexObject::put_Primary(VARIANT_BOOL b) { return SetFlag(&IndexDef::primary, b); }
-HRESULT IndexObject::get_DistinctCount(LONG* out) { return NotSupported(kSource, out); }
+HRESULT IndexObject::get_DistinctCount(LONG* out) {
+  return Get(*this, out, [&] { return db_ ? static_cast<LONG>(db_->File().DistinctCount(table_, Def())) : LONG{0}; });
+}
 HRESULT IndexObject::get_Fields(VARIANT* pv) {
   return Get(*this, pv, [&](auto*) {
     pv->vt = VT_DISPATCH;
@@ -130,8 +144,8 @@ HRESULT IndexObject::CreateField(VARIANT Name, VARIANT, VARIANT, dao::Field** pp
     *ppfld = Make<FieldDefObject>(std::move(def)).Detach();
   });
 }
-HRESULT IndexObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
-  return NotSupported(kSource, pprp);
+HRESULT IndexObject::CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) {
+  return Get(*this, pprp, [&] { return NewUserProperty(Name, Type, Value, DDL); });
 }
 
 }  // namespace engine

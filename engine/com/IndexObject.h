@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class DatabaseObject;
+
 using FieldDefsCollection = CollectionObject<dao::Fields, dao::Field, FieldDefObject>;
 
 class IndexObject : public ComObject<dao::Index> {
@@ -26,7 +28,8 @@ class IndexObject : public ComObject<dao::Index> {
   bool InCollection() const { return inCollection_; }
   void Join() { inCollection_ = true; }
   void Leave() { inCollection_ = false; }
-  void MarkInFile() { inFile_ = true; }
+  // The index is in db's file, an index of table.
+  void MarkInFile(DatabaseObject* db, const std::string& table);
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT get_Name(BSTR* pbstr) override;
@@ -60,6 +63,8 @@ class IndexObject : public ComObject<dao::Index> {
   OwnedCollections collections_{this};
   Ref<FieldDefsCollection> fields_;
   bool inFile_;
+  Ref<DatabaseObject> db_;
+  std::string table_;
   bool inCollection_ = false;
 };
 

@@ -1,7 +1,5 @@
 #include "engine/com/QueryDefObject.h"
 
-#include <ctime>
-
 #include "engine/com/Arguments.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/DatabaseObject.h"
@@ -14,23 +12,6 @@
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
-namespace {
-
-void PutDate(double date, VARIANT* out) {
-  out->vt = VT_DATE;
-  out->date = date;
-}
-
-}  // namespace
-
-double NowAsDate() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double seconds = static_cast<double>(now.tv_sec + local.tm_gmtoff) + static_cast<double>(now.tv_nsec) / 1e9;
-  return seconds / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
-}
 
 QueryDefObject::QueryDefObject(DatabaseObject* db, StoredQuery query, bool stored)
     : db_(Ref<DatabaseObject>::Retain(db)), query_(std::move(query)), stored_(stored) {}
@@ -84,15 +65,20 @@ void QueryDefObject::GetParameter(const SqlParameter& parameter, VARIANT* out) c
 
 HRESULT QueryDefObject::get_Properties(dao::Properties** ppprops) {
   return Get(*this, ppprops, [&] {
+    PropertyHome home;
+    if (stored_) home = {db_.get(), {'Q', query_.name, {}}};
     return PropertyList()
-        .Text("Name", query_.name)
-        .Text("SQL", query_.sql)
-        .Text("Connect", query_.connect)
-        .Long("ODBCTimeout", query_.odbcTimeout)
-        .Long("MaxRecords", query_.maxRecords)
+        .Text("Name", query_.name, TextSetter(this, &QueryDefObject::put_Name))
+        .Text("SQL", query_.sql, TextSetter(this, &QueryDefObject::put_SQL))
+        .Text("Connect", query_.connect, TextSetter(this, &QueryDefObject::put_Connect))
+        .Short("ODBCTimeout", static_cast<SHORT>(query_.odbcTimeout), NumberSetter(this, &QueryDefObject::put_ODBCTimeout))
+        .Long("MaxRecords", query_.maxRecords, NumberSetter(this, &QueryDefObject::put_MaxRecords))
+        .Bool("ReturnsRecords", query_.returnsRecords, BoolSetter(this, &QueryDefObject::put_ReturnsRecords))
+        .Date("DateCreated", query_.dateCreated)
+        .Date("LastUpdated", query_.lastUpdated)
         .Long("RecordsAffected", recordsAffected_)
         .Bool("Updatable", !db_->ReadOnly())
-        .Build();
+        .Build(home);
   });
 }
 HRESULT QueryDefObject::get_DateCreated(VARIANT* out) {
@@ -200,8 +186,8 @@ HRESULT QueryDefObject::Execute(VARIANT Options) {
     recordsAffected_ = db_->ExecuteSql(query_.sql, options, arguments);
   });
 }
-HRESULT QueryDefObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
-  return NotSupported(kSource, pprp);
+HRESULT QueryDefObject::CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) {
+  return Get(*this, pprp, [&] { return NewUserProperty(Name, Type, Value, DDL); });
 }
 
 }  // namespace engine

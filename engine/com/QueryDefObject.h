@@ -26,8 +26,6 @@ namespace engine {
 class DatabaseObject;
 class RecordsetObject;
 
-// Now as the engine keeps dates: local time in days since 1899-12-30.
-double NowAsDate();
 
 class QueryDefObject : public ComObject<dao::QueryDef> {
  public:

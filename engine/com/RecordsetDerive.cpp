@@ -89,6 +89,7 @@ void RecordsetObject::TakeRowsOf(RecordsetObject& fresh) {
   std::swap(tableRow_, fresh.tableRow_);
   target_ = WriteTarget(base_);
   buffer_.emplace(base_);
+  PlanWrites();
   lastModified_.reset();
   noMatch_ = false;
   deleted_ = false;

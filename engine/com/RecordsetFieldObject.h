@@ -37,10 +37,16 @@ class RecordsetFieldObject final : public FieldObject {
   HRESULT put_AllowZeroLength(VARIANT_BOOL b) override;
   HRESULT get_DataUpdatable(VARIANT_BOOL* pb) override;
   HRESULT get_CollectionIndex(SHORT* ps) override;
+  HRESULT get_Attributes(LONG* pl) override;
+  HRESULT get_ValidateOnSet(VARIANT_BOOL* pb) override;
+  HRESULT put_ValidateOnSet(VARIANT_BOOL b) override;
+  HRESULT get_OriginalValue(VARIANT* pvar) override;
+  HRESULT get_VisibleValue(VARIANT* pvar) override;
 
  private:
   RecordsetObject& Recordset() const;
   const FieldDef& Definition() const override;
+  bool Updatable() const;
 
   Registration<RecordsetObject, RecordsetFieldObject> recordset_;
   int position_;

@@ -32,6 +32,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema schema, b
     cursor_.Table().SetOrder(primary);
     indexName_ = primary->name;
   }
+  PlanWrites();
   Landed(cursor_.First(), true);
   bof_ = eof_ = !cursor_.HasPosition();
 }
@@ -61,6 +62,7 @@ RecordsetObject::RecordsetObject(DatabaseObject* database, TableSchema fields, T
       type_(cursor->Frozen() ? dao::dbOpenSnapshot : dao::dbOpenDynaset),
       cursor_(std::move(cursor)) {
   MakeFields();
+  PlanWrites();
   Landed(cursor_.First(), true);
   bof_ = eof_ = !cursor_.HasPosition();
 }
@@ -101,6 +103,9 @@ void RecordsetObject::CloseRecordset() {
     RowLocks::OfProcess().ReleaseTable(*tableKey_, this);
   }
   ForgetFinder();
+  buffer_->EvaluateDefaults(nullptr);
+  validator_.reset();
+  defaults_.reset();
   // The cursor goes with the close: the file it reads may close next.
   cursor_.Close();
   tableRow_ = Statement();
@@ -167,7 +172,101 @@ void RecordsetObject::PutValue(int position, const VARIANT& value) {
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   const int base = BaseField(position);
   if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
+  if (checkOnSet_) [[unlikely]] {
+    PutChecked(position, value);
+    return;
+  }
   buffer_->Put(base, value);
+}
+
+void RecordsetObject::PutChecked(int position, const VARIANT& value) {
+  const int base = BaseField(position);
+  if (!ValidateOnSet(position)) {
+    buffer_->Put(base, value);
+    return;
+  }
+  // The rule is checked at once; a value that breaks it is not kept.
+  Value before = buffer_->At(base);
+  buffer_->Put(base, value);
+  try {
+    validator_->CheckField(base, buffer_->At(base));
+  } catch (...) {
+    buffer_->Restore(base, std::move(before));
+    throw;
+  }
+}
+
+void RecordsetObject::PlanWrites() {
+  buffer_->EvaluateDefaults(nullptr);
+  validator_.reset();
+  defaults_.reset();
+  validateOnSet_.clear();
+  checkOnSet_ = false;
+  if (readOnly_ || base_.name.empty()) return;
+  if (base_.HasValidation()) validator_ = std::make_unique<RowValidator>(*file_, base_);
+  defaults_ = DefaultExpressions::For(*file_, base_);
+  buffer_->EvaluateDefaults(defaults_.get());
+  for (std::size_t i = 0; validator_ && i < base_.fields.size(); ++i)
+    checkOnSet_ = checkOnSet_ || (base_.fields[i].validateOnSet && validator_->HasFieldRule(static_cast<int>(i)));
+}
+
+const TableSchema& RecordsetObject::TableDates() {
+  if (type_ != dao::dbOpenTable) Throw(dao::errNotSupported, "DateCreated and LastUpdated of a table-type recordset");
+  const TableSchema* table = File().Table(base_.name);
+  return table ? *table : base_;
+}
+
+
+bool RecordsetObject::ValidateOnSet(int position) const {
+  const int base = BaseField(position);
+  if (base < 0) return false;
+  return validateOnSet_.empty() ? base_.fields[static_cast<std::size_t>(base)].validateOnSet
+                                : validateOnSet_[static_cast<std::size_t>(base)] != 0;
+}
+
+void RecordsetObject::SetValidateOnSet(int position, bool check) {
+  CheckOpen();
+  const int base = BaseField(position);
+  if (base < 0) Throw(kErrFieldNotUpdatable, schema_.fields[static_cast<std::size_t>(position)].name);
+  if (validateOnSet_.empty())
+    for (const auto& field : base_.fields) validateOnSet_.push_back(field.validateOnSet ? 1 : 0);
+  validateOnSet_[static_cast<std::size_t>(base)] = check ? 1 : 0;
+  checkOnSet_ = false;
+  for (std::size_t i = 0; validator_ && i < validateOnSet_.size(); ++i)
+    checkOnSet_ = checkOnSet_ || (validateOnSet_[i] && validator_->HasFieldRule(static_cast<int>(i)));
+}
+
+void RecordsetObject::OriginalValue(int position, VARIANT* out) {
+  CheckOpen();
+  const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
+  if (editMode_ == dao::dbEditAdd) {
+    out->vt = VT_NULL;
+    return;
+  }
+  const int base = BaseField(position);
+  if (editMode_ == dao::dbEditInProgress && base >= 0 && !original_.empty()) {
+    ToVariant(ViewOf(original_[static_cast<std::size_t>(base)]), field, out);
+    return;
+  }
+  RequireCurrent();
+  ToVariant(cursor_.Column(position), field, out);
+}
+
+void RecordsetObject::VisibleValue(int position, VARIANT* out) {
+  CheckOpen();
+  const FieldDef& field = schema_.fields[static_cast<std::size_t>(position)];
+  if (editMode_ == dao::dbEditAdd) {
+    out->vt = VT_NULL;
+    return;
+  }
+  RequireCurrent();
+  const int base = BaseField(position);
+  if (editMode_ == dao::dbEditInProgress && base >= 0 && cursor_.IsDynaset()) {
+    DynasetCursor::BaseRow row = cursor_.Dynaset().ReadBase();
+    ToVariant(row.Column(base), field, out);
+    return;
+  }
+  ToVariant(cursor_.Column(position), field, out);
 }
 
 void RecordsetObject::ApplyOptions(long options) {
@@ -274,7 +373,10 @@ HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
         .Long("Type", type_)
         .Bool("Updatable", !readOnly_)
         .Bool("Bookmarkable", type_ != dao::dbOpenForwardOnly);
-    if (type_ == dao::dbOpenTable) list.Text("Index", indexName_);
+    if (type_ == dao::dbOpenTable) {
+      const TableSchema& table = TableDates();
+      list.Text("Index", indexName_).Date("DateCreated", table.dateCreated).Date("LastUpdated", table.lastUpdated);
+    }
     *ppprops = list.Build();
   });
 }
@@ -303,7 +405,9 @@ HRESULT RecordsetObject::put_Bookmark(SAFEARRAY** psach) {
 HRESULT RecordsetObject::get_Bookmarkable(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(type_ != dao::dbOpenForwardOnly); });
 }
-HRESULT RecordsetObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::get_DateCreated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) { PutDate(TableDates().dateCreated, value); });
+}
 HRESULT RecordsetObject::get_Index(BSTR* pbstr) {
   return Get(*this, pbstr, [&] {
     RequireTable();
@@ -329,7 +433,9 @@ HRESULT RecordsetObject::get_LastModified(SAFEARRAY** ppsa) {
     *ppsa = bookmarks_.Make(*lastModified_);
   });
 }
-HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT RecordsetObject::get_LastUpdated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) { PutDate(TableDates().lastUpdated, value); });
+}
 HRESULT RecordsetObject::get_LockEdits(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(lockEdits_); });
 }
@@ -549,6 +655,8 @@ HRESULT RecordsetObject::Update() {
   return Member(*this, [&] {
     if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
     buffer_->Check();
+    if (validator_) [[unlikely]]
+      validator_->Check(buffer_->Values());
     const bool edit = editMode_ == dao::dbEditInProgress;
     if (edit) {
       Rewrite();

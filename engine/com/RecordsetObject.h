@@ -43,6 +43,8 @@
 #include "engine/cursor/CopyBuffer.h"
 #include "engine/cursor/RecordsetCursor.h"
 #include "engine/session/RowWriter.h"
+#include "engine/session/DefaultValues.h"
+#include "engine/session/Validation.h"
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -95,6 +97,21 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   // Value of field `position` of the current record or the copy buffer.
   void GetValue(int position, VARIANT* out);
   void PutValue(int position, const VARIANT& value);
+  // During an edit: the field's value as the edit began, and as the file
+  // holds it now (Null for a new row); else the current row's.
+  void OriginalValue(int position, VARIANT* out);
+  void VisibleValue(int position, VARIANT* out);
+  // Whether putting field position's value checks its validation rule at
+  // once (the table field's ValidateOnSet until set here); 3164 for an
+  // expression.
+  bool ValidateOnSet(int position) const;
+  void SetValidateOnSet(int position, bool check);
+  // The database, and the table that Update writes (for a field's
+  // inherited properties).
+  DatabaseObject* Database() const { return database_.get(); }
+  const TableSchema& BaseTable() const { return base_; }
+  // The base table's field that field position shows, -1 for none.
+  int BaseFieldOf(int position) const { return BaseField(position); }
   // A Memo's or Long Binary's value in pieces (RecordsetChunks.cpp).
   void AppendChunk(int position, const VARIANT& data);
   void GetChunk(int position, long offset, long bytes, VARIANT* out);
@@ -231,6 +248,16 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   LongValue LongValueOf(int position, std::string& scratch);
   void Insert();
   void Rewrite();
+  // Prepares what writing the base table's rows takes beyond the copy
+  // buffer (its validation rules, its DefaultValue expressions), for a
+  // recordset that writes; a table without them costs a row a test of a
+  // null pointer at Update and AddNew, and of checkOnSet_ at each put.
+  void PlanWrites();
+  // PutValue when a field's rule is checked at its put (ValidateOnSet).
+  [[gnu::noinline]] void PutChecked(int position, const VARIANT& value);
+  // A table-type recordset's table as the file now describes it (its
+  // dates); 3251 for the other types.
+  const TableSchema& TableDates();
   // The base field that field position shows, -1 for none.
   int BaseField(int position) const {
     return baseField_.empty() ? position : baseField_[static_cast<std::size_t>(position)];
@@ -278,6 +305,10 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   std::optional<CopyBuffer> buffer_{std::in_place, base_};
   std::vector<Value> original_;  // the row as Edit read it
   Statement tableRow_;           // a table-type recordset's row by its rowid (BaseRowSql)
+  std::unique_ptr<RowValidator> validator_;       // the table's rules, if any
+  std::unique_ptr<DefaultExpressions> defaults_;  // fields' DefaultValue expressions, if any
+  std::vector<char> validateOnSet_;  // per base field, once one was set here
+  bool checkOnSet_ = false;          // a field's rule is checked at its put
   bool bof_ = true;
   bool eof_ = true;
   bool deleted_ = false;

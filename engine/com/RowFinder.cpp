@@ -11,17 +11,6 @@
 namespace engine {
 namespace {
 
-// Calls visit on each column reference of expr, outside its sub-queries
-// (which name their own tables' columns).
-void EachColumn(sql::Expr& expr, const std::function<void(sql::Expr&)>& visit) {
-  if (expr.kind == sql::ExprKind::Column) {
-    visit(expr);
-    return;
-  }
-  for (sql::ExprPtr& arg : expr.args)
-    if (arg) EachColumn(*arg, visit);
-}
-
 // The recordset's field that a column reference names: its own name, or
 // the recordset's (or table's) name before it; 3070 for none.
 int FieldOf(const sql::Expr& column, const TableSchema& fields, const TableSchema* table) {
@@ -45,7 +34,7 @@ RowFinder::RowFinder(DatabaseFile& file, const TableSchema& fields, const std::s
     const std::string rowid = RowidName(*base.table);
     sql::ExprPtr condition = sql::ParseCondition(criteria);
     bool columnsOnly = !rowid.empty();
-    EachColumn(*condition, [&](sql::Expr& column) {
+    sql::EachColumn(*condition, [&](sql::Expr& column) {
       const int field = FieldOf(column, fields, base.table);
       const int own = base.baseField->empty() ? field : (*base.baseField)[static_cast<std::size_t>(field)];
       if (own < 0) {
@@ -70,7 +59,7 @@ RowFinder::RowFinder(DatabaseFile& file, const TableSchema& fields, const std::s
   // Row by row (also for a dynaset whose keys are not in rowid order): each
   // field named becomes a parameter.
   sql::ExprPtr condition = sql::ParseCondition(criteria);
-  EachColumn(*condition, [&](sql::Expr& column) {
+  sql::EachColumn(*condition, [&](sql::Expr& column) {
     const int field = FieldOf(column, fields, base.table);
     column.kind = sql::ExprKind::Parameter;
     column.table.clear();

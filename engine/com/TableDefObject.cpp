@@ -6,9 +6,11 @@
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/RecordsetObject.h"
+#include "engine/session/Validation.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
+
 void ValidateField(const FieldDef& field) {
   if (field.name.empty()) Throw(dao::errInvalidArgument, "a field needs a name");
   CheckName(field.name);
@@ -20,16 +22,24 @@ void ValidateField(const FieldDef& field) {
 }
 
 TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
-    : name_(schema.name), attributes_(schema.attributes), db_(Ref<DatabaseObject>::Retain(db)) {
+    : name_(schema.name),
+      attributes_(schema.attributes),
+      validationRule_(schema.validationRule),
+      validationText_(schema.validationText),
+      dateCreated_(schema.dateCreated),
+      lastUpdated_(schema.lastUpdated),
+      db_(Ref<DatabaseObject>::Retain(db)) {
   std::vector<Ref<FieldDefObject>> fields;
   for (const auto& field : schema.fields) {
     auto object = Make<FieldDefObject>(field);
     object->Join(&fieldLinks_);
+    if (db) object->MarkInFile(db, schema.name);
     fields.push_back(std::move(object));
   }
   std::vector<Ref<IndexObject>> indexes;
   for (const auto& index : schema.indexes) {
     auto object = Make<IndexObject>(index, true);
+    if (db) object->MarkInFile(db, schema.name);
     object->Join();
     indexes.push_back(std::move(object));
   }
@@ -47,6 +57,10 @@ TableSchema TableDefObject::Schema() const {
   TableSchema schema;
   schema.name = name_;
   schema.attributes = attributes_;
+  schema.validationRule = validationRule_;
+  schema.validationText = validationText_;
+  schema.dateCreated = dateCreated_;
+  schema.lastUpdated = lastUpdated_;
   for (const auto& field : fields_->Items()) schema.fields.push_back(field->Def());
   for (const auto& index : indexes_->Items()) schema.indexes.push_back(index->Def());
   return schema;
@@ -54,7 +68,28 @@ TableSchema TableDefObject::Schema() const {
 
 void TableDefObject::MarkInFile(DatabaseObject* db) {
   db_ = Ref<DatabaseObject>::Retain(db);
-  for (auto& index : indexes_->Items()) index->MarkInFile();
+  for (auto& index : indexes_->Items()) index->MarkInFile(db, name_);
+  for (auto& field : fields_->Items()) field->MarkInFile(db, name_);
+  ReadDates();
+}
+
+void TableDefObject::ReadDates() {
+  if (const TableSchema* schema = db_->File().Table(name_)) {
+    dateCreated_ = schema->dateCreated;
+    lastUpdated_ = schema->lastUpdated;
+  }
+}
+
+void TableDefObject::SaveRule(const std::string& rule, const std::string& text) {
+  if (InFile()) {
+    TableSchema changed = Schema();
+    changed.validationRule = rule;
+    changed.validationText = text;
+    Database().ChangeSchema([&](Catalog& catalog) { catalog.UpdateTableRule(changed); });
+  }
+  validationRule_ = rule;
+  validationText_ = text;
+  if (InFile()) ReadDates();
 }
 
 DatabaseObject& TableDefObject::Database() const {
@@ -64,6 +99,7 @@ DatabaseObject& TableDefObject::Database() const {
 
 void TableDefObject::SaveField(const FieldDef& field) {
   Database().ChangeSchema([&](Catalog& catalog) { catalog.UpdateField(name_, field); });
+  ReadDates();
 }
 
 void TableDefObject::AppendField(IDispatch* object) {
@@ -82,8 +118,10 @@ void TableDefObject::AppendField(IDispatch* object) {
     CheckRowsAddressable(grown);
     const int position = static_cast<int>(fields_->Items().size());
     Database().ChangeSchema([&](Catalog& catalog) { catalog.AddField(name_, field->Def(), position); });
+    ReadDates();
   }
   field->Join(&fieldLinks_);
+  if (InFile()) field->MarkInFile(db_.get(), name_);
   fields_->Items().push_back(std::move(field));
 }
 
@@ -119,7 +157,8 @@ void TableDefObject::AppendIndex(IDispatch* object) {
     for (const auto& field : def.fields)
       if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
     Database().ChangeSchema([&](Catalog& catalog) { catalog.AddIndex(name_, def); });
-    index->MarkInFile();
+    index->MarkInFile(&Database(), name_);
+    ReadDates();
   }
   index->Join();
   indexes_->Items().push_back(std::move(index));
@@ -129,7 +168,10 @@ void TableDefObject::DeleteIndex(const std::string& name) {
   auto& items = indexes_->Items();
   for (auto it = items.begin(); it != items.end(); ++it) {
     if (!SameName((*it)->ItemName(), name)) continue;
-    if (InFile()) Database().ChangeSchema([&](Catalog& catalog) { catalog.DropIndex(name_, (*it)->ItemName()); });
+    if (InFile()) {
+      Database().ChangeSchema([&](Catalog& catalog) { catalog.DropIndex(name_, (*it)->ItemName()); });
+      ReadDates();
+    }
     (*it)->Leave();
     items.erase(it);
     return;
@@ -139,13 +181,20 @@ void TableDefObject::DeleteIndex(const std::string& name) {
 
 HRESULT TableDefObject::get_Properties(dao::Properties** ppprops) {
   return Get(*this, ppprops, [&] {
+    PropertyHome home;
+    if (db_) home = {db_.get(), {'T', name_, {}}};
     return PropertyList()
-        .Text("Name", name_)
-        .Long("Attributes", attributes_)
-        .Text("Connect", "")
-        .Text("SourceTableName", "")
-        .Bool("Updatable", true)
-        .Build();
+        .Text("Name", name_, TextSetter(this, &TableDefObject::put_Name))
+        .Long("Attributes", attributes_, NumberSetter(this, &TableDefObject::put_Attributes))
+        .Date("DateCreated", dateCreated_)
+        .Date("LastUpdated", lastUpdated_)
+        .Text("Connect", "", TextSetter(this, &TableDefObject::put_Connect))
+        .Text("SourceTableName", "", TextSetter(this, &TableDefObject::put_SourceTableName))
+        .Bool("Updatable", !db_ || !db_->ReadOnly())
+        .Text("ValidationRule", validationRule_, TextSetter(this, &TableDefObject::put_ValidationRule))
+        .Text("ValidationText", validationText_, TextSetter(this, &TableDefObject::put_ValidationText))
+        .Long("RecordCount", db_ ? static_cast<long>(db_->File().RowCount(name_)) : 0L)
+        .Build(home);
   });
 }
 HRESULT TableDefObject::get_Attributes(LONG* pl) { return Get(*this, pl, [&] { return attributes_; }); }
@@ -162,8 +211,12 @@ HRESULT TableDefObject::put_Connect(BSTR Connection) {
     if (!View(Connection).empty()) Throw(dao::errNotSupported, "linked tables");
   });
 }
-HRESULT TableDefObject::get_DateCreated(VARIANT* out) { return NotSupported(kSource, out); }
-HRESULT TableDefObject::get_LastUpdated(VARIANT* out) { return NotSupported(kSource, out); }
+HRESULT TableDefObject::get_DateCreated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) { PutDate(dateCreated_, value); });
+}
+HRESULT TableDefObject::get_LastUpdated(VARIANT* out) {
+  return Get(*this, out, [&](VARIANT* value) { PutDate(lastUpdated_, value); });
+}
 HRESULT TableDefObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(name_); }); }
 HRESULT TableDefObject::put_Name(BSTR Name) {
   return Member(*this, [&] {
@@ -183,10 +236,23 @@ HRESULT TableDefObject::get_Updatable(VARIANT_BOOL* pb) {
     return ToVariantBool(!db_ || !db_->ReadOnly());
   });
 }
-HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
-HRESULT TableDefObject::put_ValidationText(BSTR) { return NotSupported(kSource); }
-HRESULT TableDefObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
-HRESULT TableDefObject::put_ValidationRule(BSTR) { return NotSupported(kSource); }
+HRESULT TableDefObject::get_ValidationText(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(validationText_); }); }
+HRESULT TableDefObject::put_ValidationText(BSTR bstr) {
+  return Member(*this, [&] {
+    const std::string text = Text(bstr);
+    if (text.size() > 255) Throw(dao::errInvalidPropertyValue, "ValidationText");
+    SaveRule(validationRule_, text);
+  });
+}
+HRESULT TableDefObject::get_ValidationRule(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(validationRule_); }); }
+HRESULT TableDefObject::put_ValidationRule(BSTR bstr) {
+  return Member(*this, [&] {
+    const std::string rule = Text(bstr);
+    if (rule.size() > 2048) Throw(dao::errInvalidPropertyValue, "ValidationRule");
+    CheckTableRule(Schema(), rule);
+    SaveRule(rule, validationText_);
+  });
+}
 HRESULT TableDefObject::get_RecordCount(LONG* pl) {
   return Get(*this, pl, [&](auto*) {
     if (!db_) {
@@ -226,8 +292,8 @@ HRESULT TableDefObject::CreateIndex(VARIANT Name, dao::Index** ppidx) {
     *ppidx = Make<IndexObject>(std::move(def), false).Detach();
   });
 }
-HRESULT TableDefObject::CreateProperty(VARIANT, VARIANT, VARIANT, VARIANT, dao::Property** pprp) {
-  return NotSupported(kSource, pprp);
+HRESULT TableDefObject::CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value, VARIANT DDL, dao::Property** pprp) {
+  return Get(*this, pprp, [&] { return NewUserProperty(Name, Type, Value, DDL); });
 }
 HRESULT TableDefObject::get_ConflictTable(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT TableDefObject::get_ReplicaFilter(VARIANT* out) { return NotSupported(kSource, out); }

@@ -66,9 +66,17 @@ class TableDefObject : public ComObject<dao::TableDef> {
   void AppendIndex(IDispatch* object);
   void DeleteIndex(const std::string& name);
   DatabaseObject& Database() const;
+  // The dates the file keeps for the table (after a change of it).
+  void ReadDates();
+  // Keeps the table's rule and text (in the file when the table is there).
+  void SaveRule(const std::string& rule, const std::string& text);
 
   std::string name_;
   std::int32_t attributes_ = 0;
+  std::string validationRule_;
+  std::string validationText_;
+  double dateCreated_ = 0;
+  double lastUpdated_ = 0;
   Ref<DatabaseObject> db_;
   // Before the collections: they and the fields learn of its end last.
   Children<TableDefObject, FieldDefObject> fieldLinks_{this};

@@ -113,6 +113,12 @@ void CopyBuffer::StartNew() {
       values_[i] = defaults_[i];
     }
   }
+  if (expressions_) expressions_->Fill(values_);
+}
+
+void CopyBuffer::EvaluateDefaults(DefaultExpressions* expressions) {
+  expressions_ = expressions;
+  hasDefaults_ = hasDefaults_ || expressions_;
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // CopyBuffer: the row that AddNew or Edit makes and Update writes.
 //
-// AddNew starts it with every field Null or its DefaultValue, Edit with the
-// current row's values. A value put into it is converted to its field's
+// AddNew starts it with every field Null or its DefaultValue (an expression
+// evaluated then: session/DefaultValues.h), Edit with the current row's
+// values. A value put into it is converted to its field's
 // type at once, with DAO's errors (FieldValue.h); the counter field takes
 // none (3164). Check() is what Update checks first, in DAO's order: each
 // field's Required (3314), then its zero length (3315), then the fields of
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/session/DefaultValues.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/FieldValue.h"
 #include "engine/storage/Schema.h"
@@ -45,6 +47,9 @@ class CopyBuffer {
 
   // AddNew: every field Null or its DefaultValue.
   void StartNew();
+  // AddNew also evaluates these fields' DefaultValue expressions (which
+  // must outlive the buffer, or be replaced); null for none.
+  void EvaluateDefaults(DefaultExpressions* expressions);
   // Edit: the values of the row that row.Column(i) reads (a cursor's
   // current row: a table's, or a dynaset's base row).
   template <class Row>
@@ -67,6 +72,8 @@ class CopyBuffer {
     }
     ToValue(value, field, &out);
   }
+  // Puts back a value that Put replaced (a value its rule refused).
+  void Restore(int position, Value value) { values_[static_cast<std::size_t>(position)] = std::move(value); }
   // AppendChunk into field position, a Memo or Long Binary (above): text,
   // bytes, or Null (the first makes the field Null, later ones add nothing).
   void AppendText(int position, std::u16string_view text);
@@ -115,6 +122,7 @@ class CopyBuffer {
   std::vector<Value> values_;
   std::vector<Value> defaults_;
   bool hasDefaults_ = false;  // a field has a DefaultValue
+  DefaultExpressions* expressions_ = nullptr;
   std::vector<FieldCheck> checks_;
 
   // AppendChunk's state of a field, valid in the edit it names.

@@ -176,6 +176,20 @@ std::int64_t DatabaseFile::RowCount(const std::string& table) {
   return count.Int64(0);
 }
 
+std::int64_t DatabaseFile::DistinctCount(const std::string& table, const IndexDef& index) {
+  Settle();
+  if (!writing_) ReleaseReads();
+  std::string fields, present;
+  for (const auto& field : index.fields) {
+    fields += (fields.empty() ? "" : ", ") + QuoteName(field.name);
+    present += (present.empty() ? " WHERE " : " AND ") + QuoteName(field.name) + " IS NOT NULL";
+  }
+  Statement count(connection_.get(), "SELECT count(*) FROM (SELECT DISTINCT " + fields + " FROM " + QuoteName(table) +
+                                          (index.ignoreNulls ? present : std::string()) + ")");
+  count.Step();
+  return count.Int64(0);
+}
+
 BlobReader DatabaseFile::OpenBlob(const BlobAddress& at) {
   session_.ThrowDeferred();
   Settle();

@@ -126,6 +126,9 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   // such table.
   const TableSchema* Table(const std::string& name);
   std::int64_t RowCount(const std::string& table);
+  // How many different keys index has among table's rows (an index that
+  // ignores Nulls counts no key of a Null).
+  std::int64_t DistinctCount(const std::string& table, const IndexDef& index);
   // A stored text or blob read in pieces (BlobReader.h), held rows written
   // first; the reader must go before the call that opened it returns.
   BlobReader OpenBlob(const BlobAddress& at);

@@ -1,6 +1,7 @@
 #include "engine/session/RowRules.h"
 
 #include "engine/session/DatabaseFile.h"
+#include "engine/session/Validation.h"
 #include "engine/sql/FieldRules.h"
 #include "engine/storage/Sqlite.h"
 
@@ -43,14 +44,43 @@ std::vector<int> RuleFlags(const TableSchema& table) {
 
 }  // namespace
 
+namespace {
+
+// " WHEN condition THEN RAISE(...)": the row left out, or the statement
+// stopped with the rule's number and what follows it in the message.
+std::string RuleCase(const std::string& condition, unsigned number, const std::string& said, bool skipFailingRows) {
+  return " WHEN " + condition + " THEN RAISE(" +
+         (skipFailingRows ? std::string("IGNORE")
+                          : "ABORT, " + TextLiteral(std::string(sql::kRuleMark) + std::to_string(number) + ":" + said)) +
+         ")";
+}
+
+std::string Trigger(const TableSchema& table, const char* event, const std::string& cases) {
+  if (cases.empty()) return {};
+  return "CREATE TEMP TRIGGER " + QuoteName(kTrigger) + " BEFORE " + event + " ON main." + QuoteName(table.name) +
+         " BEGIN SELECT CASE" + cases + " END; END";
+}
+
+std::string ValidationCases(const TableSchema& table, const std::vector<std::string>* columnsSet, bool skipFailingRows) {
+  std::string cases;
+  if (!table.HasValidation()) return cases;
+  for (const WrittenRule& rule : RuleConditions(table, "NEW", columnsSet))
+    cases += RuleCase(rule.condition, rule.number, rule.message, skipFailingRows);
+  return cases;
+}
+
+}  // namespace
+
+std::string RowRules::UpdateTriggerSql(const TableSchema& table, const std::vector<std::string>& columns,
+                                       bool skipFailingRows) {
+  return Trigger(table, "UPDATE", ValidationCases(table, &columns, skipFailingRows));
+}
+
 std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows) {
   const std::vector<int> flags = RuleFlags(table);
   std::string cases;
   const auto add = [&](const std::string& condition, unsigned number, const std::string& field) {
-    cases += " WHEN " + condition + " THEN RAISE(" +
-             (skipFailingRows ? std::string("IGNORE")
-                              : "ABORT, " + TextLiteral(std::string(sql::kRuleMark) + std::to_string(number) + ":" + field)) +
-             ")";
+    cases += RuleCase(condition, number, field, skipFailingRows);
   };
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     const FieldDef& field = table.fields[i];
@@ -61,9 +91,8 @@ std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows)
     if (flags[i] & sql::kRuleMaxLength)
       add("length(" + value + ") > " + std::to_string(EffectiveSize(field)), dao::errFieldTooSmall, field.name);
   }
-  if (cases.empty()) return {};
-  return "CREATE TEMP TRIGGER " + QuoteName(kTrigger) + " BEFORE INSERT ON main." + QuoteName(table.name) +
-         " BEGIN SELECT CASE" + cases + " END; END";
+  cases += ValidationCases(table, nullptr, skipFailingRows);
+  return Trigger(table, "INSERT", cases);
 }
 
 std::vector<sql::FieldRule> RowRules::UpdateRules(const TableSchema& table, const std::vector<std::string>& columns) {

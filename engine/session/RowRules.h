@@ -1,12 +1,13 @@
 // The rules of a table's fields that SQLite's schema does not hold and the
 // engine checks where recordsets write rows (Required, AllowZeroLength, a
-// text's size, the fields of a primary or required index), for the rows an
+// text's size, the fields of a primary or required index, the validation
+// rules of fields and table: Validation.h), for the rows an
 // SQL statement writes: a temporary trigger on the table for the
 // statement's run (RowRules::Guard), so that rows written by recordsets pay
 // nothing for it.
 //
 // A row that breaks a rule stops the statement with DAO's number (3314,
-// 3315, 3163, 3058; the change is undone by the caller's savepoint) or, when
+// 3315, 3163, 3058, 3317, 3316 with the rule's text; the change is undone by the caller's savepoint) or, when
 // failing rows are to be left out (Execute without dbFailOnError), is
 // skipped as a row that breaks a key is.
 #pragma once
@@ -28,6 +29,11 @@ class RowRules {
   // The trigger for table: before each INSERT. Empty SQL when no rule
   // applies.
   static std::string TriggerSql(const TableSchema& table, bool skipFailingRows);
+  // The trigger for an UPDATE that sets columns: before each row, the
+  // validation rules of those fields and the table's (Validation.h); empty
+  // SQL when none applies.
+  static std::string UpdateTriggerSql(const TableSchema& table, const std::vector<std::string>& columns,
+                                      bool skipFailingRows);
   // The rules of the fields an UPDATE sets, for the statement's own SQL
   // (sql::FieldRule): cheaper than a trigger's run per row.
   static std::vector<sql::FieldRule> UpdateRules(const TableSchema& table, const std::vector<std::string>& columns);

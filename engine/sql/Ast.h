@@ -65,6 +65,18 @@ struct Expr {
   std::size_t position = 0;      // offset in the statement's text
 };
 
+// Calls visit(Expr&) on each column reference of expr, outside its
+// sub-queries (which name their own tables' columns).
+template <class Visit>
+void EachColumn(Expr& expr, Visit&& visit) {
+  if (expr.kind == ExprKind::Column) {
+    visit(expr);
+    return;
+  }
+  for (ExprPtr& arg : expr.args)
+    if (arg) EachColumn(*arg, visit);
+}
+
 // One item of a select list: an expression with its alias, * or T.*.
 struct SelectItem {
   ExprPtr expr;       // null for * and T.*

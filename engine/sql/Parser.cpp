@@ -185,7 +185,8 @@ constexpr int kMaxDepth = 200;
 
 class Parser {
  public:
-  explicit Parser(std::string_view sql) : sql_(sql), tokens_(Tokenize(sql)) {}
+  explicit Parser(std::string_view sql, std::string implied = {})
+      : sql_(sql), tokens_(Tokenize(sql)), implied_(std::move(implied)) {}
 
   Statement ParseStatement() {
     Statement statement;
@@ -695,7 +696,8 @@ class Parser {
   // number when nothing of an expression is there.
   ExprPtr ParseExpression(unsigned clause) {
     if (Current().kind == TokenKind::End || (Current().kind == TokenKind::Symbol && Current().text != "(" &&
-                                             Current().text != "-" && Current().text != "+"))
+                                             Current().text != "-" && Current().text != "+" &&
+                                             !ImpliedOperandFollows()))
       Fail(clause, "expected an expression");
     const std::size_t savedStart = expressionStart_;
     if (expressionDepth_++ == 0) expressionStart_ = Current().position;
@@ -762,8 +764,25 @@ class Parser {
     return Op::None;
   }
 
+  // A comparison of a validation rule may leave its left operand out: the
+  // rule's field (">0 And <1000", "Like 'A*'", "Is Not Null").
+  bool ImpliedOperandFollows() const {
+    if (implied_.empty()) return false;
+    if (Current().kind == TokenKind::Symbol) {
+      const std::string_view text = Current().text;
+      return text == "=" || text == "<>" || text == "<" || text == "<=" || text == ">" || text == ">=";
+    }
+    return IsWord("LIKE") || IsWord("BETWEEN") || IsWord("IN") || IsWord("IS");
+  }
+
   ExprPtr ParseComparison() {
-    ExprPtr left = ParseArithmetic(0);
+    ExprPtr left;
+    if (ImpliedOperandFollows()) {
+      left = Make(ExprKind::Column, Current().position);
+      left->name = implied_;
+    } else {
+      left = ParseArithmetic(0);
+    }
     while (true) {
       const std::size_t position = Current().position;
       if (const Op op = TakeComparison(); op != Op::None) {
@@ -974,6 +993,7 @@ class Parser {
   int queryDepth_ = 0;  // 1: the statement's own query
   std::size_t expressionStart_ = 0;
   const std::vector<ParameterDecl>* parameters_ = nullptr;
+  std::string implied_;  // a validation rule's field
 };
 
 }  // namespace
@@ -981,5 +1001,9 @@ class Parser {
 Statement Parse(std::string_view sql) { return Parser(sql).ParseStatement(); }
 
 ExprPtr ParseCondition(std::string_view text) { return Parser(text).ParseCondition(); }
+
+ExprPtr ParseRule(std::string_view text, std::string_view field) {
+  return Parser(text, std::string(field)).ParseCondition();
+}
 
 }  // namespace engine::sql

@@ -16,4 +16,9 @@ Statement Parse(std::string_view sql);
 // and nothing after it (3075 with DAO's words otherwise).
 ExprPtr ParseCondition(std::string_view text);
 
+// A field's validation rule: a condition whose comparisons may leave their
+// left operand out, which is then the field (">0 And <1000" is
+// "[field] > 0 And [field] < 1000").
+ExprPtr ParseRule(std::string_view text, std::string_view field);
+
 }  // namespace engine::sql

@@ -46,6 +46,7 @@ void Catalog::Create() {
 
 void Catalog::BeforeChange() {
   if (!Exists()) Create();
+  if (!ObjectPropertiesExist()) Exec(db_, std::string(kObjectPropertiesTable));
 }
 
 std::vector<std::string> Catalog::TableNames() const {
@@ -93,6 +94,7 @@ std::optional<TableSchema> Catalog::LoadTable(std::string_view name) const {
     }
     table.indexes = LoadIndexes(table.name);
     table.catalogued = !table.fields.empty();
+    LoadTableProperties(table);
   }
   if (table.fields.empty()) {
     Statement columns(db_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
@@ -222,8 +224,11 @@ void Catalog::CreateTable(const TableSchema& table) {
   if (LoadQuery(table.name)) throw DaoException(dao::errObjectExists, "a query has that name", table.name);
   ClearName(table.name);
   Exec(db_, CreateTableSql(table));
+  DropObjectProperties('T', table.name);
   for (std::size_t i = 0; i < table.fields.size(); ++i) InsertFieldRow(table.name, table.fields[i], static_cast<int>(i));
   for (const auto& index : table.indexes) AddIndex(table.name, index);
+  UpdateTableRule(table);
+  SaveTableDates(table);
 }
 
 void Catalog::DropTable(std::string_view name) {
@@ -236,6 +241,7 @@ void Catalog::DropTable(std::string_view name) {
     statement.Bind(1, name);
     statement.Run();
   }
+  DropObjectProperties('T', name);
 }
 
 void Catalog::InsertFieldRow(std::string_view table, const FieldDef& field, int position) {
@@ -251,12 +257,14 @@ void Catalog::InsertFieldRow(std::string_view table, const FieldDef& field, int 
   insert.Bind(9, field.defaultValue);
   insert.Bind(10, std::int64_t{field.ordinalPosition});
   insert.Run();
+  SaveFieldProperties(table, field);
 }
 
 void Catalog::AddField(std::string_view table, const FieldDef& field, int position) {
   BeforeChange();
   Exec(db_, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + QuoteName(field.name) + " " + SqlTypeOf(field));
   InsertFieldRow(table, field, position);
+  TouchTable(table);
 }
 
 void Catalog::UpdateField(std::string_view table, const FieldDef& field) {
@@ -272,6 +280,8 @@ void Catalog::UpdateField(std::string_view table, const FieldDef& field) {
   update.Bind(6, field.defaultValue);
   update.Bind(7, std::int64_t{field.ordinalPosition});
   update.Run();
+  SaveFieldProperties(table, field);
+  TouchTable(table);
 }
 
 void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
@@ -297,6 +307,7 @@ void Catalog::AddIndex(std::string_view table, const IndexDef& index) {
     field.Bind(5, std::int64_t{index.fields[i].descending});
     field.Run();
   }
+  TouchTable(table);
 }
 
 void Catalog::DropIndex(std::string_view table, std::string_view index) {
@@ -311,6 +322,8 @@ void Catalog::DropIndex(std::string_view table, std::string_view index) {
     statement.Bind(2, index);
     statement.Run();
   }
+  DropObjectProperties('I', table, index);
+  TouchTable(table);
 }
 
 std::optional<std::string> Catalog::Property(std::string_view name) const {

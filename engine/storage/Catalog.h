@@ -8,6 +8,9 @@
 //                       Required, and the SQL index that serves it (SqlName)
 //   MSysDaoIndexFields  the fields of each index, in order, with direction
 //   MSysDaoProperties   database properties (locale, version)
+//   MSysDaoObjectProperties  user-defined properties of every object, and
+//                       the built-in ones the other tables have no column
+//                       for (CatalogTables.h; CatalogProperties.cpp)
 //   MSysDaoQueries      stored queries (QueryDefs): name, SQL text, dates and
 //                       the few properties DAO keeps with a query
 // A table without rows in MSysDaoFields (made by other SQL tools) is read
@@ -38,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/FieldValue.h"
 #include "engine/storage/Schema.h"
 #include "engine/storage/Sqlite.h"
 
@@ -59,6 +63,24 @@ struct StoredQuery {
   double lastUpdated = 0;
 };
 
+// The object a property of MSysDaoObjectProperties belongs to.
+struct PropertyOwner {
+  char kind = 'D';     // 'D' database, 'T' table, 'F' field, 'I' index, 'Q' query
+  std::string object;  // the table's or query's name; '' for the database
+  std::string part;    // the field's or index's name; '' for the others
+};
+
+// A user-defined property as the file keeps it.
+struct StoredProperty {
+  std::string name;
+  std::int16_t type = dao::dbText;
+  Value value;
+  bool ddl = false;
+};
+
+// Now, as the engine keeps dates: days since 1899-12-30, local time.
+double NowAsDate();
+
 class Catalog {
  public:
   static constexpr const char* kPrefix = "MSysDao";
@@ -74,7 +96,10 @@ class Catalog {
   // The schema of a table; nullopt when there is no such user table.
   std::optional<TableSchema> LoadTable(std::string_view name) const;
 
+  // Keeps the table's dates (now, when they are 0) and validation.
   void CreateTable(const TableSchema& table);
+  // Saves the table's validation rule and text; moves LastUpdated.
+  void UpdateTableRule(const TableSchema& table);
   void DropTable(std::string_view name);
   // Appends the field after the table's last one in the file.
   void AddField(std::string_view table, const FieldDef& field, int position);
@@ -108,9 +133,29 @@ class Catalog {
   std::optional<std::string> Property(std::string_view name) const;
   void SetProperty(std::string_view name, std::string_view value);
 
+  // User-defined properties of an object, in the order they were made.
+  std::vector<StoredProperty> UserProperties(const PropertyOwner& owner) const;
+  // Inserts the property, or replaces the object's one of its name.
+  void SaveUserProperty(const PropertyOwner& owner, const StoredProperty& property);
+  void DropUserProperty(const PropertyOwner& owner, std::string_view name);
+
  private:
-  // Makes the engine's tables if the file has none yet.
+  // Makes the engine's tables if the file has none yet (or lacks the ones
+  // later builds added).
   void BeforeChange();
+  bool ObjectPropertiesExist() const;
+  // The built-in properties MSysDaoFields has no column for, into table.
+  void LoadTableProperties(TableSchema& table) const;
+  void SaveFieldProperties(std::string_view table, const FieldDef& field);
+  // Sets (or, for an empty text or false, removes) a built-in property.
+  void SaveBuiltIn(const PropertyOwner& owner, std::string_view name, std::int16_t type, const Value& value,
+                   bool keep);
+  // Keeps the table's dates (now where they are 0).
+  void SaveTableDates(const TableSchema& table);
+  // Moves the table's LastUpdated to now.
+  void TouchTable(std::string_view table);
+  // Removes what MSysDaoObjectProperties keeps of objects.
+  void DropObjectProperties(char kind, std::string_view object, std::string_view part = {});
   void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
   std::vector<IndexDef> LoadIndexes(std::string_view table) const;
   bool NameTaken(std::string_view name) const;

@@ -84,6 +84,12 @@ void Catalog::RenameQuery(std::string_view from, std::string_view to) {
   rename.Bind(1, from);
   rename.Bind(2, to);
   rename.Run();
+  if (ObjectPropertiesExist()) {
+    Statement properties(db_, "UPDATE MSysDaoObjectProperties SET Object=?2 WHERE Kind='Q' AND Object=?1");
+    properties.Bind(1, from);
+    properties.Bind(2, to);
+    properties.Run();
+  }
 }
 
 bool Catalog::DropQuery(std::string_view name) {
@@ -92,6 +98,7 @@ bool Catalog::DropQuery(std::string_view name) {
   Statement drop(db_, "DELETE FROM MSysDaoQueries WHERE Name=?1");
   drop.Bind(1, name);
   drop.Run();
+  DropObjectProperties('Q', name);
   return true;
 }
 

@@ -30,6 +30,21 @@ inline constexpr std::string_view kRelationFieldsTable =
     "CREATE TABLE IF NOT EXISTS MSysDaoRelationFields(Relation TEXT NOT NULL COLLATE NOCASE, "
     "Position INTEGER NOT NULL, Name TEXT NOT NULL, ForeignName TEXT NOT NULL)";
 
+// What DAO keeps of an object beyond its definition, one row a property:
+// user-defined properties (UserDefined 1, with their DDL flag) of the
+// database, tables, fields, indexes and queries, and the built-in ones that
+// MSysDaoFields has no column for (tables' dates and validation, fields'
+// validation). Kind: 'D' database, 'T' table, 'F' field, 'I' index, 'Q'
+// query; Object the table's or query's name ('' for the database); Part the
+// field's or index's name ('' for the others). Value is stored as the
+// property's Type stores it (FieldValue.h). Made by a file's first change of
+// a definition (Catalog), not in the image of a new file, which stays as
+// small as it was.
+inline constexpr std::string_view kObjectPropertiesTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoObjectProperties(Kind TEXT NOT NULL, Object TEXT NOT NULL COLLATE NOCASE, "
+    "Part TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL COLLATE NOCASE, Type INTEGER NOT NULL, Value, "
+    "UserDefined INTEGER NOT NULL, DDL INTEGER NOT NULL, PRIMARY KEY(Kind, Object, Part, Name))";
+
 inline constexpr std::array<std::string_view, 5> kCatalogTables{
     "CREATE TABLE IF NOT EXISTS MSysDaoFields(TableName TEXT NOT NULL COLLATE NOCASE, Name TEXT NOT NULL, "
     "Position INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Attributes INTEGER NOT NULL, "

@@ -24,6 +24,7 @@ const char* BaseText(unsigned number) {
     case 3026: return "Not enough space on disk.";
     case 3027: return "Can't update. Database or object is read-only.";
     case 3029: return "Not a valid account name or password.";
+    case 3032: return "Cannot perform this operation.";
     case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
     case 3044: return "Not a valid path.";
     case 3045: return "Couldn't use file; file already in use.";
@@ -89,6 +90,8 @@ const char* BaseText(unsigned number) {
     case 3314: return "The field can't contain a Null value because the Required property for this field is set to "
                       "True.";
     case 3315: return "Field can't be a zero-length string.";
+    case 3316: return "One or more values are prohibited by the validation rule set for the table.";
+    case 3317: return "One or more values are prohibited by the validation rule set for the field.";
     case 3326: return "This Recordset is not updatable.";
     case 3343: return "Unrecognized database format.";
     case 3349: return "Numeric field overflow.";
@@ -99,6 +102,8 @@ const char* BaseText(unsigned number) {
     case 3368: return "Relationship must be on the same number of fields with the same data types.";
     case 3373: return "No unique index found for the referenced field of the primary table.";
     case 3379: return "Data in the table violates referential integrity rules.";
+    case 3384: return "Can't delete a built-in property.";
+    case 3385: return "User-defined properties don't support a Null value.";
     case 3420: return "Object invalid or no longer set.";
     case 3421: return "Data type conversion error.";
     default: return "Reserved error.";
@@ -131,6 +136,9 @@ void ThrowInvalidName(const std::string& name, const std::string& reason) {
 }
 
 std::string DescribeError(unsigned number, const std::string& detail, const std::string& subject) {
+  // A validation rule's failure says its ValidationText, and nothing else.
+  if ((number == dao::errTableValidation || number == dao::errFieldValidation) && !subject.empty())
+    return Shown(subject);
   std::string text;
   // DAO names the refused name at the front of this one.
   if (number == kErrInvalidName) {
@@ -161,6 +169,9 @@ std::optional<DaoException> RaisedFailure(std::string_view message) {
     if (message[i] < '0' || message[i] > '9') return std::nullopt;
     number = number * 10 + static_cast<unsigned>(message[i] - '0');
   }
+  // A validation rule's message is its text.
+  if (number == dao::errFieldValidation || number == dao::errTableValidation)
+    return DaoException(number, {}, std::string(message.substr(colon + 1)));
   return DaoException(number, std::string(message.substr(colon + 1)));
 }
 

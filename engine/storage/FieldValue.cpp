@@ -171,10 +171,15 @@ void ToValue(const VARIANT& arg, const FieldDef& field, Value* out) {
   }
 }
 
+bool IsDefaultExpression(const FieldDef& field) {
+  if (field.defaultValue.empty() || (field.attributes & dao::dbAutoIncrField)) return false;
+  return field.defaultValue.front() == '=' || DefaultValueOf(field).IsNull();
+}
+
 Value DefaultValueOf(const FieldDef& field) {
   Value value;
   std::string_view text = field.defaultValue;
-  if (text.empty() || (field.attributes & dao::dbAutoIncrField)) return value;
+  if (text.empty() || text.front() == '=' || (field.attributes & dao::dbAutoIncrField)) return value;
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
   VARIANT literal;
   literal.vt = VT_BSTR;

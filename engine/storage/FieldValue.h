@@ -54,9 +54,13 @@ ValueView ViewOfColumn(sqlite3_stmt* statement, int column);
 void ToValue(const VARIANT& in, const FieldDef& field, Value* out);
 // Text (UTF-16) into a Text or Memo field: 3163 when it exceeds the size.
 void PutText(std::u16string_view text, const FieldDef& field, Value* out);
-// The field's DefaultValue as a value of its type (Null when it has none or
-// it cannot be read as the type).
+// The field's DefaultValue as a value of its type (Null when it has none, it
+// is an expression, or it cannot be read as the type).
 Value DefaultValueOf(const FieldDef& field);
+// Whether the field's DefaultValue is an expression to evaluate at each new
+// row ("=Now()", or text that is no literal of the field's type: "Date()";
+// session/DefaultValues.h).
+bool IsDefaultExpression(const FieldDef& field);
 // The VARIANT of the field's type for a value; *out must be empty.
 void ToVariant(const ValueView& value, const FieldDef& field, VARIANT* out);
 // Binds a value; its bytes must stay put until the statement is reset.

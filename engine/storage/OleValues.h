@@ -21,6 +21,13 @@ inline const VARIANT& Deref(const VARIANT& v) {
   return (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) ? *v.pvarVal : v;
 }
 
+// A date (the engine's: days since 1899-12-30) as an empty out-value's
+// VT_DATE.
+inline void PutDate(double date, VARIANT* out) {
+  out->vt = VT_DATE;
+  out->date = date;
+}
+
 // A new BSTR of utf8 for an out-value; throws std::bad_alloc when memory
 // runs out.
 inline BSTR NewBstr(std::string_view utf8) {

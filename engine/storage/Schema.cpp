@@ -68,6 +68,13 @@ int TableSchema::CounterField() const {
   return -1;
 }
 
+bool TableSchema::HasValidation() const {
+  if (!validationRule.empty()) return true;
+  for (const auto& field : fields)
+    if (!field.validationRule.empty()) return true;
+  return false;
+}
+
 std::string RowidName(const TableSchema& table) {
   if (!table.hasRowid) return {};
   for (const char* name : kRowidNames)
@@ -106,9 +113,12 @@ VARTYPE VariantTypeOf(std::int16_t type) {
 
 std::int32_t EffectiveAttributes(const FieldDef& field) {
   std::int32_t attributes = field.attributes;
-  if (!(attributes & (dao::dbFixedField | dao::dbVariableField)) && field.type != 0)
+  if (field.type == 0) return attributes;  // an index's field: dbDescending or nothing
+  if (!(attributes & (dao::dbFixedField | dao::dbVariableField)))
     attributes |= (IsTextType(field.type) || IsBinaryType(field.type)) ? dao::dbVariableField : dao::dbFixedField;
-  return attributes;
+  // A counter's value is the engine's to give; every other can be changed.
+  if (attributes & dao::dbAutoIncrField) return attributes & ~dao::dbUpdatableField;
+  return attributes | dao::dbUpdatableField;
 }
 
 std::string SqlTypeOf(const FieldDef& field) {

@@ -21,6 +21,13 @@ struct FieldDef {
   std::string defaultValue;  // a literal, as DAO keeps it (text)
   std::int16_t ordinalPosition = 0;
   std::string foreignName;  // a relation's field: the foreign table's field
+  // An expression in DAO's SQL that the field's value must meet (the field
+  // its implied operand: ">0 And <1000"), and the text of the error when it
+  // does not; ValidateOnSet checks it at each assignment of a recordset's
+  // field rather than at Update.
+  std::string validationRule;
+  std::string validationText;
+  bool validateOnSet = false;
 };
 
 struct IndexFieldDef {
@@ -59,6 +66,14 @@ struct TableSchema {
   std::int32_t attributes = 0;
   std::vector<FieldDef> fields;
   std::vector<IndexDef> indexes;
+  // A condition on the row's fields (3316 with validationText when a row
+  // does not meet it).
+  std::string validationRule;
+  std::string validationText;
+  // Days since 1899-12-30, local time; 0 for a table the engine did not
+  // define (or defined before it kept dates).
+  double dateCreated = 0;
+  double lastUpdated = 0;
   // The engine defined the table (its fields are in the catalog): its SQL
   // holds no constraint but its indexes.
   bool catalogued = false;
@@ -74,6 +89,8 @@ struct TableSchema {
   const IndexDef* FindIndex(std::string_view indexName) const;
   // Position of the counter field (dbAutoIncrField), or -1.
   int CounterField() const;
+  // Whether the table or any of its fields has a validation rule.
+  bool HasValidation() const;
 };
 
 // How SQL addresses the table's rows: the first of SQLite's names of the
@@ -107,7 +124,8 @@ inline std::int32_t EffectiveSize(const FieldDef& field) {
     default: return 0;  // memo, long binary
   }
 }
-// Attributes as DAO reports them: the fixed or variable bit added.
+// Attributes as DAO reports them: the fixed or variable bit added, and
+// dbUpdatableField for every field but the counter.
 std::int32_t EffectiveAttributes(const FieldDef& field);
 // The column's type in SQL (its affinity makes the stored value fit).
 std::string SqlTypeOf(const FieldDef& field);

@@ -128,7 +128,7 @@ TEST_F(ForeignFileTest, AnotherProgramsDatabaseOpensAsItIs) {
                                         "SELECT group_concat(Name, ' ') FROM People"),
             "People\nAda L. Grace\n");
 
-  // A table defined through the engine brings the engine's tables (five, MSysDaoQueries among them).
+  // A table defined through the engine brings the engine's tables (six, MSysDaoQueries and MSysDaoObjectProperties among them).
   {
     ComPtr<dao::Database> db;
     ASSERT_EQ(Open("Other.db", false, false, db), S_OK);
@@ -141,7 +141,7 @@ TEST_F(ForeignFileTest, AnotherProgramsDatabaseOpensAsItIs) {
   }
   EXPECT_EQ(Sqlite3(PathOf("Other.db"), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'MSysDao%' AND type='table'; "
                                         "SELECT TextField FROM Table1; SELECT group_concat(Name, ' ') FROM People"),
-            "5\nnew\nAda L. Grace\n");
+            "6\nnew\nAda L. Grace\n");
 }
 
 }  // namespace
