@@ -62,6 +62,7 @@ set(ENGINE_SOURCES
   com/ComErrors.cpp
   com/DatabaseLists.cpp
   com/DatabaseRelations.cpp
+  com/DefinitionFields.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
   com/DynasetRecordset.cpp

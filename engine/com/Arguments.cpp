@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/com/ComErrors.h"
+#include "platform/dao/DaoConstants.h"
 #include "platform/ole/TextConversion.h"
 
 namespace engine {
@@ -55,5 +56,22 @@ std::optional<std::string> OptionalText(const VARIANT& arg) {
 }
 
 std::string Text(BSTR b) { return Utf8FromBstr(b); }
+
+std::int16_t DaoTypeOfVariant(VARTYPE vt, std::int16_t textType) {
+  switch (vt) {
+    case VT_BOOL: return dao::dbBoolean;
+    case VT_UI1: return dao::dbByte;
+    case VT_I2: return dao::dbInteger;
+    case VT_I4: return dao::dbLong;
+    case VT_CY: return dao::dbCurrency;
+    case VT_R4: return dao::dbSingle;
+    case VT_R8:
+    case VT_I8:
+    case VT_DECIMAL: return dao::dbDouble;
+    case VT_DATE: return dao::dbDate;
+    case VT_ARRAY | VT_UI1: return dao::dbLongBinary;
+    default: return textType;
+  }
+}
 
 }  // namespace engine

@@ -25,6 +25,10 @@ bool IsOmitted(const VARIANT& v);
 std::optional<long> OptionalLong(const VARIANT& v);
 std::optional<bool> OptionalBool(const VARIANT& v);
 std::optional<std::string> OptionalText(const VARIANT& v);
+// The DAO type a value given without one keeps: its own (Boolean, Byte,
+// Integer, Long, Currency, Single, Double for other numbers, Date, Long
+// Binary for bytes), text for the rest.
+std::int16_t DaoTypeOfVariant(VARTYPE vt, std::int16_t textType);
 // A VT_I2 argument, as a caller would pass a type constant.
 inline VARIANT ShortVariant(SHORT value) {
   VARIANT v{};

@@ -40,12 +40,7 @@ IndexDef IndexObject::Def() const {
 
 void IndexObject::AppendField(IDispatch* object) {
   if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
-  auto field = Unwrap<FieldDefObject>(object);
-  if (!field) Throw(dao::errInvalidArgument, "not a field of this engine");
-  if (field->InCollection()) Throw(dao::errFieldInCollection, field->ItemName());
-  if (field->ItemName().empty()) Throw(dao::errInvalidArgument, "a field needs a name");
-  for (const auto& existing : fields_->Items())
-    if (SameName(existing->ItemName(), field->ItemName())) Throw(dao::errFieldDefinedTwice, field->ItemName());
+  Ref<FieldDefObject> field = FieldToAppend(*fields_, object);
   if (fields_->Items().size() >= kMaxIndexFields) Throw(dao::errTooManyIndexFields, def_.name);
   field->Join(nullptr);
   fields_->Items().push_back(std::move(field));
@@ -53,15 +48,7 @@ void IndexObject::AppendField(IDispatch* object) {
 
 void IndexObject::DeleteField(const std::string& name) {
   if (inFile_) Throw(dao::errNotSupported, "the index is in the file");
-  auto& items = fields_->Items();
-  for (auto it = items.begin(); it != items.end(); ++it) {
-    if (SameName((*it)->ItemName(), name)) {
-      (*it)->Leave();
-      items.erase(it);
-      return;
-    }
-  }
-  Throw(dao::errItemNotFound, name);
+  DeleteFieldNamed(*fields_, name);
 }
 
 HRESULT IndexObject::SetFlag(bool IndexDef::*flag, VARIANT_BOOL b) {

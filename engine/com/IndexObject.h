@@ -3,17 +3,14 @@
 // carry dbDescending.
 #pragma once
 
-#include "engine/com/Collection.h"
 #include "engine/com/ComObject.h"
-#include "engine/com/FieldDefObject.h"
+#include "engine/com/DefinitionFields.h"
 #include "engine/storage/Schema.h"
 #include "platform/dao/DaoInterfaces.h"
 
 namespace engine {
 
 class DatabaseObject;
-
-using FieldDefsCollection = CollectionObject<dao::Fields, dao::Field, FieldDefObject>;
 
 class IndexObject : public ComObject<dao::Index> {
  public:

@@ -5,33 +5,13 @@
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
-namespace {
-
-// The type a value of an undeclared parameter keeps: its own.
-std::int16_t TypeOfVariant(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_BOOL: return dao::dbBoolean;
-    case VT_UI1: return dao::dbByte;
-    case VT_I2: return dao::dbInteger;
-    case VT_I4: return dao::dbLong;
-    case VT_CY: return dao::dbCurrency;
-    case VT_R4: return dao::dbSingle;
-    case VT_R8:
-    case VT_I8:
-    case VT_DECIMAL: return dao::dbDouble;
-    case VT_DATE: return dao::dbDate;
-    case VT_ARRAY | VT_UI1: return dao::dbLongBinary;
-    default: return dao::dbMemo;
-  }
-}
-
-}  // namespace
 
 void ParameterValues::Set(const std::string& name, std::int16_t type, const VARIANT& arg) {
   const VARIANT& value = Deref(arg);
   Entry entry;
   entry.name = name;
-  entry.type = type ? type : TypeOfVariant(value);
+  // Undeclared: the value's own type.
+  entry.type = type ? type : DaoTypeOfVariant(value.vt, dao::dbMemo);
   FieldDef field;
   field.name = name;
   field.type = entry.type;

@@ -9,21 +9,6 @@
 namespace engine {
 namespace {
 
-// The DAO type of a value given without one.
-SHORT TypeOfVariant(VARTYPE vt) {
-  switch (vt) {
-    case VT_BOOL: return dao::dbBoolean;
-    case VT_UI1: return dao::dbByte;
-    case VT_I2: return dao::dbInteger;
-    case VT_I4: return dao::dbLong;
-    case VT_CY: return dao::dbCurrency;
-    case VT_R4: return dao::dbSingle;
-    case VT_R8: return dao::dbDouble;
-    case VT_DATE: return dao::dbDate;
-    default: return dao::dbText;
-  }
-}
-
 FieldDef DefOfType(SHORT type) {
   FieldDef def;
   def.name = "Property";
@@ -215,7 +200,7 @@ dao::Properties* PropertyList::Build(const PropertyHome& home) {
 
 dao::Property* NewUserProperty(const VARIANT& name, const VARIANT& type, const VARIANT& value, const VARIANT& ddl) {
   const VARIANT& given = Deref(value);
-  SHORT shown = TypeOfVariant(IsOmitted(given) ? VARTYPE{VT_EMPTY} : given.vt);
+  SHORT shown = DaoTypeOfVariant(IsOmitted(given) ? VARTYPE{VT_EMPTY} : given.vt, dao::dbText);
   if (const auto number = OptionalLong(type)) {
     if (*number > 0x7FFF || !IsValidFieldType(static_cast<std::int16_t>(*number))) Throw(dao::errInvalidFieldType);
     shown = static_cast<SHORT>(*number);

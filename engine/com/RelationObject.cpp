@@ -2,6 +2,7 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/DatabaseObject.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 
@@ -46,12 +47,7 @@ void RelationObject::MarkInFile() {
 
 void RelationObject::AppendField(IDispatch* object) {
   if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
-  auto field = Unwrap<FieldDefObject>(object);
-  if (!field) Throw(dao::errInvalidArgument, "not a field of this engine");
-  if (field->InCollection()) Throw(dao::errFieldInCollection, field->ItemName());
-  if (field->ItemName().empty()) Throw(dao::errInvalidArgument, "a field needs a name");
-  for (const auto& existing : fields_->Items())
-    if (SameName(existing->ItemName(), field->ItemName())) Throw(dao::errFieldDefinedTwice, field->ItemName());
+  Ref<FieldDefObject> field = FieldToAppend(*fields_, object);
   field->ServeRelation();
   field->Join(nullptr);
   fields_->Items().push_back(std::move(field));
@@ -59,15 +55,7 @@ void RelationObject::AppendField(IDispatch* object) {
 
 void RelationObject::DeleteField(const std::string& name) {
   if (inFile_) Throw(dao::errNotSupported, "the relation is in the file");
-  auto& items = fields_->Items();
-  for (auto it = items.begin(); it != items.end(); ++it) {
-    if (SameName((*it)->ItemName(), name)) {
-      (*it)->Leave();
-      items.erase(it);
-      return;
-    }
-  }
-  Throw(dao::errItemNotFound, name);
+  DeleteFieldNamed(*fields_, name);
 }
 
 HRESULT RelationObject::Set(std::string RelationDef::*member, BSTR value) {

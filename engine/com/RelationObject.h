@@ -4,9 +4,8 @@
 // (3268), as in DAO.
 #pragma once
 
-#include "engine/com/Collection.h"
 #include "engine/com/ComObject.h"
-#include "engine/com/FieldDefObject.h"
+#include "engine/com/DefinitionFields.h"
 #include "engine/storage/Schema.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -41,8 +40,6 @@ class RelationObject : public ComObject<dao::Relation> {
   ~RelationObject() override = default;
 
  private:
-  using FieldDefsCollection = CollectionObject<dao::Fields, dao::Field, FieldDefObject>;
-
   // 3268 once it is in the file.
   HRESULT Set(std::string RelationDef::*member, BSTR value);
   void AppendField(IDispatch* object);
