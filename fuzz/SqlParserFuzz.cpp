@@ -41,7 +41,7 @@ bool AboutMeaning(const char* message) {
       "circular reference", "is not a",      "recursive",          "has no column",
       "duplicate column", "only a single result", "must appear",   "expected",
       "no tables specified", "Cannot add",    "may not",            "parser stack overflow",
-      "Expression tree is too large", "too many",
+      "Expression tree is too large", "too many",   "non-aggregate",
   };
   for (const char* allowed : kAllowed)
     if (std::strstr(message, allowed) != nullptr) return true;
