@@ -122,7 +122,7 @@ TEST_F(RelationsTest, AppendChecksTheRelationAndTheFileKeepsIt) {
   ASSERT_EQ(properties->get_Item(OwnedVariant::Text("Why").get(), kept.Out()), S_OK);
   OwnedVariant value;
   ASSERT_EQ(kept->get_Value(value.Out()), S_OK);
-  EXPECT_EQ(AsText(*value.get()), "billing");
+  EXPECT_EQ(AsText(value.get()), "billing");
 
   // What a relation stands on cannot go; once it is deleted, it can.
   EXPECT_EQ(Fails("DROP TABLE Orders"), 3281u);
