@@ -15,7 +15,7 @@ using RelationsCollection = CollectionObject<dao::Relations, dao::Relation, Rela
 std::vector<Ref<RelationObject>> RelationItems(DatabaseObject& database) {
   std::vector<Ref<RelationObject>> items;
   for (RelationDef& relation : database.File().GetCatalog().Relations())
-    items.push_back(Make<RelationObject>(std::move(relation), true));
+    items.push_back(Make<RelationObject>(std::move(relation), &database));
   return items;
 }
 
@@ -30,7 +30,7 @@ HRESULT DatabaseObject::CreateRelation(VARIANT Name, VARIANT Table, VARIANT Fore
     def.table = OptionalText(Table).value_or("");
     def.foreignTable = OptionalText(ForeignTable).value_or("");
     def.attributes = static_cast<std::int32_t>(OptionalLong(Attributes).value_or(0));
-    *pprel = Make<RelationObject>(std::move(def), false).Detach();
+    *pprel = Make<RelationObject>(std::move(def), nullptr).Detach();
   });
 }
 
@@ -48,7 +48,7 @@ HRESULT DatabaseObject::get_Relations(dao::Relations** pprls) {
           const RelationDef def = relation->Def();
           if (def.name.empty()) Throw(dao::errInvalidArgument, "a relation needs a name");
           self->ChangeSchema([&](Catalog& catalog) { catalog.AddRelation(def); });
-          relation->MarkInFile();
+          relation->MarkInFile(self.get());
           members->Items().push_back(std::move(relation));
         },
         [self, members](const std::string& name) {

@@ -20,12 +20,13 @@ Ref<FieldDefObject> RelationField(std::string name, std::string foreignName) {
 
 }  // namespace
 
-RelationObject::RelationObject(RelationDef def, bool inFile) : def_(std::move(def)), inFile_(inFile) {
+RelationObject::RelationObject(RelationDef def, DatabaseObject* database)
+    : def_(std::move(def)), database_(database ? Ref<DatabaseObject>::Retain(database) : Ref<DatabaseObject>()) {
   std::vector<Ref<FieldDefObject>> fields;
   for (const RelationFieldDef& field : def_.fields) {
     fields.push_back(RelationField(field.name, field.foreignName));
     fields.back()->Join(nullptr);
-    if (inFile_) fields.back()->Fix();
+    if (database_) fields.back()->Fix();
   }
   def_.fields.clear();
   fields_ = Make<FieldDefsCollection>(
@@ -40,13 +41,13 @@ RelationDef RelationObject::Def() const {
   return def;
 }
 
-void RelationObject::MarkInFile() {
-  inFile_ = true;
+void RelationObject::MarkInFile(DatabaseObject* database) {
+  database_ = Ref<DatabaseObject>::Retain(database);
   for (const auto& field : fields_->Items()) field->Fix();
 }
 
 void RelationObject::AppendField(IDispatch* object) {
-  if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+  if (database_) Throw(dao::errPropertyAfterAppend, def_.name);
   Ref<FieldDefObject> field = FieldToAppend(*fields_, object);
   field->ServeRelation();
   field->Join(nullptr);
@@ -54,13 +55,13 @@ void RelationObject::AppendField(IDispatch* object) {
 }
 
 void RelationObject::DeleteField(const std::string& name) {
-  if (inFile_) Throw(dao::errNotSupported, "the relation is in the file");
+  if (database_) Throw(dao::errNotSupported, "the relation is in the file");
   DeleteFieldNamed(*fields_, name);
 }
 
 HRESULT RelationObject::Set(std::string RelationDef::*member, BSTR value) {
   return Member(*this, [&] {
-    if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+    if (database_) Throw(dao::errPropertyAfterAppend, def_.name);
     def_.*member = Text(value);
   });
 }
@@ -72,7 +73,8 @@ HRESULT RelationObject::get_Properties(dao::Properties** ppprops) {
         .Text("Table", def_.table)
         .Text("ForeignTable", def_.foreignTable)
         .Long("Attributes", def_.attributes)
-        .Build();
+        // User-defined ones once it is in the file.
+        .Build(database_ ? PropertyHome{database_.get(), {'R', def_.name, {}}} : PropertyHome{});
   });
 }
 HRESULT RelationObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(def_.name); }); }
@@ -86,7 +88,7 @@ HRESULT RelationObject::put_ForeignTable(BSTR bstr) { return Set(&RelationDef::f
 HRESULT RelationObject::get_Attributes(LONG* pl) { return Get(*this, pl, [&] { return static_cast<LONG>(def_.attributes); }); }
 HRESULT RelationObject::put_Attributes(LONG l) {
   return Member(*this, [&] {
-    if (inFile_) Throw(dao::errPropertyAfterAppend, def_.name);
+    if (database_) Throw(dao::errPropertyAfterAppend, def_.name);
     def_.attributes = l;
   });
 }

@@ -11,18 +11,21 @@
 
 namespace engine {
 
+class DatabaseObject;
+
 class RelationObject : public ComObject<dao::Relation> {
  public:
   static constexpr const char* kSource = "DAO.Relation";
 
-  // A new relation (inFile false) or one read from the file.
-  RelationObject(RelationDef def, bool inFile);
+  // A new relation (no database) or one read from database's file.
+  RelationObject(RelationDef def, DatabaseObject* database);
 
   const std::string& ItemName() const { return def_.name; }
   // The definition with the fields of the Fields collection.
   RelationDef Def() const;
-  bool InFile() const { return inFile_; }
-  void MarkInFile();
+  bool InFile() const { return static_cast<bool>(database_); }
+  // Appended to database's Relations: in its file from now on.
+  void MarkInFile(DatabaseObject* database);
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT get_Name(BSTR* pbstr) override;
@@ -48,7 +51,7 @@ class RelationObject : public ComObject<dao::Relation> {
   RelationDef def_;  // fields live in fields_
   OwnedCollections collections_{this};
   Ref<FieldDefsCollection> fields_;
-  bool inFile_;
+  Ref<DatabaseObject> database_;  // null until in the file
 };
 
 }  // namespace engine

@@ -65,8 +65,8 @@ struct StoredQuery {
 
 // The object a property of MSysDaoObjectProperties belongs to.
 struct PropertyOwner {
-  char kind = 'D';     // 'D' database, 'T' table, 'F' field, 'I' index, 'Q' query
-  std::string object;  // the table's or query's name; '' for the database
+  char kind = 'D';     // 'D' database, 'T' table, 'F' field, 'I' index, 'Q' query, 'R' relation
+  std::string object;  // the table's, query's or relation's name; '' for the database
   std::string part;    // the field's or index's name; '' for the others
 };
 

@@ -113,6 +113,7 @@ void Catalog::DropRelation(std::string_view name) {
   if (!found) Throw(dao::errItemNotFound, std::string(name));
   BeforeChange();
   for (const std::string& sql : RelationDropSql(name)) Run(db_, sql);
+  DropObjectProperties('R', name);
   for (const char* sql : {"DELETE FROM MSysDaoRelations WHERE Name=?1", "DELETE FROM MSysDaoRelationFields WHERE Relation=?1"}) {
     Statement statement(db_, sql);
     statement.Bind(1, name);

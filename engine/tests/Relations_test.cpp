@@ -105,6 +105,25 @@ TEST_F(RelationsTest, AppendChecksTheRelationAndTheFileKeepsIt) {
   EXPECT_EQ(Dao(relation->put_Attributes(0)), dao::errPropertyAfterAppend);
   EXPECT_EQ(Dao(field->put_ForeignName(OwnedBstr("Note").get())), dao::errPropertyAfterAppend);
 
+  // A user-defined property of the relation, kept in the file.
+  ComPtr<dao::Property> why;
+  ASSERT_EQ(db_->CreateProperty(OwnedVariant::Text("Why").get(), OwnedVariant::I2(dao::dbText).get(),
+                                OwnedVariant::Text("billing").get(), omitted_.get(), why.Out()),
+            S_OK);
+  ComPtr<dao::Properties> properties;
+  ASSERT_EQ(relation->get_Properties(properties.Out()), S_OK);
+  ASSERT_EQ(properties->Append(why.get()), S_OK) << LastErrorDescription();
+  ASSERT_EQ(db_->Close(), S_OK);
+  db_ = OpenDatabase("Rel.mdb");
+  ASSERT_EQ(db_->get_Relations(relations.Out()), S_OK);
+  ASSERT_EQ(relations->get_Item(OwnedVariant::Text("CustOrders").get(), relation.Out()), S_OK);
+  ASSERT_EQ(relation->get_Properties(properties.Out()), S_OK);
+  ComPtr<dao::Property> kept;
+  ASSERT_EQ(properties->get_Item(OwnedVariant::Text("Why").get(), kept.Out()), S_OK);
+  OwnedVariant value;
+  ASSERT_EQ(kept->get_Value(value.Out()), S_OK);
+  EXPECT_EQ(AsText(value.get()), "billing");
+
   // What a relation stands on cannot go; once it is deleted, it can.
   EXPECT_EQ(Fails("DROP TABLE Orders"), 3281u);
   EXPECT_EQ(Fails("DROP INDEX PK ON Customers"), 3281u);
