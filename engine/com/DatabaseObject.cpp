@@ -174,7 +174,7 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   return table;
 }
 
-void DatabaseObject::AppendTable(const TableSchema& schema) {
+void DatabaseObject::AppendTable(const TableSchema& schema, const std::vector<RelationDef>& relations) {
   DatabaseFile& file = File();
   if (schema.name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
   CheckTableName(schema.name);
@@ -191,7 +191,10 @@ void DatabaseObject::AppendTable(const TableSchema& schema) {
   for (const auto& index : schema.indexes)
     for (const auto& field : index.fields)
       if (schema.FieldIndex(field.name) < 0) Throw(dao::errFieldNotFound, field.name);
-  ChangeSchema([&](Catalog& catalog) { catalog.CreateTable(schema); });
+  ChangeSchema([&](Catalog& catalog) {
+    catalog.CreateTable(schema);
+    for (const RelationDef& relation : relations) catalog.AddRelation(relation);
+  });
 }
 
 std::vector<Ref<TableDefObject>> DatabaseObject::TableDefItems() {

@@ -77,7 +77,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   Children<DatabaseObject, RecordsetObject>& Recordsets() { return recordsets_; }
   // Writes a new table's definition into the file, after DAO's checks
   // (3010 when the name is taken, 3264 without fields, ...).
-  void AppendTable(const TableSchema& schema);
+  // Makes the table and, in the same change, the relations it is a child of.
+  void AppendTable(const TableSchema& schema, const std::vector<RelationDef>& relations = {});
   // Removes a table from the file (3045 while a recordset has it open).
   void DropTable(const std::string& name);
   // A transaction level ended in a rollback: pending edits are cancelled.

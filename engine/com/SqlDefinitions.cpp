@@ -7,6 +7,7 @@
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/Schema.h"
+#include "platform/dao/DaoConstants.h"
 
 namespace engine {
 namespace {
@@ -75,7 +76,7 @@ void ApplyConstraint(TableSchema& table, const sql::Constraint& constraint, cons
       }
       return;
     case sql::Constraint::Kind::ForeignKey:
-      Throw(dao::errNotSupported, "relations (REFERENCES) are not offered yet");
+      return;  // a relation, made once the table is there (RelationOf)
     case sql::Constraint::Kind::PrimaryKey:
     case sql::Constraint::Kind::Unique: {
       IndexDef index = ConstraintIndex(table, constraint, field);
@@ -84,6 +85,50 @@ void ApplyConstraint(TableSchema& table, const sql::Constraint& constraint, cons
       return;
     }
   }
+}
+
+// The relation a REFERENCES or FOREIGN KEY constraint of table (field: the
+// one field it follows) asks for. Without the parent's fields it refers to
+// the parent's primary key; unnamed, it is named after the two tables (and
+// a number while the file or pending, the statement's others, has the name).
+RelationDef RelationOf(DatabaseObject& database, const TableSchema& table, const sql::Constraint& constraint,
+                       const std::string& field, const std::vector<RelationDef>& pending = {}) {
+  RelationDef relation;
+  relation.foreignTable = table.name;
+  const TableSchema* parent =
+      SameName(constraint.refTable, table.name) ? &table : database.File().Table(constraint.refTable);
+  if (!parent) Throw(kErrTableNotFound, constraint.refTable);
+  relation.table = parent->name;
+  std::vector<std::string> parentFields = constraint.refColumns;
+  if (parentFields.empty()) {
+    const IndexDef* key = parent->Primary();
+    if (!key) Throw(kErrNoUniqueIndex, parent->name);
+    for (const IndexFieldDef& keyField : key->fields) parentFields.push_back(keyField.name);
+  }
+  const std::vector<std::string> childFields =
+      constraint.columns.empty() ? std::vector<std::string>{field} : constraint.columns;
+  if (childFields.size() != parentFields.size())
+    Throw(kErrRelationFieldsMismatch, relation.table + " and " + relation.foreignTable);
+  for (std::size_t i = 0; i < childFields.size(); ++i) relation.fields.push_back({parentFields[i], childFields[i]});
+  using Action = sql::Constraint::Action;
+  if (constraint.onUpdate == Action::SetNull || constraint.onDelete == Action::SetNull)
+    Throw(dao::errNotSupported, "ON UPDATE/DELETE SET NULL");
+  if (constraint.onUpdate == Action::Cascade) relation.attributes |= dao::dbRelationUpdateCascade;
+  if (constraint.onDelete == Action::Cascade) relation.attributes |= dao::dbRelationDeleteCascade;
+  relation.name = constraint.name;
+  if (relation.name.empty()) {
+    std::vector<RelationDef> existing = database.File().GetCatalog().Relations();
+    existing.insert(existing.end(), pending.begin(), pending.end());
+    const auto taken = [&](const std::string& name) {
+      for (const RelationDef& other : existing)
+        if (SameName(other.name, name)) return true;
+      return false;
+    };
+    const std::string base = std::string(relation.table).append(relation.foreignTable);
+    relation.name = base;
+    for (int n = 1; taken(relation.name); ++n) relation.name = base + std::to_string(n);
+  }
+  return relation;
 }
 
 void Run(DatabaseObject& database, const sql::CreateTableStatement& create) {
@@ -96,7 +141,15 @@ void Run(DatabaseObject& database, const sql::CreateTableStatement& create) {
   for (const auto& column : create.columns)
     for (const auto& constraint : column.constraints) ApplyConstraint(table, constraint, column.field.name);
   for (const auto& constraint : create.constraints) ApplyConstraint(table, constraint, {});
-  database.AppendTable(table);
+  std::vector<RelationDef> relations;
+  const auto relate = [&](const sql::Constraint& constraint, const std::string& field) {
+    if (constraint.kind != sql::Constraint::Kind::ForeignKey) return;
+    relations.push_back(RelationOf(database, table, constraint, field, relations));
+  };
+  for (const auto& column : create.columns)
+    for (const auto& constraint : column.constraints) relate(constraint, column.field.name);
+  for (const auto& constraint : create.constraints) relate(constraint, {});
+  database.AppendTable(table, relations);
 }
 
 void Run(DatabaseObject& database, const sql::CreateIndexStatement& create) {
@@ -124,15 +177,27 @@ void Run(DatabaseObject& database, const sql::AlterTableStatement& alter) {
     case sql::AlterTableStatement::Action::AddConstraint: {
       if (alter.constraint.kind == sql::Constraint::Kind::NotNull || alter.constraint.columns.empty())
         Throw(dao::errNotSupported, "ALTER TABLE ADD CONSTRAINT of this kind");
-      if (alter.constraint.kind == sql::Constraint::Kind::ForeignKey)
-        Throw(dao::errNotSupported, "relations (REFERENCES) are not offered yet");
+      if (alter.constraint.kind == sql::Constraint::Kind::ForeignKey) {
+        const RelationDef relation = RelationOf(database, table, alter.constraint, {});
+        database.ChangeSchema([&](Catalog& catalog) { catalog.AddRelation(relation); });
+        return;
+      }
       const IndexDef index = ConstraintIndex(table, alter.constraint, {});
       CheckIndex(table, index);
       database.ChangeSchema([&](Catalog& catalog) { catalog.AddIndex(name, index); });
       return;
     }
     case sql::AlterTableStatement::Action::DropConstraint: {
-      if (!table.FindIndex(alter.name)) Throw(dao::errItemNotFound, alter.name);
+      if (!table.FindIndex(alter.name)) {
+        // Else a relation of the table's, as a child or as the parent.
+        for (const RelationDef& relation : database.File().GetCatalog().Relations()) {
+          if (!SameName(relation.name, alter.name)) continue;
+          if (!SameName(relation.table, name) && !SameName(relation.foreignTable, name)) break;
+          database.ChangeSchema([&](Catalog& catalog) { catalog.DropRelation(relation.name); });
+          return;
+        }
+        Throw(dao::errItemNotFound, alter.name);
+      }
       database.ChangeSchema([&](Catalog& catalog) { catalog.DropIndex(name, alter.name); });
       return;
     }

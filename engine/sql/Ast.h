@@ -164,6 +164,11 @@ struct Constraint {
   std::vector<std::string> columns;  // table constraints; a field's own is implied
   std::string refTable;              // ForeignKey
   std::vector<std::string> refColumns;
+  // ON UPDATE / ON DELETE of a ForeignKey: what a change to the parent does
+  // to its children (NoAction: it is refused while children exist).
+  enum class Action : std::uint8_t { NoAction, Cascade, SetNull };
+  Action onUpdate = Action::NoAction;
+  Action onDelete = Action::NoAction;
 };
 
 struct ColumnDef {

@@ -28,10 +28,12 @@
 //   tableElement = name typeName [ "NOT" "NULL" ] { fieldConstraint } | tableConstraint
 //   typeName     = typeWord [ "(" integer ")" ]       (TEXT(n), LONG, COUNTER, DATETIME, ... ; TypeOf)
 //   fieldConstraint = [ "CONSTRAINT" name ] ( "PRIMARY" "KEY" | "UNIQUE" | "NOT" "NULL"
-//                                           | "REFERENCES" name [ "(" names ")" ] )
+//                                           | "REFERENCES" name [ "(" names ")" ] { refAction } )
 //   tableConstraint = [ "CONSTRAINT" name ] ( "PRIMARY" "KEY" "(" names ")" | "UNIQUE" "(" names ")"
 //                                           | "NOT" "NULL" "(" names ")"
-//                                           | "FOREIGN" "KEY" "(" names ")" "REFERENCES" name [ "(" names ")" ] )
+//                                           | "FOREIGN" "KEY" "(" names ")" "REFERENCES" name [ "(" names ")" ]
+//                                             { refAction } )
+//   refAction    = "ON" ( "UPDATE" | "DELETE" ) ( "CASCADE" | "SET" "NULL" | "NO" "ACTION" )
 //   createIndex  = "CREATE" [ "UNIQUE" ] "INDEX" name "ON" name "(" name [ "ASC" | "DESC" ] { "," ... } ")"
 //                  [ "WITH" ( "PRIMARY" | "DISALLOW" "NULL" | "IGNORE" "NULL" ) ]
 //   alterTable   = "ALTER" "TABLE" name ( "ADD" [ "COLUMN" ] tableElement | "ADD" tableConstraint
@@ -547,16 +549,14 @@ class Parser {
       constraint->kind = Constraint::Kind::NotNull;
     } else if (field && TakeWord("REFERENCES")) {
       constraint->kind = Constraint::Kind::ForeignKey;
-      constraint->refTable = ReadName(kErrConstraintSyntax, "a table's name");
-      if (IsSymbol("(")) constraint->refColumns = ReadNameList(kErrConstraintSyntax);
+      ReadReference(constraint);
       return true;
     } else if (!field && TakeWord("FOREIGN")) {
       ExpectWord("KEY", kErrConstraintSyntax);
       constraint->kind = Constraint::Kind::ForeignKey;
       constraint->columns = ReadNameList(kErrConstraintSyntax);
       ExpectWord("REFERENCES", kErrConstraintSyntax);
-      constraint->refTable = ReadName(kErrConstraintSyntax, "a table's name");
-      if (IsSymbol("(")) constraint->refColumns = ReadNameList(kErrConstraintSyntax);
+      ReadReference(constraint);
       return true;
     } else {
       if (named) Fail(kErrConstraintSyntax, "expected PRIMARY KEY, UNIQUE, NOT NULL, REFERENCES or FOREIGN KEY");
@@ -564,6 +564,33 @@ class Parser {
     }
     if (!field) constraint->columns = ReadNameList(kErrConstraintSyntax);
     return true;
+  }
+
+  // The parent after REFERENCES: its table, its fields, what changes to it do.
+  void ReadReference(Constraint* constraint) {
+    constraint->refTable = ReadName(kErrConstraintSyntax, "a table's name");
+    if (IsSymbol("(")) constraint->refColumns = ReadNameList(kErrConstraintSyntax);
+    while (TakeWord("ON")) {
+      Constraint::Action* action = nullptr;
+      if (TakeWord("UPDATE")) {
+        action = &constraint->onUpdate;
+      } else if (TakeWord("DELETE")) {
+        action = &constraint->onDelete;
+      } else {
+        Fail(kErrConstraintSyntax, "expected UPDATE or DELETE after ON");
+      }
+      if (TakeWord("CASCADE")) {
+        *action = Constraint::Action::Cascade;
+      } else if (TakeWord("SET")) {
+        ExpectWord("NULL", kErrConstraintSyntax);
+        *action = Constraint::Action::SetNull;
+      } else if (TakeWord("NO")) {
+        ExpectWord("ACTION", kErrConstraintSyntax);
+        *action = Constraint::Action::NoAction;
+      } else {
+        Fail(kErrConstraintSyntax, "expected CASCADE, SET NULL or NO ACTION");
+      }
+    }
   }
 
   bool StartsTableConstraint() const {

@@ -308,6 +308,13 @@ class Writer {
       Put(" REFERENCES ");
       PutName(constraint.refTable);
       if (!constraint.refColumns.empty()) WriteIndexedColumns(constraint.refColumns);
+      const auto action = [&](const char* on, Constraint::Action what) {
+        if (what == Constraint::Action::NoAction) return;
+        Put(on);
+        Put(what == Constraint::Action::Cascade ? "CASCADE" : "SET NULL");
+      };
+      action(" ON UPDATE ", constraint.onUpdate);
+      action(" ON DELETE ", constraint.onDelete);
     }
   }
 

@@ -49,6 +49,39 @@ class RelationsTest : public EngineTest {
     EXPECT_EQ(db_->get_Relations(relations.Out()), S_OK);
     return relations->Append(relation.get());
   }
+  // Every relation as "name:table>foreign(field=foreign...)/attributes".
+  std::string RelationList() {
+    ComPtr<dao::Relations> relations;
+    EXPECT_EQ(db_->get_Relations(relations.Out()), S_OK);
+    SHORT count = 0;
+    EXPECT_EQ(relations->get_Count(&count), S_OK);
+    std::string list;
+    for (SHORT i = 0; i < count; ++i) {
+      ComPtr<dao::Relation> relation;
+      EXPECT_EQ(relations->get_Item(OwnedVariant::I4(i).get(), relation.Out()), S_OK);
+      OwnedBstr name, table, foreign;
+      LONG attributes = 0;
+      EXPECT_EQ(relation->get_Name(name.Out()), S_OK);
+      EXPECT_EQ(relation->get_Table(table.Out()), S_OK);
+      EXPECT_EQ(relation->get_ForeignTable(foreign.Out()), S_OK);
+      EXPECT_EQ(relation->get_Attributes(&attributes), S_OK);
+      list += name.Text() + ":" + table.Text() + ">" + foreign.Text() + "(";
+      ComPtr<dao::Fields> fields;
+      EXPECT_EQ(relation->get_Fields(fields.Out()), S_OK);
+      SHORT fieldCount = 0;
+      EXPECT_EQ(fields->get_Count(&fieldCount), S_OK);
+      for (SHORT f = 0; f < fieldCount; ++f) {
+        ComPtr<dao::Field> field;
+        EXPECT_EQ(fields->get_Item(OwnedVariant::I4(f).get(), field.Out()), S_OK);
+        OwnedBstr fieldName, foreignName;
+        EXPECT_EQ(field->get_Name(fieldName.Out()), S_OK);
+        EXPECT_EQ(field->get_ForeignName(foreignName.Out()), S_OK);
+        list += fieldName.Text() + "=" + foreignName.Text() + (f + 1 < fieldCount ? "," : "");
+      }
+      list += ")/" + std::to_string(attributes) + " ";
+    }
+    return list;
+  }
   std::string Notes() { return Sqlite3(PathOf("Rel.mdb"), "SELECT ifnull(CustID, '') || ':' || Note FROM Orders ORDER BY OrderID;"); }
 
   ComPtr<dao::Database> db_;
@@ -179,6 +212,60 @@ TEST_F(RelationsTest, CascadesCarryDeletesAndKeyChangesToTheChildren) {
   // Not enforced: kept, nothing checked.
   ASSERT_EQ(Relate("Loose", dao::dbRelationDontEnforce, "ID", "OrderID"), S_OK) << LastErrorDescription();
   Run("INSERT INTO Orders (CustID, Note) VALUES (10, 'c1')");
+}
+
+TEST_F(RelationsTest, SqlDefinitionsMakeAndDropRelations) {
+  struct Case {
+    const char* sql;
+    unsigned error;
+  } refused[] = {
+      {"CREATE TABLE Bad (C LONG REFERENCES Nowhere)", 3371},
+      {"CREATE TABLE Bad (C TEXT(20) REFERENCES Orders (Note))", 3373},  // not a unique key
+      {"CREATE TABLE Bad (C LONG, D LONG, FOREIGN KEY (C, D) REFERENCES Customers)", 3368},
+      {"CREATE TABLE Bad (C TEXT(5) REFERENCES Customers)", 3368},
+      {"CREATE TABLE Bad (C LONG REFERENCES Customers ON DELETE SET NULL)", dao::errNotSupported},
+      {"CREATE TABLE Bad (C LONG REFERENCES Customers ON INSERT CASCADE)", 3289},
+      {"CREATE TABLE Bad (C LONG CONSTRAINT R REFERENCES Customers, D LONG CONSTRAINT R REFERENCES Customers)",
+       dao::errObjectExists},
+      {"ALTER TABLE Orders ADD CONSTRAINT R FOREIGN KEY (CustID) REFERENCES Customers ON DELETE CASCADE "
+       "ON UPDATE CASCADE ON",
+       3289},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(Fails(c.sql), c.error) << LastErrorDescription();
+  }
+  // A refused CREATE TABLE leaves no table behind.
+  EXPECT_EQ(Fails("SELECT * INTO Copy FROM Bad"), 3078u);
+
+  // Field and table constraints; unnamed ones are named after the tables.
+  Run("CREATE TABLE Lines (OrderID LONG REFERENCES Orders ON DELETE CASCADE, Cust LONG, Qty LONG, "
+      "FOREIGN KEY (Cust) REFERENCES Customers (ID) ON UPDATE CASCADE ON DELETE NO ACTION)");
+  EXPECT_EQ(RelationList(), "OrdersLines:Orders>Lines(OrderID=OrderID)/4096 CustomersLines:Customers>Lines(ID=Cust)/256 ");
+  Run("INSERT INTO Lines VALUES (1, 1, 5)");
+  EXPECT_EQ(Fails("INSERT INTO Lines VALUES (99, 1, 5)"), 3201u);
+  EXPECT_EQ(Fails("DELETE FROM Customers WHERE ID = 1"), 3200u);  // orders still name Ann
+  Run("UPDATE Customers SET ID = 5 WHERE ID = 2");
+  Run("DELETE FROM Orders WHERE OrderID = 1");  // its lines go with it
+  EXPECT_EQ(Sqlite3(PathOf("Rel.mdb"), "SELECT count(*) FROM Lines;"), "0\n");
+  // A table whose rows name others of its own.
+  Run("CREATE TABLE Staff (ID LONG PRIMARY KEY, Boss LONG CONSTRAINT [Reports To] REFERENCES Staff)");
+  Run("INSERT INTO Staff VALUES (1, Null)");
+  Run("INSERT INTO Staff VALUES (2, 1)");
+  EXPECT_EQ(Fails("INSERT INTO Staff VALUES (3, 9)"), 3201u);
+
+  // ALTER TABLE: existing rows must keep it; DROP CONSTRAINT takes it away
+  // from either of its tables, and a second drop finds nothing.
+  Run("INSERT INTO Orders (CustID, Note) VALUES (7, 'orphan')");
+  EXPECT_EQ(Fails("ALTER TABLE Orders ADD CONSTRAINT Owner FOREIGN KEY (CustID) REFERENCES Customers"), 3379u);
+  Run("DELETE FROM Orders WHERE CustID = 7");
+  Run("ALTER TABLE Orders ADD CONSTRAINT Owner FOREIGN KEY (CustID) REFERENCES Customers");
+  EXPECT_EQ(Fails("INSERT INTO Orders (CustID, Note) VALUES (7, 'orphan')"), 3201u);
+  EXPECT_EQ(Fails("ALTER TABLE Lines DROP CONSTRAINT Owner"), dao::errItemNotFound);
+  Run("ALTER TABLE Customers DROP CONSTRAINT Owner");
+  Run("ALTER TABLE Lines DROP CONSTRAINT OrdersLines");
+  EXPECT_EQ(RelationList(), "CustomersLines:Customers>Lines(ID=Cust)/256 Reports To:Staff>Staff(ID=Boss)/0 ");
+  Run("INSERT INTO Orders (CustID, Note) VALUES (7, 'orphan')");
 }
 
 }  // namespace
