@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/session/WholeFile.h"
+#include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/FileSteps.h"
 #include "engine/storage/StagedFile.h"
@@ -34,6 +35,24 @@ constexpr const char* kOrphans[] = {
     "MSysDaoIndexFields.TableName AND i.Name = MSysDaoIndexFields.IndexName COLLATE NOCASE)",
 };
 
+// Rows of the catalogue's lazily made tables about tables the file lacks
+// (lost to damage, or dropped by another program): relations between them
+// and their properties. The table, then the rows.
+constexpr std::pair<const char*, const char*> kLostTables[] = {
+    {"MSysDaoRelations",
+     "MSysDaoRelations WHERE TableName NOT IN (SELECT name FROM sqlite_master WHERE type = 'table') "
+     "OR ForeignTable NOT IN (SELECT name FROM sqlite_master WHERE type = 'table')"},
+    {"MSysDaoObjectProperties",
+     "MSysDaoObjectProperties WHERE Kind IN ('T', 'F', 'I') AND Object NOT IN "
+     "(SELECT name FROM sqlite_master WHERE type = 'table')"},
+};
+
+bool TableExists(sqlite3* db, const char* name) {
+  Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  query.Bind(1, name);
+  return query.Step();
+}
+
 bool HasCatalog(sqlite3* db) {
   Statement query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                       "('MSysDaoFields', 'MSysDaoIndexes', 'MSysDaoIndexFields')");
@@ -55,6 +74,12 @@ std::vector<std::string> Damage(sqlite3* db) {
       Statement count(db, std::string("SELECT count(*) FROM ").append(orphans));
       if (count.Step() && count.Int64(0) > 0)
         found.push_back(std::string("the catalogue describes what the file lacks: ").append(orphans));
+    }
+    for (const auto& [table, rows] : kLostTables) {
+      if (!TableExists(db, table)) continue;
+      Statement count(db, std::string("SELECT count(*) FROM ").append(rows));
+      if (count.Step() && count.Int64(0) > 0)
+        found.push_back(std::string("the catalogue describes tables the file lacks: ").append(rows));
     }
   } catch (const DaoException& failure) {
     found.push_back(failure.Detail());
@@ -243,6 +268,26 @@ void CopyCounters(sqlite3* damaged, sqlite3* fresh, std::vector<std::string>* lo
   }
 }
 
+// Takes away the relations of tables the new file lacks, with the triggers
+// that would refuse every change to the table that is left, and the lost
+// tables' properties, so that a table made later under the name starts
+// clean.
+void ForgetLostTables(sqlite3* fresh, std::vector<std::string>* losses) {
+  const auto& [relationsTable, relationRows] = kLostTables[0];
+  if (TableExists(fresh, relationsTable)) {
+    std::vector<std::string> names;
+    Statement query(fresh, std::string("SELECT Name FROM ").append(relationRows));
+    while (query.Step()) names.emplace_back(query.TextAt(0));
+    Catalog catalog(fresh);
+    for (const std::string& name : names) {
+      catalog.DropRelation(name);
+      losses->push_back(Join({"relation ", name, ": one of its tables is lost"}));
+    }
+  }
+  const auto& [propertiesTable, propertyRows] = kLostTables[1];
+  if (TableExists(fresh, propertiesTable)) Statement(fresh, std::string("DELETE FROM ").append(propertyRows)).Run();
+}
+
 // Builds the new file at staged from what damaged holds.
 std::vector<std::string> Rebuild(sqlite3* damaged, const std::string& staged) {
   std::vector<std::string> losses;
@@ -273,8 +318,10 @@ std::vector<std::string> Rebuild(sqlite3* damaged, const std::string& staged) {
       losses.push_back(Join({entry.name, ": the ", entry.type, " could not be made again (", failure.Detail(), ")"}));
     }
   }
-  if (HasCatalog(fresh.get()))
+  if (HasCatalog(fresh.get())) {
     for (const char* orphans : kOrphans) fresh.Exec(std::string("DELETE FROM ").append(orphans));
+    ForgetLostTables(fresh.get(), &losses);
+  }
   fresh.Exec(Join({"PRAGMA user_version = ", std::to_string(NewFileStamp())}));
   fresh.Exec("COMMIT");
   fresh.Exec("PRAGMA journal_mode=WAL");

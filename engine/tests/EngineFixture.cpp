@@ -294,18 +294,25 @@ long EngineTest::LastErrorNumber() {
 }
 
 std::string EngineTest::LastErrorDescription() {
+  const std::vector<std::string> all = ErrorDescriptions();
+  return all.empty() ? std::string() : all.back();
+}
+
+std::vector<std::string> EngineTest::ErrorDescriptions() {
   ComPtr<dao::Errors> errors;
   EXPECT_EQ(engine_->get_Errors(errors.Out()), S_OK);
   SHORT count = 0;
   errors->get_Count(&count);
-  if (count == 0) return {};
-  ComPtr<dao::Error> error;
-  EXPECT_EQ(errors->get_Item(OwnedVariant::I2(static_cast<SHORT>(count - 1)).get(), error.Out()), S_OK);
-  BSTR text = nullptr;
-  error->get_Description(&text);
-  std::string description = Utf8FromBstr(text);
-  SysFreeString(text);
-  return description;
+  std::vector<std::string> descriptions;
+  for (SHORT i = 0; i < count; ++i) {
+    ComPtr<dao::Error> error;
+    EXPECT_EQ(errors->get_Item(OwnedVariant::I2(i).get(), error.Out()), S_OK);
+    BSTR text = nullptr;
+    error->get_Description(&text);
+    descriptions.push_back(Utf8FromBstr(text));
+    SysFreeString(text);
+  }
+  return descriptions;
 }
 
 }  // namespace enginetest

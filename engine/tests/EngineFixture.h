@@ -83,6 +83,8 @@ class EngineTest : public ::testing::Test {
   bool Bof(dao::Recordset* rs);
   long LastErrorNumber();
   std::string LastErrorDescription();
+  // Every Error's description, first to last.
+  std::vector<std::string> ErrorDescriptions();
 
   // OLE for the test's thread: started before and ended after all below.
   const OleSession ole_;

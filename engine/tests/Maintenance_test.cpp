@@ -155,5 +155,34 @@ TEST_F(MaintenanceTest, RepairLeavesAHealthyFileAloneAndRebuildsADamagedOneKeepi
   ASSERT_EQ(rs->put_Index(OwnedBstr("ByText").get()), S_OK);  // the index made again
 }
 
+TEST_F(MaintenanceTest, RepairForgetsTheRelationsAndPropertiesOfATableTheFileLost) {
+  MakeFile("Lost.mdb", 3);
+  const std::string path = PathOf("Lost.mdb");
+  {
+    auto db = OpenDatabase("Lost.mdb");
+    Run(db.get(), "CREATE UNIQUE INDEX ByInt ON Table1 (IntField)");
+    Run(db.get(), "CREATE TABLE Child (P LONG CONSTRAINT Owner REFERENCES Table1 (IntField))");
+    Run(db.get(), "INSERT INTO Child VALUES (1)");
+    ASSERT_EQ(db->Close(), S_OK);
+  }
+  // Another program drops the child: the parent's triggers still name it.
+  ASSERT_EQ(Sqlite3(path, "DROP TABLE Child;"), "");
+  ASSERT_NE(Sqlite3(path, "DELETE FROM Table1 WHERE IntField = 1;"), "");
+
+  ASSERT_EQ(engine_->RepairDatabase(OwnedBstr(path).get()), S_OK) << LastErrorDescription();
+  const std::vector<std::string> notes = ErrorDescriptions();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_NE(notes.front().find("relation Owner: one of its tables is lost"), std::string::npos) << notes.front();
+  EXPECT_EQ(Sqlite3(path, "SELECT count(*) FROM MSysDaoObjectProperties WHERE Object = 'Child';"), "0\n");
+  auto db = OpenDatabase("Lost.mdb");
+  ComPtr<dao::Relations> relations;
+  ASSERT_EQ(db->get_Relations(relations.Out()), S_OK);
+  SHORT count = -1;
+  ASSERT_EQ(relations->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  Run(db.get(), "DELETE FROM Table1 WHERE IntField = 1");
+  Run(db.get(), "CREATE TABLE Child (P LONG)");
+}
+
 }  // namespace
 }  // namespace enginetest
