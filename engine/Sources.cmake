@@ -56,6 +56,8 @@ set(ENGINE_SOURCES
   cursor/ResultFields.cpp
   cursor/SnapshotCursor.cpp
   cursor/TableCursor.cpp
+  odbc/DataSources.cpp
+  odbc/OdbcFailure.cpp
   com/Arguments.cpp
   com/Bookmark.cpp
   com/ClassFactory.cpp

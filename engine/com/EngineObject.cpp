@@ -6,6 +6,7 @@
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
+#include "engine/odbc/DataSources.h"
 #include "engine/session/Compaction.h"
 #include "engine/session/Repair.h"
 
@@ -97,7 +98,10 @@ HRESULT EngineObject::RepairDatabase(BSTR Name) {
     RecordNotes(kSource, dao::errCannotOpenDatabase, notes);
   });
 }
-HRESULT EngineObject::RegisterDatabase(BSTR, BSTR, VARIANT_BOOL, BSTR) { return NotSupported(kSource); }
+// Silent is DAO's choice of the driver's set-up dialog; there is none here.
+HRESULT EngineObject::RegisterDatabase(BSTR Dsn, BSTR Driver, VARIANT_BOOL, BSTR Attributes) {
+  return Member(*this, [&] { RegisterDataSource(Text(Dsn), Text(Driver), Text(Attributes)); });
+}
 HRESULT EngineObject::CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, dao::Workspace** ppwrk) {
   return Get(*this, ppwrk, [&](auto*) {
     const std::string user = Text(UserName);

@@ -1,0 +1,34 @@
+// A throw-away PostgreSQL server for the tests of ODBC sources: made in a
+// new temporary folder, listening on a Unix socket in that folder only (no
+// TCP port), with one login whose password is made at random and kept in
+// memory only; stopped, and its folder removed, when the object goes.
+// Started by root, it runs as the system's postgres user (PostgreSQL
+// refuses root). POSTGRES_BIN names the folder of initdb and pg_ctl; else
+// the newest under /usr/lib/postgresql is used.
+#pragma once
+
+#include <string>
+
+namespace odbctest {
+
+class PostgresServer {
+ public:
+  PostgresServer();  // throws std::runtime_error, with the server's log
+  ~PostgresServer();
+  PostgresServer(const PostgresServer&) = delete;
+  PostgresServer& operator=(const PostgresServer&) = delete;
+
+  const std::string& SocketFolder() const { return folder_; }
+  int Port() const { return 5432; }
+  const std::string& User() const { return user_; }
+  const std::string& Password() const { return password_; }
+
+ private:
+  void Start();
+
+  std::string folder_, bin_, user_ = "daotest", password_;
+  bool asPostgres_ = false;
+  bool running_ = false;
+};
+
+}  // namespace odbctest
