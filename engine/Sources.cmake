@@ -44,6 +44,7 @@ set(ENGINE_SOURCES
   session/RowLocks.cpp
   session/RowRules.cpp
   session/RowWriter.cpp
+  session/Secrets.cpp
   session/DefaultValues.cpp
   session/UserSql.cpp
   session/Validation.cpp

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest  # GTest's CMake package reads GMock's when it is there
   libsqlite3-dev sqlite3
   libicu-dev
+  libsodium-dev  # passwords kept as Argon2id hashes
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
   libsoci-dev libboost-dev  # SOCI for the speed test; Debian's SOCI headers include Boost's
   fonts-liberation xvfb xauth

@@ -2,6 +2,7 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
+#include "engine/com/EngineOptions.h"
 #include "engine/com/ErrorObjects.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
@@ -128,6 +129,9 @@ HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
       case dao::dbExclusiveAsyncDelay: setting = &settings.exclusiveAsyncDelay; break;
       case dao::dbLockRetry: setting = &settings.lockRetry; break;
       case dao::dbLockDelay: setting = &settings.lockDelay; break;
+      case kOptionHashOperations: setting = &settings.hashOperations; break;
+      case kOptionHashMemoryKiB: setting = &settings.hashMemoryKiB; break;
+      case kOptionLoginDelay: setting = &settings.loginDelay; break;
       case dao::dbPageTimeout:
       case dao::dbMaxBufferSize:
       case dao::dbUserCommitSync:
