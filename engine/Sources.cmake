@@ -19,6 +19,7 @@ set(ENGINE_SOURCES
   storage/StagedFile.cpp
   storage/Schema.cpp
   storage/Sqlite.cpp
+  storage/WorkgroupFile.cpp
   storage/WriteAheadLog.cpp
   sql/Aggregates.cpp
   sql/Calendar.cpp
@@ -45,6 +46,8 @@ set(ENGINE_SOURCES
   session/RowRules.cpp
   session/RowWriter.cpp
   session/Secrets.cpp
+  session/LoginThrottle.cpp
+  session/Workgroup.cpp
   session/DefaultValues.cpp
   session/UserSql.cpp
   session/Validation.cpp

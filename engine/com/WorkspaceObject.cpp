@@ -15,8 +15,23 @@ using DatabasesCollection = CollectionObject<dao::Databases, dao::Database, Data
 
 }  // namespace
 
-WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine)
-    : name_(std::move(name)), userName_(std::move(userName)), session_(std::move(engine)) {}
+WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine,
+                                 std::shared_ptr<Workgroup> workgroup)
+    : name_(std::move(name)),
+      userName_(std::move(userName)),
+      workgroup_(std::move(workgroup)),
+      session_(std::move(engine)) {}
+
+void WorkspaceObject::SetLogin(std::string user, SecretText password) {
+  userName_ = std::move(user);
+  pendingPassword_.emplace(std::move(password));
+}
+
+void WorkspaceObject::Authenticate() {
+  if (!pendingPassword_) return;
+  workgroup_->Login(userName_, *pendingPassword_);
+  pendingPassword_.reset();
+}
 
 void WorkspaceObject::BeginTransaction() { session_.BeginLevel(); }
 
@@ -75,6 +90,7 @@ HRESULT WorkspaceObject::Close() {
 HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect,
                                       dao::Database** ppdb) {
   return Get(*this, ppdb, [&](auto*) {
+    Authenticate();
     DatabaseOptions options;
     options.exclusive = OptionalBool(Exclusive).value_or(false);
     options.readOnly = OptionalBool(ReadOnly).value_or(false);
@@ -86,6 +102,7 @@ HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT Read
 }
 HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, dao::Database** ppdb) {
   return Get(*this, ppdb, [&](auto*) {
+    Authenticate();
     if (!Locale) Throw(dao::errInvalidArgument, "a new database needs a locale");
     DatabaseOptions options;
     options.create = true;

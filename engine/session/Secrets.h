@@ -33,6 +33,8 @@ class SecretText {
   SecretText& operator=(const SecretText&) = delete;
   ~SecretText();
 
+  // Another secret of the same text.
+  SecretText Copy() const { return SecretText(std::string(value_)); }
   std::string_view View() const { return value_; }
   bool Empty() const { return value_.empty(); }
   // Length in characters (UTF-8 sequences), as DAO's limits count.
