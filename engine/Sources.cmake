@@ -60,6 +60,7 @@ set(ENGINE_SOURCES
   cursor/ResultFields.cpp
   cursor/SnapshotCursor.cpp
   cursor/TableCursor.cpp
+  com/AccountObjects.cpp
   com/Arguments.cpp
   com/Bookmark.cpp
   com/ClassFactory.cpp

@@ -1,5 +1,6 @@
 #include "engine/com/WorkspaceObject.h"
 
+#include "engine/com/AccountObjects.h"
 #include "engine/com/Arguments.h"
 #include "engine/com/Collection.h"
 #include "engine/com/DatabaseObject.h"
@@ -70,8 +71,18 @@ HRESULT WorkspaceObject::get_Databases(dao::Databases** ppdbs) {
     *ppdbs = Make<DatabasesCollection>("DAO.Databases", std::move(open)).Detach();
   });
 }
-HRESULT WorkspaceObject::get_Users(dao::Users** ppusrs) { return NotSupported(kSource, ppusrs); }
-HRESULT WorkspaceObject::get_Groups(dao::Groups** ppgrps) { return NotSupported(kSource, ppgrps); }
+HRESULT WorkspaceObject::get_Users(dao::Users** ppusrs) {
+  return Get(*this, ppusrs, [&] {
+    Authenticate();
+    return WorkgroupUsers(*this).Detach();
+  });
+}
+HRESULT WorkspaceObject::get_Groups(dao::Groups** ppgrps) {
+  return Get(*this, ppgrps, [&] {
+    Authenticate();
+    return WorkgroupGroups(*this).Detach();
+  });
+}
 HRESULT WorkspaceObject::BeginTrans() {
   return Member(*this, [&] { BeginTransaction(); });
 }
@@ -111,7 +122,11 @@ HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, 
     *ppdb = Make<DatabaseObject>(this, Text(Name), options).Detach();
   });
 }
-HRESULT WorkspaceObject::CreateUser(VARIANT, VARIANT, VARIANT, dao::User** ppusr) { return NotSupported(kSource, ppusr); }
-HRESULT WorkspaceObject::CreateGroup(VARIANT, VARIANT, dao::Group** ppgrp) { return NotSupported(kSource, ppgrp); }
+HRESULT WorkspaceObject::CreateUser(VARIANT Name, VARIANT PID, VARIANT Password, dao::User** ppusr) {
+  return Get(*this, ppusr, [&] { return NewUser(*this, Name, PID, Password).Detach(); });
+}
+HRESULT WorkspaceObject::CreateGroup(VARIANT Name, VARIANT PID, dao::Group** ppgrp) {
+  return Get(*this, ppgrp, [&] { return NewGroup(*this, Name, PID).Detach(); });
+}
 
 }  // namespace engine
