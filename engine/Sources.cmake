@@ -5,6 +5,7 @@ set(ENGINE_SOURCES
   storage/Catalog.cpp
   storage/CatalogProperties.cpp
   storage/CatalogQueries.cpp
+  storage/CatalogPassword.cpp
   storage/CatalogRelations.cpp
   storage/RelationTriggers.cpp
   storage/Collation.cpp

@@ -11,6 +11,8 @@
 // even where its connection could write.
 #pragma once
 
+#include "engine/session/Secrets.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +38,8 @@ struct DatabaseOptions {
   bool readOnly = false;
   std::string locale;   // create: the new database's locale
   std::string version;  // create: "3.0" ...
-  std::string connect;
+  std::string connect;   // without its password
+  SecretText password;   // the connect text's ";PWD=", checked when the file has one
 };
 
 // The format a database's options ask for (dbVersion10 ... dbVersion40):

@@ -106,6 +106,7 @@ HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT Read
     options.exclusive = OptionalBool(Exclusive).value_or(false);
     options.readOnly = OptionalBool(ReadOnly).value_or(false);
     options.connect = OptionalText(Connect).value_or("");
+    options.password = TakeConnectPassword(options.connect);
     if (!options.connect.empty() && options.connect.front() != ';')
       Throw(dao::errNotSupported, "only the engine's own databases");
     *ppdb = Make<DatabaseObject>(this, Text(Name), options).Detach();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/session/WriteBehind.h"
 #include "engine/storage/Errors.h"
 
 namespace engine {
@@ -130,6 +131,32 @@ bool VerifyOrDummy(const std::optional<std::string>& hash, const SecretText& sec
   if (hash) return VerifySecret(*hash, secret);
   VerifySecret(DummyHash(cost), secret);
   return false;
+}
+
+HashCost HashCostOf(const EngineSettings& settings) {
+  return {static_cast<unsigned long long>(settings.hashOperations.load(std::memory_order_relaxed)),
+          static_cast<std::size_t>(settings.hashMemoryKiB.load(std::memory_order_relaxed))};
+}
+
+SecretText TakeConnectPassword(std::string& connect) {
+  SecretText password;
+  for (std::size_t at = 0; at + 4 <= connect.size(); ++at) {
+    if (at > 0 && connect[at - 1] != ';') continue;
+    const auto lower = [&](std::size_t i) { return static_cast<char>(connect[at + i] | 0x20); };
+    if (!(lower(0) == 'p' && lower(1) == 'w' && lower(2) == 'd' && connect[at + 3] == '=')) continue;
+    std::size_t end = connect.find(';', at);
+    if (end == std::string::npos) end = connect.size();
+    password = SecretText(connect.substr(at + 4, end - at - 4));
+    // The part and its ';' before it go; the bytes the text moves over are
+    // wiped first, then those left beyond its new end.
+    const std::size_t from = at > 0 ? at - 1 : at;
+    const std::size_t length = end - from;
+    sodium_memzero(connect.data() + from, length);
+    connect.erase(from, length);
+    sodium_memzero(connect.data() + connect.size(), connect.capacity() - connect.size());
+    break;
+  }
+  return password;
 }
 
 long HashComputations() { return computations.load(std::memory_order_relaxed); }

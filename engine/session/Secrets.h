@@ -62,6 +62,14 @@ bool VerifySecret(const std::string& hash, const SecretText& secret);
 // current cost that no secret matches (false, after the same work).
 bool VerifyOrDummy(const std::optional<std::string>& hash, const SecretText& secret, HashCost cost);
 
+// The cost an engine's settings give (WriteBehind.h).
+struct EngineSettings;
+HashCost HashCostOf(const EngineSettings& settings);
+
+// Takes the password out of a connect text (";PWD=secret", any case, up to
+// the next ';'): the text is left without it and the bytes it held are wiped.
+SecretText TakeConnectPassword(std::string& connect);
+
 // Hashes computed and verified since the program started.
 long HashComputations();
 

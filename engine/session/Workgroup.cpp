@@ -58,9 +58,7 @@ void Workgroup::SetPath(std::string path) {
 }
 
 HashCost Workgroup::Cost() const {
-  const EngineSettings& settings = engine_->Settings();
-  return {static_cast<unsigned long long>(settings.hashOperations.load(std::memory_order_relaxed)),
-          static_cast<std::size_t>(settings.hashMemoryKiB.load(std::memory_order_relaxed))};
+  return HashCostOf(engine_->Settings());
 }
 
 WorkgroupFile* Workgroup::File(bool create) {

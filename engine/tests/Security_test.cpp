@@ -46,7 +46,7 @@ class SecurityTest : public EngineTest {
   }
 
   // Passwords the test gives, which its files must not show.
-  std::vector<std::string> secrets_{kAlicePassword, kBobPassword, "Looking-Glass", "own"};
+  std::vector<std::string> secrets_{kAlicePassword, kBobPassword, "Looking-Glass", "own", "Db-Secret1", "Db-Next2"};
 
   // An engine of the fixture's workgroup, with cheap hashes and no delays.
   void UseEngine(dao::DBEngine* engine) {
@@ -281,6 +281,56 @@ TEST_F(SecurityTest, OnlyAdminsChangeAccounts) {
             3033u);
   EXPECT_EQ(UserOf(alice.get(), "alice")->NewPassword(OwnedBstr(kAlicePassword).get(), OwnedBstr("own").get()), S_OK);
   EXPECT_EQ(Names(Users(alice.get()).get()), (std::vector<std::string>{"admin", "alice", "bob"}));
+}
+
+TEST_F(SecurityTest, DatabasePasswordGuardsOpening) {
+  const auto open = [&](const char* connect) {
+    ComPtr<dao::Database> db;
+    const HRESULT hr = engine_->OpenDatabase(OwnedBstr(PathOf("Guarded.mdb")).get(), OwnedVariant::Bool(false).get(),
+                                             OwnedVariant::Bool(false).get(),
+                                             connect ? OwnedVariant::Text(connect).get() : omitted_.get(), db.Out());
+    EXPECT_EQ(SUCCEEDED(hr), db.get() != nullptr);
+    return hr;
+  };
+  {
+    ComPtr<dao::Database> db = CreateDatabase("Guarded.mdb");
+    EXPECT_EQ(Sqlite3(PathOf("Guarded.mdb"), "SELECT count(*) FROM sqlite_master WHERE name = 'MSysDaoPassword';"),
+              "0\n")
+        << "a new file has no password table";
+    EXPECT_EQ(Dao(db->NewPassword(OwnedBstr("guess").get(), OwnedBstr("Db-Secret1").get())), 3031u);
+    EXPECT_EQ(Dao(db->NewPassword(OwnedBstr("").get(), OwnedBstr("twenty-one-characters").get())), 3031u);
+    EXPECT_EQ(db->NewPassword(OwnedBstr("").get(), OwnedBstr("Db-Secret1").get()), S_OK);
+  }
+  EXPECT_EQ(Dao(open(nullptr)), 3031u);
+  EXPECT_EQ(Dao(open(";PWD=db-secret1")), 3031u);
+  {
+    ComPtr<dao::Database> db;
+    ASSERT_EQ(engine_->OpenDatabase(OwnedBstr(PathOf("Guarded.mdb")).get(), OwnedVariant::Bool(false).get(),
+                                    OwnedVariant::Bool(false).get(), OwnedVariant::Text(";pwd=Db-Secret1").get(),
+                                    db.Out()),
+              S_OK);
+    OwnedBstr connect;
+    ASSERT_EQ(db->get_Connect(connect.Out()), S_OK);
+    EXPECT_EQ(Utf8FromBstr(connect.get()).find("Db-Secret1"), std::string::npos);
+    ComPtr<dao::TableDefs> tables;
+    ASSERT_EQ(db->get_TableDefs(tables.Out()), S_OK);
+    SHORT count = -1;
+    ASSERT_EQ(tables->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0) << "the password's table is the engine's";
+    EXPECT_EQ(db->NewPassword(OwnedBstr("Db-Secret1").get(), OwnedBstr("Db-Next2").get()), S_OK);
+  }
+  EXPECT_EQ(Dao(open(";PWD=Db-Secret1")), 3031u);
+  EXPECT_EQ(open(";PWD=Db-Next2"), S_OK);
+  {
+    ComPtr<dao::Database> db;
+    ASSERT_EQ(engine_->OpenDatabase(OwnedBstr(PathOf("Guarded.mdb")).get(), OwnedVariant::Bool(false).get(),
+                                    OwnedVariant::Bool(false).get(), OwnedVariant::Text(";PWD=Db-Next2").get(),
+                                    db.Out()),
+              S_OK);
+    EXPECT_EQ(db->NewPassword(OwnedBstr("Db-Next2").get(), OwnedBstr("").get()), S_OK);
+  }
+  EXPECT_EQ(open(nullptr), S_OK);
+  EXPECT_EQ(open(";PWD=anything"), S_OK) << "without a password any opens";
 }
 
 }  // namespace
