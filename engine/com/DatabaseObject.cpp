@@ -43,6 +43,11 @@ constexpr std::size_t kMaxDatabasePassword = 20;
 
 }  // namespace
 
+void CheckDatabasePassword(const SecretText& password) {
+  if (password.Characters() > kMaxDatabasePassword || password.View().find('\0') != std::string_view::npos)
+    Throw(kErrInvalidPassword, "a database password has at most 20 characters, none of them NUL");
+}
+
 std::optional<std::string> VersionOfOptions(long options) {
   if (options & (dao::dbEncrypt | dao::dbDecrypt)) Throw(dao::errNotSupported, "encryption");
   if (options & dao::dbVersion10) return "1.0";
@@ -369,8 +374,7 @@ HRESULT DatabaseObject::NewPassword(BSTR bstrOld, BSTR bstrNew) {
   return Member(*this, [&] {
     const SecretText old = SecretText::FromUtf16(View(bstrOld));
     const SecretText replacement = SecretText::FromUtf16(View(bstrNew));
-    if (replacement.Characters() > kMaxDatabasePassword || replacement.View().find('\0') != std::string_view::npos)
-      Throw(kErrInvalidPassword, "a database password has at most 20 characters, none of them NUL");
+    CheckDatabasePassword(replacement);
     const HashCost cost = HashCostOf(workspace_->GetSession().Settings());
     ChangeSchema([&](Catalog& catalog) {
       const std::optional<std::string> hash = catalog.PasswordHash();

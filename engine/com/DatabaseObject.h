@@ -42,6 +42,9 @@ struct DatabaseOptions {
   SecretText password;   // the connect text's ";PWD=", checked when the file has one
 };
 
+// 3031 for a database password DAO refuses (more than 20 characters, NUL).
+void CheckDatabasePassword(const SecretText& password);
+
 // The format a database's options ask for (dbVersion10 ... dbVersion40):
 // "1.0" ... "4.0", none when they name none; encryption is 3251.
 std::optional<std::string> VersionOfOptions(long options);

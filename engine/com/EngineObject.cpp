@@ -95,11 +95,16 @@ HRESULT EngineObject::CompactDatabase(BSTR SrcName, BSTR DstName, VARIANT DstCon
     CompactRequest request;
     request.source = Text(SrcName);
     request.destination = Text(DstName);
-    // The locale may carry a password, which the engine's files do not have.
-    const std::optional<std::string> locale = OptionalText(DstConnect);
-    for (const std::optional<std::string>& connect : {locale, OptionalText(SrcConnect)})
-      if (connect && NamesPassword(*connect))
-        Throw(dao::errNotSupported, "database passwords");
+    // The source's password comes with its connect text; the locale may
+    // carry the new file's (";PWD=" alone: none).
+    if (std::optional<std::string> source = OptionalText(SrcConnect)) request.sourcePassword = TakeConnectPassword(*source);
+    std::optional<std::string> locale = OptionalText(DstConnect);
+    if (locale && NamesPassword(*locale)) {
+      const SecretText password = TakeConnectPassword(*locale);
+      CheckDatabasePassword(password);
+      request.setPassword = true;
+      if (!password.Empty()) request.passwordHash = HashSecret(password, HashCostOf(writeBehind_->Settings()));
+    }
     if (locale && !locale->empty()) request.locale = *locale;
     request.version = VersionOfOptions(OptionalLong(Options).value_or(0));
     // A Database of this program open on the source refuses it (3356) as

@@ -333,5 +333,34 @@ TEST_F(SecurityTest, DatabasePasswordGuardsOpening) {
   EXPECT_EQ(open(";PWD=anything"), S_OK) << "without a password any opens";
 }
 
+TEST_F(SecurityTest, CompactingKeepsOrSetsThePassword) {
+  {
+    ComPtr<dao::Database> db = CreateDatabase("Source.mdb");
+    ASSERT_EQ(db->NewPassword(OwnedBstr("").get(), OwnedBstr("Db-Secret1").get()), S_OK);
+  }
+  const auto compact = [&](const char* copy, const char* locale, const char* source) {
+    const auto text = [&](const char* value) { return value ? OwnedVariant::Text(value) : OwnedVariant::Omitted(); };
+    return engine_->CompactDatabase(OwnedBstr(PathOf("Source.mdb")).get(), OwnedBstr(PathOf(copy)).get(),
+                                    text(locale).get(), omitted_.get(), text(source).get());
+  };
+  const auto opens = [&](const char* file, const char* connect) {
+    ComPtr<dao::Database> db;
+    return engine_->OpenDatabase(OwnedBstr(PathOf(file)).get(), OwnedVariant::Bool(false).get(),
+                                 OwnedVariant::Bool(false).get(), OwnedVariant::Text(connect).get(), db.Out());
+  };
+  EXPECT_EQ(Dao(compact("Refused.mdb", nullptr, nullptr)), 3031u);
+  EXPECT_EQ(Dao(compact("Refused.mdb", nullptr, ";PWD=guess")), 3031u);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("Refused.mdb")));
+
+  ASSERT_EQ(compact("Kept.mdb", nullptr, ";PWD=Db-Secret1"), S_OK);
+  EXPECT_EQ(Dao(opens("Kept.mdb", "")), 3031u);
+  EXPECT_EQ(opens("Kept.mdb", ";PWD=Db-Secret1"), S_OK);
+  ASSERT_EQ(compact("Changed.mdb", ";PWD=Db-Next2", ";pwd=Db-Secret1"), S_OK);
+  EXPECT_EQ(Dao(opens("Changed.mdb", ";PWD=Db-Secret1")), 3031u);
+  EXPECT_EQ(opens("Changed.mdb", ";PWD=Db-Next2"), S_OK);
+  ASSERT_EQ(compact("Cleared.mdb", ";PWD=", ";PWD=Db-Secret1"), S_OK);
+  EXPECT_EQ(opens("Cleared.mdb", ""), S_OK);
+}
+
 }  // namespace
 }  // namespace enginetest
