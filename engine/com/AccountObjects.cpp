@@ -36,9 +36,8 @@ Ref<Account> Appended(IDispatch* object, const char* what) {
 
 Ref<GroupsCollection> GroupsOfUser(UserObject& user) {
   WorkspaceObject& workspace = user.Parts().Workspace();
-  Workgroup& workgroup = workspace.GetWorkgroup();
   std::vector<Ref<GroupObject>> items;
-  for (std::string& name : workgroup.GroupsOf(user.ItemName()))
+  for (std::string& name : workspace.GetWorkgroup().GroupsOf(user.ItemName()))
     items.push_back(Make<GroupObject>(Ref<WorkspaceObject>::Retain(&workspace), std::move(name), true));
   auto collection = Make<GroupsCollection>("DAO.Groups", std::move(items));
   GroupsCollection* members = collection.get();
@@ -47,9 +46,7 @@ Ref<GroupsCollection> GroupsOfUser(UserObject& user) {
       [ws = Ref<WorkspaceObject>::Retain(&workspace), members, userName](IDispatch* object) {
         auto group = Appended<GroupObject>(object, "group");
         ws->GetWorkgroup().AddMember(ws->User(), userName, group->ItemName());
-        members->Items().push_back(
-            Make<GroupObject>(ws,
-                              ws->GetWorkgroup().Existing(group->ItemName(), true), true));
+        members->Items().push_back(Make<GroupObject>(ws, ws->GetWorkgroup().Existing(group->ItemName(), true), true));
       },
       [ws = Ref<WorkspaceObject>::Retain(&workspace), members, userName](const std::string& name) {
         ws->GetWorkgroup().RemoveMember(ws->User(), userName, name);
@@ -70,9 +67,7 @@ Ref<UsersCollection> UsersOfGroup(GroupObject& group) {
       [ws = Ref<WorkspaceObject>::Retain(&workspace), members, groupName](IDispatch* object) {
         auto user = Appended<UserObject>(object, "user");
         ws->GetWorkgroup().AddMember(ws->User(), user->ItemName(), groupName);
-        members->Items().push_back(
-            Make<UserObject>(ws,
-                             ws->GetWorkgroup().Existing(user->ItemName(), false), true));
+        members->Items().push_back(Make<UserObject>(ws, ws->GetWorkgroup().Existing(user->ItemName(), false), true));
       },
       [ws = Ref<WorkspaceObject>::Retain(&workspace), members, groupName](const std::string& name) {
         ws->GetWorkgroup().RemoveMember(ws->User(), name, groupName);

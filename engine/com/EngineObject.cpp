@@ -97,7 +97,8 @@ HRESULT EngineObject::CompactDatabase(BSTR SrcName, BSTR DstName, VARIANT DstCon
     request.destination = Text(DstName);
     // The source's password comes with its connect text; the locale may
     // carry the new file's (";PWD=" alone: none).
-    if (std::optional<std::string> source = OptionalText(SrcConnect)) request.sourcePassword = TakeConnectPassword(*source);
+    if (std::optional<std::string> source = OptionalText(SrcConnect))
+      request.sourcePassword = TakeConnectPassword(*source);
     std::optional<std::string> locale = OptionalText(DstConnect);
     if (locale && NamesPassword(*locale)) {
       const SecretText password = TakeConnectPassword(*locale);
@@ -185,7 +186,9 @@ HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
   });
 }
 HRESULT EngineObject::ISAMStats(LONG, VARIANT, LONG* out) { return NotSupported(kSource, out); }
-HRESULT EngineObject::get_SystemDB(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(workgroup_->Path()); }); }
+HRESULT EngineObject::get_SystemDB(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] { return NewBstr(workgroup_->Path()); });
+}
 HRESULT EngineObject::put_SystemDB(BSTR SystemDBPath) {
   return Member(*this, [&] {
     std::string path = Text(SystemDBPath);
