@@ -5,6 +5,7 @@ set(ENGINE_SOURCES
   storage/Catalog.cpp
   storage/CatalogProperties.cpp
   storage/CatalogQueries.cpp
+  storage/CatalogPassword.cpp
   storage/CatalogRelations.cpp
   storage/RelationTriggers.cpp
   storage/Collation.cpp
@@ -20,6 +21,9 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  security/Secrets.cpp
+  security/LoginThrottle.cpp
+  security/WorkgroupFile.cpp
   sql/Aggregates.cpp
   sql/Calendar.cpp
   sql/Conversions.cpp
@@ -44,6 +48,7 @@ set(ENGINE_SOURCES
   session/RowLocks.cpp
   session/RowRules.cpp
   session/RowWriter.cpp
+  session/Workgroup.cpp
   session/DefaultValues.cpp
   session/UserSql.cpp
   session/Validation.cpp
@@ -58,6 +63,7 @@ set(ENGINE_SOURCES
   cursor/TableCursor.cpp
   odbc/DataSources.cpp
   odbc/OdbcFailure.cpp
+  com/AccountObjects.cpp
   com/Arguments.cpp
   com/Bookmark.cpp
   com/ClassFactory.cpp

@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev sqlite3
   libicu-dev
   unixodbc-dev unixodbc odbc-postgresql postgresql  # ODBC sources; a throw-away server for their tests
+  libsodium-dev  # passwords kept as Argon2id hashes
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
   libsoci-dev libboost-dev  # SOCI for the speed test; Debian's SOCI headers include Boost's
   fonts-liberation xvfb xauth

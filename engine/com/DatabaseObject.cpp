@@ -38,7 +38,15 @@ long CollatingOrderOf(const std::string& locale) {
   }
 }
 
+// DAO's longest database password.
+constexpr std::size_t kMaxDatabasePassword = 20;
+
 }  // namespace
+
+void CheckDatabasePassword(const SecretText& password) {
+  if (password.Characters() > kMaxDatabasePassword || password.View().find('\0') != std::string_view::npos)
+    Throw(kErrInvalidPassword, "a database password has at most 20 characters, none of them NUL");
+}
 
 std::optional<std::string> VersionOfOptions(long options) {
   if (options & (dao::dbEncrypt | dao::dbDecrypt)) Throw(dao::errNotSupported, "encryption");
@@ -80,6 +88,9 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
     Catalog& catalog = file_->GetCatalog();
     locale_ = catalog.Property("Locale").value_or(dao::dbLangGeneral);
     version_ = catalog.Property("Version").value_or("3.0");
+    // A file with a password opens only with it; without one, with any.
+    if (const std::optional<std::string> hash = catalog.PasswordHash(); hash && !VerifySecret(*hash, options.password))
+      Throw(kErrInvalidPassword, path + " opens only with its password (\";PWD=...\" in the connect text)");
   }
   collatingOrder_ = CollatingOrderOf(locale_);
 }
@@ -362,6 +373,20 @@ HRESULT DatabaseObject::PopulatePartial(BSTR) { return NotSupported(kSource); }
 HRESULT DatabaseObject::Synchronize(BSTR, VARIANT) { return NotSupported(kSource); }
 HRESULT DatabaseObject::MakeReplica(BSTR, BSTR, VARIANT) { return NotSupported(kSource); }
 HRESULT DatabaseObject::get_Connection(IDispatch** ppCn) { return NotSupported(kSource, ppCn); }
-HRESULT DatabaseObject::NewPassword(BSTR, BSTR) { return NotSupported(kSource); }
+HRESULT DatabaseObject::NewPassword(BSTR bstrOld, BSTR bstrNew) {
+  return Member(*this, [&] {
+    const SecretText old = SecretText::FromUtf16(View(bstrOld));
+    const SecretText replacement = SecretText::FromUtf16(View(bstrNew));
+    CheckDatabasePassword(replacement);
+    const HashCost cost = HashCostOf(workspace_->GetSession().Settings());
+    ChangeSchema([&](Catalog& catalog) {
+      const std::optional<std::string> hash = catalog.PasswordHash();
+      if (!(hash ? VerifySecret(*hash, old) : old.Empty()))
+        Throw(kErrInvalidPassword, "the database's password is not the old one given");
+      catalog.SetPasswordHash(replacement.Empty() ? std::nullopt
+                                                  : std::optional<std::string>(HashSecret(replacement, cost)));
+    });
+  });
+}
 
 }  // namespace engine

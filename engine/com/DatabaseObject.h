@@ -11,6 +11,8 @@
 // even where its connection could write.
 #pragma once
 
+#include "engine/security/Secrets.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,8 +38,12 @@ struct DatabaseOptions {
   bool readOnly = false;
   std::string locale;   // create: the new database's locale
   std::string version;  // create: "3.0" ...
-  std::string connect;
+  std::string connect;   // without its password
+  SecretText password;   // the connect text's ";PWD=", checked when the file has one
 };
+
+// 3031 for a database password DAO refuses (more than 20 characters, NUL).
+void CheckDatabasePassword(const SecretText& password);
 
 // The format a database's options ask for (dbVersion10 ... dbVersion40):
 // "1.0" ... "4.0", none when they name none; encryption is 3251.

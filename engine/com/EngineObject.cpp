@@ -2,6 +2,7 @@
 
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
+#include "engine/com/EngineOptions.h"
 #include "engine/com/ErrorObjects.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/Members.h"
@@ -29,9 +30,15 @@ constexpr long kMaxSetting = 86400000;
 
 }  // namespace
 
-EngineObject::EngineObject() : writeBehind_(std::make_shared<WriteBehind>()) {
+EngineObject::EngineObject()
+    : writeBehind_(std::make_shared<WriteBehind>()),
+      workgroup_(std::make_shared<Workgroup>(writeBehind_)),
+      defaultUser_(kDefaultUser) {
   std::vector<Ref<WorkspaceObject>> items;
-  items.push_back(Make<WorkspaceObject>("#Default Workspace#", kDefaultUser, writeBehind_));
+  // Its login (admin, no password, unless the workgroup says otherwise) is
+  // checked at its first use.
+  items.push_back(Make<WorkspaceObject>("#Default Workspace#", kDefaultUser, writeBehind_, workgroup_));
+  items.front()->SetLogin(defaultUser_, defaultPassword_.Copy());
   items.front()->Join();
   workspaces_ = Make<WorkspacesCollection>("DAO.Workspaces", std::move(items),
                                            [this](IDispatch* object) { AppendWorkspace(object); });
@@ -55,8 +62,22 @@ HRESULT EngineObject::get_Properties(dao::Properties** ppprops) {
 HRESULT EngineObject::get_Version(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(kVersion); }); }
 HRESULT EngineObject::get_IniPath(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
 HRESULT EngineObject::put_IniPath(BSTR) { return NotSupported(kSource); }
-HRESULT EngineObject::put_DefaultUser(BSTR) { return NotSupported(kSource); }
-HRESULT EngineObject::put_DefaultPassword(BSTR) { return NotSupported(kSource); }
+HRESULT EngineObject::put_DefaultUser(BSTR user) {
+  return Member(*this, [&] {
+    std::string name = Text(user);
+    Workgroup::CheckName(name);
+    defaultUser_ = std::move(name);
+    DefaultWorkspace().SetLogin(defaultUser_, defaultPassword_.Copy());
+  });
+}
+HRESULT EngineObject::put_DefaultPassword(BSTR pw) {
+  return Member(*this, [&] {
+    SecretText password = SecretText::FromUtf16(View(pw));
+    Workgroup::CheckPassword(password);
+    defaultPassword_ = std::move(password);
+    DefaultWorkspace().SetLogin(defaultUser_, defaultPassword_.Copy());
+  });
+}
 HRESULT EngineObject::get_LoginTimeout(SHORT* ps) { return Get(*this, ps, [&] { return loginTimeout_; }); }
 HRESULT EngineObject::put_LoginTimeout(SHORT s) {
   return Member(*this, [&] {
@@ -75,11 +96,17 @@ HRESULT EngineObject::CompactDatabase(BSTR SrcName, BSTR DstName, VARIANT DstCon
     CompactRequest request;
     request.source = Text(SrcName);
     request.destination = Text(DstName);
-    // The locale may carry a password, which the engine's files do not have.
-    const std::optional<std::string> locale = OptionalText(DstConnect);
-    for (const std::optional<std::string>& connect : {locale, OptionalText(SrcConnect)})
-      if (connect && NamesPassword(*connect))
-        Throw(dao::errNotSupported, "database passwords");
+    // The source's password comes with its connect text; the locale may
+    // carry the new file's (";PWD=" alone: none).
+    if (std::optional<std::string> source = OptionalText(SrcConnect))
+      request.sourcePassword = TakeConnectPassword(*source);
+    std::optional<std::string> locale = OptionalText(DstConnect);
+    if (locale && NamesPassword(*locale)) {
+      const SecretText password = TakeConnectPassword(*locale);
+      CheckDatabasePassword(password);
+      request.setPassword = true;
+      if (!password.Empty()) request.passwordHash = HashSecret(password, HashCostOf(writeBehind_->Settings()));
+    }
     if (locale && !locale->empty()) request.locale = *locale;
     request.version = VersionOfOptions(OptionalLong(Options).value_or(0));
     // A Database of this program open on the source refuses it (3356) as
@@ -105,8 +132,8 @@ HRESULT EngineObject::RegisterDatabase(BSTR Dsn, BSTR Driver, VARIANT_BOOL, BSTR
 HRESULT EngineObject::CreateWorkspace(BSTR Name, BSTR UserName, BSTR Password, dao::Workspace** ppwrk) {
   return Get(*this, ppwrk, [&](auto*) {
     const std::string user = Text(UserName);
-    if (!SameName(user, kDefaultUser) || !View(Password).empty()) Throw(dao::errAccountInvalid, user);
-    *ppwrk = Make<WorkspaceObject>(Text(Name), user, writeBehind_).Detach();
+    workgroup_->Login(user, SecretText::FromUtf16(View(Password)));
+    *ppwrk = Make<WorkspaceObject>(Text(Name), user, writeBehind_, workgroup_).Detach();
   });
 }
 HRESULT EngineObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect,
@@ -122,7 +149,17 @@ HRESULT EngineObject::FreeLocks() {
 HRESULT EngineObject::BeginTrans() { return DefaultWorkspace().BeginTrans(); }
 HRESULT EngineObject::CommitTrans() { return DefaultWorkspace().CommitTrans(); }
 HRESULT EngineObject::Rollback() { return DefaultWorkspace().Rollback(); }
-HRESULT EngineObject::SetDefaultWorkspace(BSTR, BSTR) { return NotSupported(kSource); }
+HRESULT EngineObject::SetDefaultWorkspace(BSTR Name, BSTR Password) {
+  return Member(*this, [&] {
+    std::string user = Text(Name);
+    SecretText password = SecretText::FromUtf16(View(Password));
+    workgroup_->Login(user, password);
+    defaultUser_ = std::move(user);
+    defaultPassword_ = std::move(password);
+    DefaultWorkspace().SetLogin(defaultUser_, defaultPassword_.Copy());
+    DefaultWorkspace().Authenticate();
+  });
+}
 HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
   return Member(*this, [&] {
     EngineSettings& settings = writeBehind_->Settings();
@@ -132,6 +169,9 @@ HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
       case dao::dbExclusiveAsyncDelay: setting = &settings.exclusiveAsyncDelay; break;
       case dao::dbLockRetry: setting = &settings.lockRetry; break;
       case dao::dbLockDelay: setting = &settings.lockDelay; break;
+      case kOptionHashOperations: setting = &settings.hashOperations; break;
+      case kOptionHashMemoryKiB: setting = &settings.hashMemoryKiB; break;
+      case kOptionLoginDelay: setting = &settings.loginDelay; break;
       case dao::dbPageTimeout:
       case dao::dbMaxBufferSize:
       case dao::dbUserCommitSync:
@@ -150,7 +190,15 @@ HRESULT EngineObject::SetDataAccessOption(SHORT Option, VARIANT Value) {
   });
 }
 HRESULT EngineObject::ISAMStats(LONG, VARIANT, LONG* out) { return NotSupported(kSource, out); }
-HRESULT EngineObject::get_SystemDB(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
-HRESULT EngineObject::put_SystemDB(BSTR) { return NotSupported(kSource); }
+HRESULT EngineObject::get_SystemDB(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] { return NewBstr(workgroup_->Path()); });
+}
+HRESULT EngineObject::put_SystemDB(BSTR SystemDBPath) {
+  return Member(*this, [&] {
+    std::string path = Text(SystemDBPath);
+    if (path.empty()) Throw(dao::errInvalidArgument, "SystemDB needs a file's name");
+    workgroup_->SetPath(std::move(path));
+  });
+}
 
 }  // namespace engine

@@ -10,11 +10,18 @@
 // every workspace of the engine until changed or the engine is released.
 // Idle (and FreeLocks) commits the implicit transactions of this engine's
 // sessions.
+//
+// Security (Workgroup.h): SystemDB names the workgroup information file;
+// CreateWorkspace checks its login at once (3029, and no workspace);
+// DefaultUser and DefaultPassword give the default workspace the login it
+// checks at its next use, SetDefaultWorkspace gives it and checks it now.
 #pragma once
 
 #include "engine/com/Collection.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/WorkspaceObject.h"
+#include "engine/security/Secrets.h"
+#include "engine/session/Workgroup.h"
 #include "engine/session/WriteBehind.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -64,6 +71,9 @@ class EngineObject : public ComObject<dao::DBEngine> {
   void AppendWorkspace(IDispatch* object);
 
   std::shared_ptr<WriteBehind> writeBehind_;
+  std::shared_ptr<Workgroup> workgroup_;
+  std::string defaultUser_;
+  SecretText defaultPassword_;
   OwnedCollections collections_{this};
   Ref<WorkspacesCollection> workspaces_;
   SHORT loginTimeout_ = 20;

@@ -3,6 +3,7 @@
 
 #include "engine/com/ClassFactory.h"
 #include "engine/com/LiveObjects.h"
+#include "engine/security/Secrets.h"
 #include "platform/dao/DaoIds.h"
 #include "platform/ole/ClassRegistry.h"
 
@@ -40,3 +41,5 @@ ENGINE_EXPORT HRESULT DllUnregisterServer() { return CoUnregisterInprocServer(da
 
 // Test hook: engine objects alive now.
 ENGINE_EXPORT long DaoEngineLiveObjects() { return engine::LiveObjectCount(); }
+// Test hook: password hashes computed and verified so far (Secrets.h).
+ENGINE_EXPORT long DaoEngineHashComputations() { return engine::HashComputations(); }

@@ -1,5 +1,6 @@
 #include "engine/com/WorkspaceObject.h"
 
+#include "engine/com/AccountObjects.h"
 #include "engine/com/Arguments.h"
 #include "engine/com/Collection.h"
 #include "engine/com/DatabaseObject.h"
@@ -15,8 +16,23 @@ using DatabasesCollection = CollectionObject<dao::Databases, dao::Database, Data
 
 }  // namespace
 
-WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine)
-    : name_(std::move(name)), userName_(std::move(userName)), session_(std::move(engine)) {}
+WorkspaceObject::WorkspaceObject(std::string name, std::string userName, std::shared_ptr<WriteBehind> engine,
+                                 std::shared_ptr<Workgroup> workgroup)
+    : name_(std::move(name)),
+      userName_(std::move(userName)),
+      workgroup_(std::move(workgroup)),
+      session_(std::move(engine)) {}
+
+void WorkspaceObject::SetLogin(std::string user, SecretText password) {
+  userName_ = std::move(user);
+  pendingPassword_.emplace(std::move(password));
+}
+
+void WorkspaceObject::Authenticate() {
+  if (!pendingPassword_) return;
+  workgroup_->Login(userName_, *pendingPassword_);
+  pendingPassword_.reset();
+}
 
 void WorkspaceObject::BeginTransaction() { session_.BeginLevel(); }
 
@@ -55,8 +71,18 @@ HRESULT WorkspaceObject::get_Databases(dao::Databases** ppdbs) {
     *ppdbs = Make<DatabasesCollection>("DAO.Databases", std::move(open)).Detach();
   });
 }
-HRESULT WorkspaceObject::get_Users(dao::Users** ppusrs) { return NotSupported(kSource, ppusrs); }
-HRESULT WorkspaceObject::get_Groups(dao::Groups** ppgrps) { return NotSupported(kSource, ppgrps); }
+HRESULT WorkspaceObject::get_Users(dao::Users** ppusrs) {
+  return Get(*this, ppusrs, [&] {
+    Authenticate();
+    return WorkgroupUsers(*this).Detach();
+  });
+}
+HRESULT WorkspaceObject::get_Groups(dao::Groups** ppgrps) {
+  return Get(*this, ppgrps, [&] {
+    Authenticate();
+    return WorkgroupGroups(*this).Detach();
+  });
+}
 HRESULT WorkspaceObject::BeginTrans() {
   return Member(*this, [&] { BeginTransaction(); });
 }
@@ -75,10 +101,12 @@ HRESULT WorkspaceObject::Close() {
 HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT ReadOnly, VARIANT Connect,
                                       dao::Database** ppdb) {
   return Get(*this, ppdb, [&](auto*) {
+    Authenticate();
     DatabaseOptions options;
     options.exclusive = OptionalBool(Exclusive).value_or(false);
     options.readOnly = OptionalBool(ReadOnly).value_or(false);
     options.connect = OptionalText(Connect).value_or("");
+    options.password = TakeConnectPassword(options.connect);
     if (!options.connect.empty() && options.connect.front() != ';')
       Throw(dao::errNotSupported, "only the engine's own databases");
     *ppdb = Make<DatabaseObject>(this, Text(Name), options).Detach();
@@ -86,6 +114,7 @@ HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT Read
 }
 HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, dao::Database** ppdb) {
   return Get(*this, ppdb, [&](auto*) {
+    Authenticate();
     if (!Locale) Throw(dao::errInvalidArgument, "a new database needs a locale");
     DatabaseOptions options;
     options.create = true;
@@ -94,7 +123,11 @@ HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, 
     *ppdb = Make<DatabaseObject>(this, Text(Name), options).Detach();
   });
 }
-HRESULT WorkspaceObject::CreateUser(VARIANT, VARIANT, VARIANT, dao::User** ppusr) { return NotSupported(kSource, ppusr); }
-HRESULT WorkspaceObject::CreateGroup(VARIANT, VARIANT, dao::Group** ppgrp) { return NotSupported(kSource, ppgrp); }
+HRESULT WorkspaceObject::CreateUser(VARIANT Name, VARIANT PID, VARIANT Password, dao::User** ppusr) {
+  return Get(*this, ppusr, [&] { return NewUser(*this, Name, PID, Password).Detach(); });
+}
+HRESULT WorkspaceObject::CreateGroup(VARIANT Name, VARIANT PID, dao::Group** ppgrp) {
+  return Get(*this, ppgrp, [&] { return NewGroup(*this, Name, PID).Detach(); });
+}
 
 }  // namespace engine

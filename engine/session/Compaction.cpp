@@ -11,6 +11,9 @@ namespace engine {
 
 void CompactDatabaseFile(const CompactRequest& request) {
   WholeFile source(request.source);
+  if (const std::optional<std::string> hash = Catalog(source.get()).PasswordHash();
+      hash && !VerifySecret(*hash, request.sourcePassword))
+    Throw(kErrInvalidPassword, request.source + " is compacted only with its password (\";PWD=...\")");
   const DatabasePath destination = NewDatabasePath(request.destination);
   // The source's own name among them: it exists.
   RefuseTakenName(destination);
@@ -27,6 +30,7 @@ void CompactDatabaseFile(const CompactRequest& request) {
     Catalog catalog(made.get());
     if (request.locale) catalog.SetProperty("Locale", *request.locale);
     if (request.version) catalog.SetProperty("Version", *request.version);
+    if (request.setPassword) catalog.SetPasswordHash(request.passwordHash);
     // Its own mark: no log of the source's can pass for the new file's.
     made.Exec("PRAGMA user_version = " + std::to_string(NewFileStamp()));
     made.Exec("COMMIT");

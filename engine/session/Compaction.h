@@ -11,12 +11,21 @@
 #include <optional>
 #include <string>
 
+#include "engine/security/Secrets.h"
+
 namespace engine {
 
 struct CompactRequest {
   std::string source, destination;      // names as OpenDatabase and CreateDatabase take them
   std::optional<std::string> locale;    // the new file's Locale; the source's when none
   std::optional<std::string> version;   // the new file's Version; the source's when none
+  // The source's password, checked when it has one (3031); a source without
+  // one takes any.
+  SecretText sourcePassword;
+  // The new file's password hash (none: no password) when setPassword, else
+  // the source's is kept.
+  bool setPassword = false;
+  std::optional<std::string> passwordHash;
 };
 
 // 3204 when the destination (or a companion of its name) exists, 3356 when

@@ -38,6 +38,12 @@ struct EngineSettings {
   std::atomic<int> exclusiveAsyncDelay{2000};  // milliseconds
   std::atomic<int> lockRetry{20};              // tries
   std::atomic<int> lockDelay{100};             // milliseconds per try
+  // The cost of a password's hash (Secrets.h): libsodium's INTERACTIVE.
+  std::atomic<int> hashOperations{2};
+  std::atomic<int> hashMemoryKiB{65536};
+  // The delay after a failed login, times the failures in a row of its
+  // user name (Logins.h).
+  std::atomic<int> loginDelay{200};  // milliseconds
 
   std::chrono::milliseconds AsyncDelay(bool exclusive) const {
     return std::chrono::milliseconds((exclusive ? exclusiveAsyncDelay : sharedAsyncDelay).load(std::memory_order_relaxed));

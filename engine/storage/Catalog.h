@@ -13,6 +13,8 @@
 //                       for (CatalogTables.h; CatalogProperties.cpp)
 //   MSysDaoQueries      stored queries (QueryDefs): name, SQL text, dates and
 //                       the few properties DAO keeps with a query
+//   MSysDaoPassword     the database password's hash, made by the first
+//                       password set (CatalogPassword.cpp)
 // A table without rows in MSysDaoFields (made by other SQL tools) is read
 // from SQLite's own description of its columns. A file made by another
 // program has none of these tables: they are made by the first change of a
@@ -132,6 +134,11 @@ class Catalog {
 
   std::optional<std::string> Property(std::string_view name) const;
   void SetProperty(std::string_view name, std::string_view value);
+
+  // The database password's hash (CatalogPassword.cpp): none when no
+  // password is set; setting none clears it.
+  std::optional<std::string> PasswordHash() const;
+  void SetPasswordHash(const std::optional<std::string>& hash);
 
   // User-defined properties of an object, in the order they were made.
   std::vector<StoredProperty> UserProperties(const PropertyOwner& owner) const;

@@ -23,8 +23,13 @@ const char* BaseText(unsigned number) {
     case 3024: return "Couldn't find file.";
     case 3026: return "Not enough space on disk.";
     case 3027: return "Can't update. Database or object is read-only.";
+    case 3028: return "Can't start your application. The workgroup information file is missing or opened "
+                      "exclusively by another user.";
     case 3029: return "Not a valid account name or password.";
+    case 3030: return "Not a valid account name.";
+    case 3031: return "Not a valid password.";
     case 3032: return "Cannot perform this operation.";
+    case 3033: return "You don't have the necessary permissions to use this object.";
     case 3034: return "You tried to commit or rollback a transaction without first beginning a transaction.";
     case 3044: return "Not a valid path.";
     case 3045: return "Couldn't use file; file already in use.";
@@ -90,6 +95,8 @@ const char* BaseText(unsigned number) {
     case 3314: return "The field can't contain a Null value because the Required property for this field is set to "
                       "True.";
     case 3315: return "Field can't be a zero-length string.";
+    case 3304: return "You must enter a personal identifier (PID) consisting of at least four and no more than 20 "
+                      "characters and digits.";
     case 3316: return "One or more values are prohibited by the validation rule set for the table.";
     case 3317: return "One or more values are prohibited by the validation rule set for the field.";
     case 3326: return "This Recordset is not updatable.";
@@ -104,6 +111,7 @@ const char* BaseText(unsigned number) {
     case 3379: return "Data in the table violates referential integrity rules.";
     case 3384: return "Can't delete a built-in property.";
     case 3385: return "User-defined properties don't support a Null value.";
+    case 3390: return "Account name already exists.";
     case 3420: return "Object invalid or no longer set.";
     case 3421: return "Data type conversion error.";
     default: return "Reserved error.";

@@ -35,6 +35,12 @@ inline constexpr unsigned kErrRelationWithoutFields = 3366;
 inline constexpr unsigned kErrRelationFieldsMismatch = 3368;
 inline constexpr unsigned kErrNoUniqueIndex = 3373;
 inline constexpr unsigned kErrDataBreaksRelation = 3379;
+inline constexpr unsigned kErrWorkgroupFile = 3028;
+inline constexpr unsigned kErrNotAnAccount = 3030;
+inline constexpr unsigned kErrInvalidPassword = 3031;
+inline constexpr unsigned kErrNoPermission = 3033;
+inline constexpr unsigned kErrInvalidPid = 3304;
+inline constexpr unsigned kErrAccountExists = 3390;
 
 // A failure that SQL the engine wrote into the file or a connection raises
 // (a trigger's RAISE, a function's error) as "<kRaisedMark><number>:<detail>".

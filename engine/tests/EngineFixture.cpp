@@ -111,6 +111,9 @@ void EngineTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "engine_tests.XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder_ = pattern;
+  // The engine's workgroup file (SystemDB's default) below the test's folder,
+  // never the user's.
+  ASSERT_EQ(setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1), 0);
   bstrs_ = OleLiveBstrCount();
   arrays_ = OleLiveSafeArrayCount();
   ASSERT_EQ(CoCreateInstance(dao::CLSID_DBEngine, nullptr, CLSCTX_INPROC_SERVER, dao::IID_DBEngine,
