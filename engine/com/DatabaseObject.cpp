@@ -64,15 +64,22 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
       name_(path),
       connect_(options.connect) {
   std::function<void(Catalog&)> initialize;
+  std::optional<std::string> passwordHash;
   if (options.create) {
     locale_ = options.locale;
     version_ = options.version;
+    // A password given with the locale (";pwd=...") is the new file's.
+    if (!options.password.Empty()) {
+      CheckDatabasePassword(options.password);
+      passwordHash = HashSecret(options.password, HashCostOf(workspace->GetSession().Settings()));
+    }
     // A new file starts with kNewFileProperties; other values are written
     // while it is made.
-    if (locale_ != NewFileProperty("Locale") || version_ != NewFileProperty("Version")) {
+    if (locale_ != NewFileProperty("Locale") || version_ != NewFileProperty("Version") || passwordHash) {
       initialize = [&](Catalog& c) {
         c.SetProperty("Locale", locale_);
         c.SetProperty("Version", version_);
+        if (passwordHash) c.SetPasswordHash(passwordHash);
       };
     }
   }

@@ -118,7 +118,9 @@ HRESULT WorkspaceObject::CreateDatabase(BSTR Name, BSTR Locale, VARIANT Option, 
     if (!Locale) Throw(dao::errInvalidArgument, "a new database needs a locale");
     DatabaseOptions options;
     options.create = true;
+    // The locale may carry the new file's password: dbLangGeneral & ";pwd=...".
     options.locale = Text(Locale);
+    options.password = TakeConnectPassword(options.locale);
     options.version = VersionOfOptions(OptionalLong(Option).value_or(0)).value_or("3.0");
     *ppdb = Make<DatabaseObject>(this, Text(Name), options).Detach();
   });

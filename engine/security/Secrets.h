@@ -62,7 +62,6 @@ bool VerifySecret(const std::string& hash, const SecretText& secret);
 // current cost that no secret matches (false, after the same work).
 bool VerifyOrDummy(const std::optional<std::string>& hash, const SecretText& secret, HashCost cost);
 
-
 // Takes the password out of a connect text (";PWD=secret", any case, up to
 // the next ';'): the text is left without it and the bytes it held are wiped.
 SecretText TakeConnectPassword(std::string& connect);

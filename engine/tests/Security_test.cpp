@@ -360,6 +360,30 @@ TEST_F(SecurityTest, CompactingKeepsOrSetsThePassword) {
   EXPECT_EQ(opens("Changed.mdb", ";PWD=Db-Next2"), S_OK);
   ASSERT_EQ(compact("Cleared.mdb", ";PWD=", ";PWD=Db-Secret1"), S_OK);
   EXPECT_EQ(opens("Cleared.mdb", ""), S_OK);
+
+  // A new database takes its password from CreateDatabase's locale, which
+  // keeps the rest.
+  {
+    ComPtr<dao::Database> db;
+    ASSERT_EQ(DefaultWorkspace()->CreateDatabase(OwnedBstr(PathOf("Born.mdb")).get(),
+                                                 OwnedBstr(std::string(dao::dbLangGeneral) + ";pwd=Db-Next2").get(),
+                                                 omitted_.get(), db.Out()),
+              S_OK)
+        << LastErrorDescription();
+  }
+  EXPECT_EQ(Dao(opens("Born.mdb", "")), 3031u);
+  ComPtr<dao::Database> born;
+  ASSERT_EQ(engine_->OpenDatabase(OwnedBstr(PathOf("Born.mdb")).get(), OwnedVariant::Bool(false).get(),
+                                  OwnedVariant::Bool(false).get(), OwnedVariant::Text(";PWD=Db-Next2").get(),
+                                  born.Out()),
+            S_OK);
+  ComPtr<dao::Properties> properties;
+  ASSERT_EQ(born->get_Properties(properties.Out()), S_OK);
+  ComPtr<dao::Property> locale;
+  ASSERT_EQ(properties->get_Item(OwnedVariant::Text("Locale").get(), locale.Out()), S_OK);
+  OwnedVariant value;
+  ASSERT_EQ(locale->get_Value(value.Out()), S_OK);
+  EXPECT_EQ(AsText(value.get()), dao::dbLangGeneral);
 }
 
 }  // namespace
