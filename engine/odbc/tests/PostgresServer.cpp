@@ -1,6 +1,7 @@
 #include "engine/odbc/tests/PostgresServer.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,9 +44,9 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-// Runs argv (no shell) and waits; true when it exits with 0.
-bool Run(std::vector<std::string> argv, bool asPostgres, const std::string& log) {
-  if (asPostgres) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+// Runs argv (no shell) in folder and waits; true when it exits with 0. The
+// child drops to account itself (no su or runuser: no login session, no PAM).
+bool Run(std::vector<std::string> argv, const RunAs& account, const std::string& folder, const std::string& log) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -54,10 +55,12 @@ bool Run(std::vector<std::string> argv, bool asPostgres, const std::string& log)
       dup2(out, STDOUT_FILENO);
       dup2(out, STDERR_FILENO);
     }
+    if (account.change && (setgroups(0, nullptr) != 0 || setgid(account.gid) != 0 || setuid(account.uid) != 0)) _exit(126);
+    if (chdir(folder.c_str()) != 0) _exit(126);
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
-    execvp(args[0], args.data());
+    execv(args[0], args.data());
     _exit(127);
   }
   int status = 0;
@@ -82,29 +85,30 @@ PostgresServer::PostgresServer() : bin_(NewestBin()), password_(RandomPassword()
 }
 
 void PostgresServer::Start() {
-  asPostgres_ = geteuid() == 0;
-  if (asPostgres_) {
+  RunAs account;  // also account_, for the stop
+  if (geteuid() == 0) {
     const passwd* postgres = getpwnam("postgres");
     if (!postgres || chown(folder_.c_str(), postgres->pw_uid, postgres->pw_gid) != 0)
       throw std::runtime_error("the postgres user cannot own " + folder_);
+    account = {true, postgres->pw_uid, postgres->pw_gid};
   }
+  account_ = account;
   const std::string log = folder_ + "/server.log";
   const std::string pwfile = folder_ + "/pw";
   {
     // Read by initdb once, then gone.
     const int fd = ::open(pwfile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 || ::write(fd, password_.data(), password_.size()) != static_cast<ssize_t>(password_.size()))
-      throw std::runtime_error("the password file cannot be written");
-    ::close(fd);
-    if (asPostgres_) {
-      const passwd* postgres = getpwnam("postgres");
-      if (chown(pwfile.c_str(), postgres->pw_uid, postgres->pw_gid) != 0) throw std::runtime_error("chown");
-    }
+    const bool written =
+        fd >= 0 && ::write(fd, password_.data(), password_.size()) == static_cast<ssize_t>(password_.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) throw std::runtime_error("the password file cannot be written");
+    if (account.change && chown(pwfile.c_str(), account.uid, account.gid) != 0)
+      throw std::runtime_error("the password file cannot be given to the postgres user");
   }
   const std::string data = folder_ + "/data";
   const bool made = Run({bin_ + "/initdb", "-D", data, "-U", user_, "--pwfile=" + pwfile, "-A", "scram-sha-256",
                          "-E", "UTF8", "--locale=C", "--no-sync"},
-                        asPostgres_, log);
+                        account, folder_, log);
   std::filesystem::remove(pwfile);
   if (!made) throw std::runtime_error("initdb failed:\n" + FileText(log));
   {
@@ -112,14 +116,14 @@ void PostgresServer::Start() {
     conf << "listen_addresses = ''\nunix_socket_directories = '" << folder_ << "'\nport = " << Port()
          << "\nfsync = off\nsynchronous_commit = off\n";
   }
-  if (!Run({bin_ + "/pg_ctl", "-D", data, "-l", folder_ + "/postgres.log", "-w", "start"}, asPostgres_, log))
+  if (!Run({bin_ + "/pg_ctl", "-D", data, "-l", folder_ + "/postgres.log", "-w", "start"}, account, folder_, log))
     throw std::runtime_error("the server did not start:\n" + FileText(log) + FileText(folder_ + "/postgres.log"));
   running_ = true;
 }
 
 PostgresServer::~PostgresServer() {
   if (running_)
-    Run({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w", "stop"}, asPostgres_,
+    Run({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w", "stop"}, account_, folder_,
         folder_ + "/server.log");
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);

@@ -7,9 +7,19 @@
 // the newest under /usr/lib/postgresql is used.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace odbctest {
+
+// The account the server's programs run as: this process's own, or the
+// system's postgres user when this process is root (PostgreSQL refuses root).
+struct RunAs {
+  bool change = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
 
 class PostgresServer {
  public:
@@ -27,7 +37,7 @@ class PostgresServer {
   void Start();
 
   std::string folder_, bin_, user_ = "daotest", password_;
-  bool asPostgres_ = false;
+  RunAs account_;
   bool running_ = false;
 };
 
