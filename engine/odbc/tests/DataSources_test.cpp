@@ -7,20 +7,21 @@
 #include <string>
 
 #include "engine/odbc/tests/OdbcProbe.h"
-#include "engine/odbc/tests/PostgresServer.h"
+#include "platform/postgres/PostgresServer.h"
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
 namespace {
 
-odbctest::PostgresServer* server = nullptr;
+const pgserver::Login* server = nullptr;
 
-// One server for the whole run, stopped at its end, also when tests fail.
+// One server for the whole run (PGHOST names one's own, else one is started
+// and stopped at the run's end, also when tests fail).
 class ServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    owned_ = std::make_unique<odbctest::PostgresServer>();
-    server = owned_.get();
+    owned_ = std::make_unique<pgserver::AvailableServer>();
+    server = &owned_->LoginOf();
   }
   void TearDown() override {
     server = nullptr;
@@ -28,7 +29,7 @@ class ServerEnvironment : public ::testing::Environment {
   }
 
  private:
-  std::unique_ptr<odbctest::PostgresServer> owned_;
+  std::unique_ptr<pgserver::AvailableServer> owned_;
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
@@ -58,8 +59,8 @@ class DataSourcesTest : public EngineTest {
                                      OwnedBstr(attributes).get());
   }
   std::string ServerAttributes() const {
-    return "Servername=" + server->SocketFolder() + "\rPort=" + std::to_string(server->Port()) +
-           "\r\nDatabase=postgres\n";
+    return "Servername=" + server->host + "\rPort=" + std::to_string(server->port) +
+           "\r\nDatabase=" + server->database + "\n";
   }
 
   std::string ini_;
@@ -72,14 +73,14 @@ TEST_F(DataSourcesTest, ARegisteredSourceOpensOnTheServerWithTheRightPasswordOnl
   EXPECT_NE(written.find("Database"), std::string::npos) << written;
 
   std::string message;
-  EXPECT_TRUE(odbctest::OdbcConnects("DSN=Dao Test;UID=" + server->User() + ";PWD=" + server->Password(), &message))
+  EXPECT_TRUE(odbctest::OdbcConnects("DSN=Dao Test;UID=" + server->user + ";PWD=" + server->password, &message))
       << message;
-  EXPECT_FALSE(odbctest::OdbcConnects("DSN=Dao Test;UID=" + server->User() + ";PWD=wrong", &message));
+  EXPECT_FALSE(odbctest::OdbcConnects("DSN=Dao Test;UID=" + server->user + ";PWD=wrong", &message));
   EXPECT_NE(message.find("password"), std::string::npos) << message;
 
   // Registering again rewrites it.
   ASSERT_EQ(Register("Dao Test", "PostgreSQL Unicode", "Servername=/nowhere"), S_OK) << LastErrorDescription();
-  EXPECT_FALSE(odbctest::OdbcConnects("DSN=Dao Test;UID=" + server->User() + ";PWD=" + server->Password(), &message));
+  EXPECT_FALSE(odbctest::OdbcConnects("DSN=Dao Test;UID=" + server->user + ";PWD=" + server->password, &message));
 }
 
 TEST_F(DataSourcesTest, RefusalsSayWhyAndQuoteNoLineOfTheAttributes) {

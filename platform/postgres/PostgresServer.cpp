@@ -1,4 +1,4 @@
-#include "engine/odbc/tests/PostgresServer.h"
+#include "platform/postgres/PostgresServer.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace odbctest {
+namespace pgserver {
 namespace {
 
 std::string NewestBin() {
@@ -129,4 +129,28 @@ PostgresServer::~PostgresServer() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-}  // namespace odbctest
+namespace {
+
+std::string Setting(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+}  // namespace
+
+AvailableServer::AvailableServer() {
+  if (const char* host = std::getenv("PGHOST"); host && *host) {
+    const char* user = std::getenv("USER");
+    login_.host = host;
+    login_.port = std::stoi(Setting("PGPORT", "5432"));
+    login_.user = Setting("PGUSER", user ? user : "postgres");
+    login_.password = Setting("PGPASSWORD", "");
+    login_.database = Setting("PGDATABASE", login_.user.c_str());
+    return;
+  }
+  owned_ = std::make_unique<PostgresServer>();
+  login_ = owned_->LoginOf();
+}
+
+}  // namespace pgserver
+
