@@ -23,6 +23,8 @@ const std::filesystem::path& ProgramOf(const Contender& Chosen, const Comparison
 }  // namespace
 
 std::string MissingProgram(const Contender& Chosen, const ComparisonOptions& Options) {
+  if (Chosen.OnServer)
+    return Options.ServerFailure;
   if (Chosen.Kind == ContenderKind::SelfInvoked)
     return "";
   const std::filesystem::path& Program = ProgramOf(Chosen, Options);

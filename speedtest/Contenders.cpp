@@ -5,7 +5,7 @@
 namespace speedtest {
 namespace {
 
-constexpr std::array<Contender, 7> Contenders{{
+constexpr std::array<Contender, 8> Contenders{{
     {TempixName, "Tempix (wrapper)", ContenderKind::DaoProgram},
     {RapaloName, "Rapalo (direct DAO)", ContenderKind::DaoProgram},
     {BestCName, "Best C (SQLite C API)", ContenderKind::CProgram},
@@ -13,6 +13,7 @@ constexpr std::array<Contender, 7> Contenders{{
     {SqliteCppName, "SQLiteCpp", ContenderKind::SelfInvoked},
     {SociName, "SOCI (sqlite3)", ContenderKind::SelfInvoked},
     {QtSqlName, "Qt SQL (QSQLITE)", ContenderKind::SelfInvoked},
+    {LibpqName, "libpq (PostgreSQL)", ContenderKind::SelfInvoked, true},
 }};
 
 }  // namespace
@@ -24,6 +25,13 @@ std::optional<Contender> FindContender(std::string_view Name) {
     if (Candidate.Name == Name)
       return Candidate;
   return std::nullopt;
+}
+
+bool AnyOnServer(std::span<const std::string> Names) {
+  for (const std::string& Name : Names)
+    if (const std::optional<Contender> Known = FindContender(Name); Known && Known->OnServer)
+      return true;
+  return false;
 }
 
 }  // namespace speedtest

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct Contender {
   std::string_view Name;   // on the command line, in CSV and JSON
   std::string_view Label;  // in tables and charts
   ContenderKind Kind;
+  bool OnServer = false;   // works on a PostgreSQL server, not in a file
 };
 
 inline constexpr std::string_view TempixName = "tempix";
@@ -33,9 +35,17 @@ inline constexpr std::string_view ReferenceName = "reference";
 inline constexpr std::string_view SqliteCppName = "sqlitecpp";
 inline constexpr std::string_view SociName = "soci";
 inline constexpr std::string_view QtSqlName = "qtsql";
+// On a PostgreSQL server: the same DAO calls as Rapalo's, through the engine
+// and ODBC, and the same work through PostgreSQL's C library, which the DAO
+// path is measured against.
+inline constexpr std::string_view DaoOdbcName = "daoodbc";
+inline constexpr std::string_view LibpqName = "libpq";
 
 // Every contender, in the order of the table.
 std::span<const Contender> AllContenders();
+
+// Whether any of the named contenders works on a server.
+bool AnyOnServer(std::span<const std::string> Names);
 
 std::optional<Contender> FindContender(std::string_view Name);
 

@@ -12,7 +12,7 @@ namespace speedtest {
 
 const std::string_view Usage =
     "usage: speedtest [--records 1000,10000,...] [--runs N] [--out DIR]\n"
-    "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql]\n"
+    "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql,libpq,daoodbc]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
     "       speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
@@ -121,7 +121,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
       throw std::invalid_argument("--contender does not go with --instructions");
     const std::optional<Contender> Chosen = FindContender(ContenderName);
     if (!Chosen || Chosen->Kind != ContenderKind::SelfInvoked)
-      throw std::invalid_argument("--contender takes reference, sqlitecpp, soci or qtsql, not \"" +
+      throw std::invalid_argument("--contender takes reference, sqlitecpp, soci, qtsql, libpq or daoodbc, not \"" +
                                   ContenderName + "\"");
     ContenderOptions One{ContenderName, 10000};
     if (!RecordsText.empty())
@@ -130,7 +130,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
   }
   if (Comparison.Contenders.empty())
     for (const Contender& Each : AllContenders())
-      Comparison.Contenders.emplace_back(Each.Name);
+      if (!Instructions || !Each.OnServer)  // callgrind would see only the client's share
+        Comparison.Contenders.emplace_back(Each.Name);
   if (Instructions) {
     if (!ComparisonOnly.empty())
       throw std::invalid_argument(std::string(ComparisonOnly) + " does not go with --instructions");

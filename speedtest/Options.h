@@ -33,6 +33,9 @@ struct ComparisonOptions {
   std::filesystem::path TempixProgram;
   std::filesystem::path RapaloProgram;
   std::filesystem::path BestCProgram;
+  // Why the server contenders cannot run (no server could be started), or
+  // empty.
+  std::string ServerFailure;
 };
 
 // Which.Records holds the two counts, the smaller first (20,000 and 40,000

@@ -28,6 +28,7 @@
 #include "speedtest/Options.h"
 #include "speedtest/ReportWriters.h"
 #include "speedtest/Targets.h"
+#include "platform/postgres/PostgresServer.h"
 
 namespace {
 
@@ -75,8 +76,31 @@ void WriteFile(const std::filesystem::path& File, const std::function<void(std::
   std::cerr << "wrote " << File.string() << '\n';
 }
 
-int RunComparison(const ComparisonOptions& Options, int Argc, char** Argv) {
+// Gives the children the login of a server that speedtest started, in
+// libpq's own variables (this process's environment, which only its own user
+// reads; the server and its password go when speedtest ends).
+void ExportLogin(const pgserver::Login& Login) {
+  setenv("PGHOST", Login.host.c_str(), 1);
+  setenv("PGPORT", std::to_string(Login.port).c_str(), 1);
+  setenv("PGUSER", Login.user.c_str(), 1);
+  setenv("PGPASSWORD", Login.password.c_str(), 1);
+  setenv("PGDATABASE", Login.database.c_str(), 1);
+}
+
+int RunComparison(ComparisonOptions Options, int Argc, char** Argv) {
   std::filesystem::create_directories(Options.OutFolder);
+  std::optional<pgserver::AvailableServer> Server;
+  if (AnyOnServer(Options.Contenders)) {
+    try {
+      Server.emplace();
+      if (Server->Owned())
+        ExportLogin(Server->LoginOf());
+      std::cerr << "server contenders on " << (Server->Owned() ? "a server of speedtest's own at " : "PGHOST ")
+                << Server->LoginOf().host << '\n';
+    } catch (const std::exception& Error) {
+      Options.ServerFailure = std::string("no PostgreSQL server: ") + Error.what();
+    }
+  }
   const MachineInfo Machine = DescribeMachine();
   std::cerr << "speedtest on " << Machine.Machine << '\n';
 

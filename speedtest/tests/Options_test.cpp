@@ -19,7 +19,7 @@ TEST(ParseCommandLine, DefaultsToTenThousandRecordsFiveRunsAndEveryContender) {
   EXPECT_EQ(Options.Runs, 5);
   EXPECT_EQ(Options.OutFolder, ".");
   EXPECT_EQ(Options.Contenders,
-            (std::vector<std::string>{"tempix", "rapalo", "bestc", "reference", "sqlitecpp", "soci", "qtsql"}));
+            (std::vector<std::string>{"tempix", "rapalo", "bestc", "reference", "sqlitecpp", "soci", "qtsql", "libpq"}));
   EXPECT_EQ(Options.TempixProgram, "/built/tempix");
   EXPECT_EQ(Options.BestCProgram, "/built/speedtest_bestc");
 }
@@ -39,7 +39,9 @@ TEST(ParseCommandLine, TakesListsAndPaths) {
 TEST(ParseCommandLine, CountsInstructionsAtTwoCountsTheSmallerFirst) {
   const auto Default = std::get<InstructionOptions>(Parse({"--instructions"}));
   EXPECT_EQ(Default.Which.Records, (std::vector<std::int64_t>{20000, 40000}));
-  EXPECT_EQ(Default.Which.Contenders.size(), AllContenders().size());
+  EXPECT_EQ(Default.Which.Contenders,
+            (std::vector<std::string>{"tempix", "rapalo", "bestc", "reference", "sqlitecpp", "soci", "qtsql"}))
+      << "no server contender: callgrind sees only the client";
   const auto Chosen = std::get<InstructionOptions>(
       Parse({"--records", "5000,1000", "--contenders", "bestc,soci", "--instructions", "--out", "figures"}));
   EXPECT_EQ(Chosen.Which.Records, (std::vector<std::int64_t>{1000, 5000}));
@@ -95,6 +97,9 @@ TEST(MissingProgram, NamesTheProgramAndHowToGetIt) {
   EXPECT_EQ(MissingProgram(*FindContender("soci"), Options), "");
   EXPECT_EQ(MissingProgram(*FindContender("bestc"), Options),
             "no program at /no/such/speedtest_bestc (build the speedtest_bestc target or pass --bestc PATH)");
+  Options.ServerFailure = "no PostgreSQL server: initdb failed";
+  EXPECT_EQ(MissingProgram(*FindContender("libpq"), Options), Options.ServerFailure);
+  EXPECT_EQ(MissingProgram(*FindContender("soci"), Options), "") << "a file contender runs without a server";
 }
 
 }  // namespace
