@@ -5,7 +5,7 @@
 namespace speedtest {
 namespace {
 
-constexpr std::array<Contender, 8> Contenders{{
+constexpr std::array<Contender, 9> Contenders{{
     {TempixName, "Tempix (wrapper)", ContenderKind::DaoProgram},
     {RapaloName, "Rapalo (direct DAO)", ContenderKind::DaoProgram},
     {BestCName, "Best C (SQLite C API)", ContenderKind::CProgram},
@@ -13,6 +13,7 @@ constexpr std::array<Contender, 8> Contenders{{
     {SqliteCppName, "SQLiteCpp", ContenderKind::SelfInvoked},
     {SociName, "SOCI (sqlite3)", ContenderKind::SelfInvoked},
     {QtSqlName, "Qt SQL (QSQLITE)", ContenderKind::SelfInvoked},
+    {DaoOdbcName, "DAO/ODBC (PostgreSQL)", ContenderKind::SelfInvoked, true},
     {LibpqName, "libpq (PostgreSQL)", ContenderKind::SelfInvoked, true},
 }};
 

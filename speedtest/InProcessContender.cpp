@@ -4,6 +4,7 @@
 #include <string>
 
 #include "speedtest/Contenders.h"
+#include "speedtest/DaoOdbcContender.h"
 #include "speedtest/LibpqContender.h"
 #include "speedtest/QtSqlContender.h"
 #include "speedtest/ReferenceContender.h"
@@ -21,6 +22,8 @@ ContenderReport RunInProcessContender(std::string_view Name, std::int64_t Record
     return RunSoci(Records);
   if (Name == QtSqlName)
     return RunQtSql(Records);
+  if (Name == DaoOdbcName)
+    return RunDaoOdbc(Records);
   if (Name == LibpqName)
     return RunLibpq(Records);
   throw std::invalid_argument("no contender named \"" + std::string(Name) + "\" runs in speedtest");

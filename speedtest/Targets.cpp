@@ -57,6 +57,15 @@ std::vector<TargetCheck> CheckTargets(const CountSummary& Summary) {
                           FormatNumber(Target.Highest, 2) + "x)",
                       Ratio <= Target.Highest});
   }
+  // On the server, what the engine adds to PostgreSQL's own C library.
+  const ContenderSummary* Engine = Find(Summary, DaoOdbcName);
+  const ContenderSummary* Library = Find(Summary, LibpqName);
+  if (Engine && Library && (*Engine)[Stage::Fill].MedianMilliseconds && (*Library)[Stage::Fill].MedianMilliseconds) {
+    const double Ratio = *(*Engine)[Stage::Fill].MedianMilliseconds / *(*Library)[Stage::Fill].MedianMilliseconds;
+    Checks.push_back({"DAO over ODBC fill " + FormatNumber(Ratio, 2) + "x libpq on the same server (target " +
+                          FormatNumber(ServerFillTarget, 2) + "x)",
+                      Ratio <= ServerFillTarget});
+  }
   for (std::string_view Our : Ours) {
     const ContenderSummary* Line = Find(Summary, Our);
     if (!Line)

@@ -16,6 +16,10 @@
 
 namespace speedtest {
 
+// DAO's fill through the engine and ODBC at most this many times that of
+// libpq on the same server, with the same batching.
+inline constexpr double ServerFillTarget = 1.3;
+
 struct TargetCheck {
   std::string Text;  // e.g. "Tempix fill 1.31x the best C program (target 1.60x)"
   bool Met = false;

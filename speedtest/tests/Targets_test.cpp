@@ -44,6 +44,14 @@ TEST(CheckTargets, ComparesRatiosToTheBestAtTheirBoundsAndEveryStageWithThePeers
                    {"Rapalo ahead of Qt SQL on every stage (behind on define)", false}}));
 }
 
+TEST(CheckTargets, SetsTheServerPathAgainstLibpqOnTheSameServer) {
+  using Lines = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(Checked({1000, {Runs("daoodbc", 50, 130, 20), Runs("libpq", 40, 100, 5), Runs("bestc", 1, 1, 1)}}),
+            (Lines{{"DAO over ODBC fill 1.30x libpq on the same server (target 1.30x)", true}}));
+  EXPECT_FALSE(Checked({1000, {Runs("daoodbc", 50, 131, 20), Runs("libpq", 40, 100, 5)}})[0].second);
+  EXPECT_TRUE(Checked({1000, {Runs("daoodbc", 50, 131, 20)}}).empty());
+}
+
 TEST(CheckTargets, LeavesOutWhatWasNotMeasured) {
   EXPECT_TRUE(Checked({1000, {Runs("tempix", 1, 1, 1), Runs("qtsql", 1, 1, 1)}}).size() == 1u);
   EXPECT_TRUE(Checked({1000, {Runs("bestc", 1, 1, 1), Runs("sqlitecpp", 1, 1, 1)}}).empty());
