@@ -1,5 +1,9 @@
 #include "engine/com/AccountObjects.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/com/Arguments.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
@@ -34,43 +38,33 @@ Ref<Account> Appended(IDispatch* object, const char* what) {
   return account;
 }
 
-Ref<GroupsCollection> GroupsOfUser(UserObject& user) {
-  WorkspaceObject& workspace = user.Parts().Workspace();
-  std::vector<Ref<GroupObject>> items;
-  for (std::string& name : workspace.GetWorkgroup().GroupsOf(user.ItemName()))
-    items.push_back(Make<GroupObject>(Ref<WorkspaceObject>::Retain(&workspace), std::move(name), true));
-  auto collection = Make<GroupsCollection>("DAO.Groups", std::move(items));
-  GroupsCollection* members = collection.get();
-  const std::string userName = user.ItemName();
+// The accounts of the other kind that owner belongs to or holds: a user's
+// groups (groups true) or a group's users. Appending and deleting there
+// changes the memberships in the workgroup, which names each one user
+// first, group second.
+template <class Member, class Members, class Owner>
+Ref<Members> MembersOf(Owner& owner, const char* source, bool groups) {
+  WorkspaceObject& workspace = owner.Parts().Workspace();
+  const std::string ownerName = owner.ItemName();
+  std::vector<Ref<Member>> items;
+  for (std::string& name : groups ? workspace.GetWorkgroup().GroupsOf(ownerName)
+                                  : workspace.GetWorkgroup().UsersOf(ownerName))
+    items.push_back(Make<Member>(Ref<WorkspaceObject>::Retain(&workspace), std::move(name), true));
+  auto collection = Make<Members>(source, std::move(items));
+  Members* members = collection.get();
+  const auto membership = [groups, ownerName](const std::string& other) {
+    return groups ? std::pair{ownerName, other} : std::pair{other, ownerName};
+  };
   collection->SetEditing(
-      [ws = Ref<WorkspaceObject>::Retain(&workspace), members, userName](IDispatch* object) {
-        auto group = Appended<GroupObject>(object, "group");
-        ws->GetWorkgroup().AddMember(ws->User(), userName, group->ItemName());
-        members->Items().push_back(Make<GroupObject>(ws, ws->GetWorkgroup().Existing(group->ItemName(), true), true));
+      [ws = Ref<WorkspaceObject>::Retain(&workspace), members, membership, groups](IDispatch* object) {
+        auto member = Appended<Member>(object, groups ? "group" : "user");
+        const auto [user, group] = membership(member->ItemName());
+        ws->GetWorkgroup().AddMember(ws->User(), user, group);
+        members->Items().push_back(Make<Member>(ws, ws->GetWorkgroup().Existing(member->ItemName(), groups), true));
       },
-      [ws = Ref<WorkspaceObject>::Retain(&workspace), members, userName](const std::string& name) {
-        ws->GetWorkgroup().RemoveMember(ws->User(), userName, name);
-        members->Remove(name);
-      });
-  return collection;
-}
-
-Ref<UsersCollection> UsersOfGroup(GroupObject& group) {
-  WorkspaceObject& workspace = group.Parts().Workspace();
-  std::vector<Ref<UserObject>> items;
-  for (std::string& name : workspace.GetWorkgroup().UsersOf(group.ItemName()))
-    items.push_back(Make<UserObject>(Ref<WorkspaceObject>::Retain(&workspace), std::move(name), true));
-  auto collection = Make<UsersCollection>("DAO.Users", std::move(items));
-  UsersCollection* members = collection.get();
-  const std::string groupName = group.ItemName();
-  collection->SetEditing(
-      [ws = Ref<WorkspaceObject>::Retain(&workspace), members, groupName](IDispatch* object) {
-        auto user = Appended<UserObject>(object, "user");
-        ws->GetWorkgroup().AddMember(ws->User(), user->ItemName(), groupName);
-        members->Items().push_back(Make<UserObject>(ws, ws->GetWorkgroup().Existing(user->ItemName(), false), true));
-      },
-      [ws = Ref<WorkspaceObject>::Retain(&workspace), members, groupName](const std::string& name) {
-        ws->GetWorkgroup().RemoveMember(ws->User(), name, groupName);
+      [ws = Ref<WorkspaceObject>::Retain(&workspace), members, membership](const std::string& name) {
+        const auto [user, group] = membership(name);
+        ws->GetWorkgroup().RemoveMember(ws->User(), user, group);
         members->Remove(name);
       });
   return collection;
@@ -118,7 +112,7 @@ HRESULT UserObject::put_Password(BSTR bstr) {
 HRESULT UserObject::get_Groups(dao::Groups** ppgrps) {
   return Get(*this, ppgrps, [&] {
     parts_.RequireJoined();
-    return GroupsOfUser(*this).Detach();
+    return MembersOf<GroupObject, GroupsCollection>(*this, "DAO.Groups", true).Detach();
   });
 }
 HRESULT UserObject::NewPassword(BSTR bstrOld, BSTR bstrNew) {
@@ -146,7 +140,7 @@ HRESULT GroupObject::put_PID(BSTR bstr) {
 HRESULT GroupObject::get_Users(dao::Users** ppusrs) {
   return Get(*this, ppusrs, [&] {
     parts_.RequireJoined();
-    return UsersOfGroup(*this).Detach();
+    return MembersOf<UserObject, UsersCollection>(*this, "DAO.Users", false).Detach();
   });
 }
 HRESULT GroupObject::CreateUser(VARIANT Name, VARIANT PID, VARIANT Password, dao::User** ppusr) {
