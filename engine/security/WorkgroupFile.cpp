@@ -119,13 +119,13 @@ bool WorkgroupFile::IsMember(std::string_view user, std::string_view group) {
   return query.Step();
 }
 
-void WorkgroupFile::Add(std::string_view name, std::string_view pid, bool group,
+void WorkgroupFile::Add(std::string_view name, std::string_view pidHash, bool group,
                         const std::optional<std::string>& hash) {
   if (Find(name)) Throw(kErrAccountExists, std::string(name));
   Statement add(db_.get(),
                 "INSERT INTO \"MSysDaoAccounts\" (\"Name\", \"Pid\", \"IsGroup\", \"Hash\") VALUES (?1, ?2, ?3, ?4)");
   add.Bind(1, name);
-  add.Bind(2, pid);
+  add.Bind(2, pidHash);
   add.Bind(3, std::int64_t{group ? 1 : 0});
   if (hash)
     add.Bind(4, *hash);

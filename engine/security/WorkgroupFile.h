@@ -41,8 +41,11 @@ class WorkgroupFile {
   std::vector<std::string> UsersOf(std::string_view group);
   bool IsMember(std::string_view user, std::string_view group);
 
-  // 3390 when an account has the name.
-  void Add(std::string_view name, std::string_view pid, bool group, const std::optional<std::string>& hash);
+  // 3390 when an account has the name. pidHash and hash: the Argon2id
+  // strings of the account's PID and password (none for a group or an empty
+  // password); the PID, which with the name makes the account anew, is never
+  // stored itself.
+  void Add(std::string_view name, std::string_view pidHash, bool group, const std::optional<std::string>& hash);
   // The account and its memberships.
   void Remove(std::string_view name);
   void AddMember(std::string_view user, std::string_view group);

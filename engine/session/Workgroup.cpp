@@ -160,7 +160,7 @@ void Workgroup::AddUser(const std::string& actor, const std::string& name, const
   if (file->Find(name)) Throw(kErrAccountExists, name);
   const std::optional<std::string> hash =
       password.Empty() ? std::nullopt : std::optional<std::string>(HashSecret(password, Cost()));
-  file->Add(name, pid, false, hash);
+  file->Add(name, HashSecret(SecretText(std::string(pid)), Cost()), false, hash);
 }
 
 void Workgroup::AddGroup(const std::string& actor, const std::string& name, const std::string& pid) {
@@ -168,7 +168,7 @@ void Workgroup::AddGroup(const std::string& actor, const std::string& name, cons
   CheckPid(pid);
   std::lock_guard lock(mutex_);
   RequireAdmin(actor);
-  File(true)->Add(name, pid, true, std::nullopt);
+  File(true)->Add(name, HashSecret(SecretText(std::string(pid)), Cost()), true, std::nullopt);
 }
 
 void Workgroup::Remove(const std::string& actor, const std::string& name, bool group) {

@@ -26,7 +26,7 @@ class SecurityTest : public EngineTest {
     UseEngine(engine_.get());
   }
 
-  // No file the test wrote holds a password it used, as UTF-8 or UTF-16.
+  // No file the test wrote holds a password or PID it used, as UTF-8 or UTF-16.
   void TearDown() override {
     engine_.Reset();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
@@ -45,8 +45,9 @@ class SecurityTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  // Passwords the test gives, which its files must not show.
-  std::vector<std::string> secrets_{kAlicePassword, kBobPassword, "Looking-Glass", "own", "Db-Secret1", "Db-Next2"};
+  // Passwords and PIDs the test gives, which its files must not show.
+  std::vector<std::string> secrets_{kAlicePassword, kBobPassword, "Looking-Glass", "own", "Db-Secret1", "Db-Next2",
+                                    "alicePid1", "bobPid22", "staffPid"};
 
   // An engine of the fixture's workgroup, with cheap hashes and no delays.
   void UseEngine(dao::DBEngine* engine) {
