@@ -286,9 +286,12 @@ void DatabaseFile::RecycleUserSql(Statement statement) {
   recycled_.push_back(std::move(statement));
 }
 
-int DatabaseFile::Authorize(void* file, int action, const char* first, const char*, const char*, const char*) {
+int DatabaseFile::Authorize(void* file, int action, const char* first, const char*, const char*,
+                            const char* trigger) {
   auto* self = static_cast<DatabaseFile*>(file);
   if (!self->userSql_) return SQLITE_OK;
+  // The engine's own triggers (a replica's tracking) keep its tables.
+  if (trigger && std::string_view(trigger).substr(0, 7) == Catalog::kPrefix) return SQLITE_OK;
   // The table named by each action that names one (SQLite's authorizer
   // arguments): the engine's own tables are not the caller's to use.
   switch (action) {

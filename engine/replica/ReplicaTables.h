@@ -1,0 +1,43 @@
+// The engine's tables of a replicable file, as SQL: made when the file
+// becomes replicable (Replica.h), never in a new file's image.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace engine::replica {
+
+// The file's own identity as a member of its replica set: one row.
+// Generation is the number its next local changes get; Kind says design
+// master, replica, read-only replica or partial replica (ReplicaKind).
+// Applying is 1 only inside a Synchronize's own transaction, so that the
+// read-only replica's triggers let the exchange write.
+inline constexpr std::string_view kStateTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoReplica(Id INTEGER PRIMARY KEY CHECK(Id = 1), ReplicaID TEXT NOT NULL, "
+    "DesignMasterID TEXT NOT NULL, Generation INTEGER NOT NULL, Priority INTEGER NOT NULL, Kind INTEGER NOT NULL, "
+    "Applying INTEGER NOT NULL DEFAULT 0)";
+
+// One row per row of a replicated table, live or deleted: its identity in
+// every replica (Guid), where it is here (RowKey, the rowid; NULL once
+// deleted: a tombstone) and its last change (the replica that made it, that
+// replica's generation then, when, with which priority).
+inline constexpr std::string_view kRowsTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoRepRows(Guid TEXT PRIMARY KEY, TableName TEXT NOT NULL COLLATE NOCASE, "
+    "RowKey INTEGER, Origin TEXT NOT NULL, Generation INTEGER NOT NULL, Stamp REAL NOT NULL, "
+    "Priority INTEGER NOT NULL)";
+inline constexpr std::string_view kRowsIndex =
+    "CREATE UNIQUE INDEX IF NOT EXISTS MSysDaoRepRowsKey ON MSysDaoRepRows(TableName, RowKey)";
+inline constexpr std::string_view kRowsChangeIndex =
+    "CREATE INDEX IF NOT EXISTS MSysDaoRepRowsChange ON MSysDaoRepRows(Origin, Generation)";
+
+// What this file holds of each replica's changes: every change that
+// replica made up to Generation (its version vector).
+inline constexpr std::string_view kKnownTable =
+    "CREATE TABLE IF NOT EXISTS MSysDaoRepKnown(Origin TEXT PRIMARY KEY, Generation INTEGER NOT NULL)";
+
+inline constexpr std::array<std::string_view, 5> kReplicaTables{kStateTable, kRowsTable, kRowsIndex,
+                                                                kRowsChangeIndex, kKnownTable};
+
+enum class ReplicaKind : int { DesignMaster = 0, Full = 1, ReadOnly = 2, Partial = 3 };
+
+}  // namespace engine::replica

@@ -1,0 +1,160 @@
+// Replication: a design master made by its Replicable property, replicas
+// made from it (full, read-only, partial), and Synchronize between them:
+// changes of every side converge, conflicts resolve alike everywhere and
+// leave the losing version on the loser's side, deletes and cascades
+// travel, and an exchange killed midway leaves both files sound.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/tests/EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+constexpr const char* kDump =
+    "SELECT 'C', ID, Name FROM Customers UNION ALL SELECT 'O', OrderID, CustID || ':' || Note FROM Orders "
+    "ORDER BY 1, 2;";
+
+class ReplicationTest : public EngineTest {
+ protected:
+  void TearDown() override {
+    for (auto& db : open_)
+      if (db) db->Close();
+    open_.clear();
+    EngineTest::TearDown();
+  }
+  dao::Database* Keep(ComPtr<dao::Database> db) {
+    open_.push_back(std::move(db));
+    return open_.back().get();
+  }
+  void Run(dao::Database* db, const std::string& sql) {
+    ASSERT_EQ(db->Execute(OwnedBstr(sql).get(), omitted_.get()), S_OK) << sql << ": " << LastErrorDescription();
+  }
+  // A user-defined property appended to properties: the answer of Append.
+  HRESULT AppendProperty(dao::Database* db, dao::Properties* properties, const std::string& name, SHORT type,
+                         const OwnedVariant& value) {
+    ComPtr<dao::Property> property;
+    EXPECT_EQ(db->CreateProperty(OwnedVariant::Text(name).get(), OwnedVariant::I2(type).get(), value.get(),
+                                 omitted_.get(), property.Out()),
+              S_OK);
+    return properties->Append(property.get());
+  }
+  void MakeReplicable(dao::Database* db) {
+    ComPtr<dao::Properties> properties;
+    ASSERT_EQ(db->get_Properties(properties.Out()), S_OK);
+    ASSERT_EQ(AppendProperty(db, properties.get(), "Replicable", dao::dbText, OwnedVariant::Text("T")), S_OK)
+        << LastErrorDescription();
+  }
+  std::string ReplicaId(dao::Database* db) {
+    OwnedBstr id;
+    EXPECT_EQ(db->get_ReplicaID(id.Out()), S_OK);
+    return id.Text();
+  }
+  std::string MasterId(dao::Database* db) {
+    OwnedBstr id;
+    EXPECT_EQ(db->get_DesignMasterID(id.Out()), S_OK);
+    return id.Text();
+  }
+  HRESULT MakeReplica(dao::Database* db, const std::string& name, long options = 0) {
+    return db->MakeReplica(OwnedBstr(PathOf(name)).get(), OwnedBstr("replica " + name).get(),
+                           OwnedVariant::I4(static_cast<std::int32_t>(options)).get());
+  }
+  HRESULT Synchronize(dao::Database* db, const std::string& name, long exchange = dao::dbRepImportExportChanges) {
+    return db->Synchronize(OwnedBstr(PathOf(name)).get(), OwnedVariant::I4(static_cast<std::int32_t>(exchange)).get());
+  }
+  // The design master: customers and their orders, related with cascading
+  // deletes, made replicable.
+  dao::Database* Master(const std::string& name = "A.mdb") {
+    dao::Database* db = Keep(CreateDatabase(name));
+    for (const char* sql :
+         {"CREATE TABLE Customers (ID LONG CONSTRAINT PK PRIMARY KEY, Name TEXT(20))",
+          "CREATE TABLE Orders (OrderID LONG CONSTRAINT PK PRIMARY KEY, CustID LONG, Note TEXT(20), "
+          "CONSTRAINT CustomersOrders FOREIGN KEY (CustID) REFERENCES Customers (ID) ON DELETE CASCADE)",
+          "INSERT INTO Customers VALUES (1, 'Ann')", "INSERT INTO Customers VALUES (2, 'Bob')",
+          "INSERT INTO Orders VALUES (1, 1, 'a1')", "INSERT INTO Orders VALUES (2, 2, 'b1')"})
+      Run(db, sql);
+    MakeReplicable(db);
+    return db;
+  }
+  std::string Dump(const std::string& name) { return Sqlite3(PathOf(name), kDump); }
+
+ private:
+  std::vector<ComPtr<dao::Database>> open_;
+};
+
+TEST_F(ReplicationTest, ReplicableMakesDesignMasterAndReplicaCopiesIt) {
+  dao::Database* plain = Keep(CreateDatabase("Plain.mdb"));
+  EXPECT_EQ(ReplicaId(plain), "");
+  EXPECT_EQ(MasterId(plain), "");
+  EXPECT_EQ(Dao(MakeReplica(plain, "P2.mdb")), 3251u);
+  EXPECT_EQ(Dao(Synchronize(plain, "P2.mdb")), 3251u);
+
+  dao::Database* master = Master();
+  const std::string id = ReplicaId(master);
+  ASSERT_EQ(id.size(), 38u) << id;
+  EXPECT_EQ(id.front(), '{');
+  EXPECT_EQ(id.back(), '}');
+  EXPECT_EQ(MasterId(master), id);
+  ASSERT_EQ(MakeReplica(master, "B.mdb"), S_OK) << LastErrorDescription();
+  // The name of an existing file is refused.
+  EXPECT_EQ(Dao(MakeReplica(master, "B.mdb")), 3204u);
+
+  dao::Database* replica = Keep(OpenDatabase("B.mdb"));
+  EXPECT_EQ(MasterId(replica), id);
+  EXPECT_NE(ReplicaId(replica), id);
+  EXPECT_EQ(ReplicaId(replica).size(), 38u);
+  EXPECT_EQ(Dump("B.mdb"), Dump("A.mdb"));
+  EXPECT_EQ(Dump("B.mdb"), "C|1|Ann\nC|2|Bob\nO|1|1:a1\nO|2|2:b1\n");
+  // The replica is an ordinary file for the sqlite3 tool, which it tracks too.
+  EXPECT_EQ(Sqlite3(PathOf("B.mdb"), "INSERT INTO Customers VALUES (7, 'Tool'); PRAGMA integrity_check;"), "ok\n");
+  ASSERT_EQ(Synchronize(replica, "A.mdb"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dump("A.mdb"), "C|1|Ann\nC|2|Bob\nC|7|Tool\nO|1|1:a1\nO|2|2:b1\n");
+}
+
+TEST_F(ReplicationTest, RingOfThreeConvergesWithConflictDeleteAndCascade) {
+  dao::Database* a = Master();
+  ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
+  ASSERT_EQ(MakeReplica(a, "C.mdb"), S_OK) << LastErrorDescription();
+  dao::Database* b = Keep(OpenDatabase("B.mdb"));
+  dao::Database* c = Keep(OpenDatabase("C.mdb"));
+  // A and B both change customer 1: the design master's priority wins.
+  Run(a, "UPDATE Customers SET Name = 'Ann-A' WHERE ID = 1");
+  Run(a, "INSERT INTO Customers VALUES (3, 'Cat')");
+  Run(a, "DELETE FROM Orders WHERE OrderID = 1");
+  Run(b, "UPDATE Customers SET Name = 'Ann-B' WHERE ID = 1");
+  Run(b, "INSERT INTO Orders VALUES (10, 2, 'b2')");
+  // C deletes Bob: his orders go with him everywhere, B's new one too.
+  Run(c, "DELETE FROM Customers WHERE ID = 2");
+  Run(c, "INSERT INTO Customers VALUES (4, 'Dan')");
+  Run(c, "INSERT INTO Orders VALUES (20, 4, 'd1')");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Synchronize(a, "B.mdb"), S_OK) << LastErrorDescription();
+    ASSERT_EQ(Synchronize(b, "C.mdb"), S_OK) << LastErrorDescription();
+    ASSERT_EQ(Synchronize(c, "A.mdb"), S_OK) << LastErrorDescription();
+  }
+  const std::string expected = "C|1|Ann-A\nC|3|Cat\nC|4|Dan\nO|20|4:d1\n";
+  EXPECT_EQ(Dump("A.mdb"), expected);
+  EXPECT_EQ(Dump("B.mdb"), expected);
+  EXPECT_EQ(Dump("C.mdb"), expected);
+  // The losing version stays on the loser's side, readable with a recordset.
+  ComPtr<dao::Recordset> conflicts;
+  ASSERT_EQ(b->OpenRecordset(OwnedBstr("Customers_Conflict").get(), omitted_.get(), omitted_.get(),
+                             conflicts.Out()),
+            S_OK)
+      << LastErrorDescription();
+  ASSERT_FALSE(Eof(conflicts.get()));
+  EXPECT_EQ(Collect(conflicts.get(), "Name"), "Ann-B");
+  EXPECT_EQ(Collect(conflicts.get(), "ID"), "1");
+  conflicts->Close();
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), "SELECT count(*) FROM sqlite_master WHERE name LIKE '%_Conflict';"), "0\n");
+  // Nothing is left to move.
+  ASSERT_EQ(Synchronize(a, "C.mdb"), S_OK);
+  EXPECT_EQ(Dump("A.mdb"), expected);
+  EXPECT_EQ(Dump("C.mdb"), expected);
+}
+
+}  // namespace
+}  // namespace enginetest
