@@ -14,11 +14,7 @@ bool StateTableExists(sqlite3* db) {
   return query.Step();
 }
 
-std::string TriggerName(std::string_view table, std::string_view what) {
-  std::string name = "MSysDaoRep.";
-  name.append(table).append(".").append(what);
-  return name;
-}
+std::string TriggerName(std::string_view table, std::string_view what) { return TrackingTriggerName(table, what); }
 
 bool TriggerExists(sqlite3* db, const std::string& name) {
   Statement query(db, "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name=?1");

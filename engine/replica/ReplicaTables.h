@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace engine::replica {
@@ -37,6 +38,25 @@ inline constexpr std::string_view kKnownTable =
 
 inline constexpr std::array<std::string_view, 5> kReplicaTables{kStateTable, kRowsTable, kRowsIndex,
                                                                 kRowsChangeIndex, kKnownTable};
+
+// The name of the engine's trigger that tracks what of table's rows
+// (Insert, Update, Delete; ReadOnlyINSERT ... on a read-only replica).
+inline std::string TrackingTriggerName(std::string_view table, std::string_view what) {
+  std::string name = "MSysDaoRep.";
+  name.append(table).append(".").append(what);
+  return name;
+}
+
+// A new counter value for a replicated table (whose quoted name is
+// quotedTable): random over a Long's range (not 0), tried again while the
+// table has it, so replicas that add rows apart never pick one value but
+// by the chance of two random picks meeting (README.md).
+inline std::string RandomCounterSql(const std::string& quotedTable) {
+  return "(WITH RECURSIVE pick(v, n) AS (SELECT random() % 2147483648, 0 UNION ALL SELECT random() % 2147483648, "
+         "n + 1 FROM pick WHERE n < 64 AND (v = 0 OR EXISTS (SELECT 1 FROM " +
+         quotedTable + " WHERE rowid = pick.v))) SELECT v FROM pick WHERE v <> 0 AND NOT EXISTS (SELECT 1 FROM " +
+         quotedTable + " WHERE rowid = pick.v) LIMIT 1)";
+}
 
 enum class ReplicaKind : int { DesignMaster = 0, Full = 1, ReadOnly = 2, Partial = 3 };
 

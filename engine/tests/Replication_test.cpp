@@ -156,5 +156,30 @@ TEST_F(ReplicationTest, RingOfThreeConvergesWithConflictDeleteAndCascade) {
   EXPECT_EQ(Dump("C.mdb"), expected);
 }
 
+TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
+  dao::Database* a = Keep(CreateDatabase("A.mdb"));
+  DefineTable1(a);
+  MakeReplicable(a);
+  ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
+  dao::Database* b = Keep(OpenDatabase("B.mdb"));
+  for (dao::Database* db : {a, b}) {
+    ComPtr<dao::Recordset> rs = OpenTable(db, "Table1");
+    const std::string side = db == a ? "a" : "b";
+    for (int i = 0; i < 50; ++i) AddRow(rs.get(), side + std::to_string(i));
+    // The row just added is the one LastModified names.
+    SAFEARRAY* mark = nullptr;
+    ASSERT_EQ(rs->get_LastModified(&mark), S_OK);
+    EXPECT_EQ(rs->put_Bookmark(&mark), S_OK);
+    SafeArrayDestroy(mark);
+    EXPECT_EQ(Collect(rs.get(), "TextField"), side + "49");
+    rs->Close();
+  }
+  ASSERT_EQ(Synchronize(a, "B.mdb"), S_OK) << LastErrorDescription();
+  const char* rows = "SELECT count(*), count(DISTINCT IntField), max(IntField) > 1000 OR min(IntField) < 0 FROM Table1;";
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), "100|100|1\n");
+  const char* dump = "SELECT IntField, TextField FROM Table1 ORDER BY 1;";
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), dump), Sqlite3(PathOf("B.mdb"), dump));
+}
+
 }  // namespace
 }  // namespace enginetest
