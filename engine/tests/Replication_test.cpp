@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 
+#include "engine/tests/ChildWriter.h"
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
@@ -179,6 +183,103 @@ TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
   EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), "100|100|1\n");
   const char* dump = "SELECT IntField, TextField FROM Table1 ORDER BY 1;";
   EXPECT_EQ(Sqlite3(PathOf("A.mdb"), dump), Sqlite3(PathOf("B.mdb"), dump));
+}
+
+TEST_F(ReplicationTest, ReadOnlyReplicaRefusesWritesButTakesChanges) {
+  dao::Database* a = Master();
+  ASSERT_EQ(MakeReplica(a, "R.mdb", dao::dbRepMakeReadOnly), S_OK) << LastErrorDescription();
+  dao::Database* r = Keep(OpenDatabase("R.mdb"));
+  EXPECT_EQ(Dao(r->Execute(OwnedBstr("INSERT INTO Customers VALUES (9, 'No')").get(), omitted_.get())), 3027u);
+  EXPECT_NE(Sqlite3(PathOf("R.mdb"), "DELETE FROM Orders;").find("3027"), std::string::npos);
+  Run(a, "UPDATE Customers SET Name = 'Ann-A' WHERE ID = 1");
+  ASSERT_EQ(Synchronize(r, "A.mdb"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dump("R.mdb"), Dump("A.mdb"));
+  EXPECT_EQ(Dump("R.mdb"), "C|1|Ann-A\nC|2|Bob\nO|1|1:a1\nO|2|2:b1\n");
+}
+
+TEST_F(ReplicationTest, PartialReplicaHoldsTheRowsItsFiltersSelect) {
+  dao::Database* a = Master();
+  ASSERT_EQ(MakeReplica(a, "P.mdb", dao::dbRepMakePartial), S_OK) << LastErrorDescription();
+  dao::Database* p = Keep(OpenDatabase("P.mdb"));
+  EXPECT_EQ(Dump("P.mdb"), "");
+  const auto setFilter = [&](const std::string& filter) {
+    ComPtr<dao::TableDef> customers = TableDefOf(p, "Customers");
+    ComPtr<dao::Properties> properties;
+    ASSERT_EQ(customers->get_Properties(properties.Out()), S_OK);
+    ComPtr<dao::Property> existing;
+    if (properties->get_Item(OwnedVariant::Text("ReplicaFilter").get(), existing.Out()) == S_OK) {
+      ASSERT_EQ(existing->put_Value(OwnedVariant::Text(filter).get()), S_OK);
+    } else {
+      ASSERT_EQ(AppendProperty(p, properties.get(), "ReplicaFilter", dao::dbText, OwnedVariant::Text(filter)), S_OK)
+          << LastErrorDescription();
+    }
+  };
+  setFilter("ID = 1");
+  ComPtr<dao::Relations> relations;
+  ASSERT_EQ(p->get_Relations(relations.Out()), S_OK);
+  ComPtr<dao::Relation> relation;
+  ASSERT_EQ(relations->get_Item(OwnedVariant::Text("CustomersOrders").get(), relation.Out()), S_OK);
+  ComPtr<dao::Properties> relationProperties;
+  ASSERT_EQ(relation->get_Properties(relationProperties.Out()), S_OK);
+  ASSERT_EQ(AppendProperty(p, relationProperties.get(), "PartialReplica", dao::dbBoolean, OwnedVariant::Bool(true)),
+            S_OK)
+      << LastErrorDescription();
+  ASSERT_EQ(p->PopulatePartial(OwnedBstr(PathOf("A.mdb")).get()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dump("P.mdb"), "C|1|Ann\nO|1|1:a1\n");
+  // Later changes: only the selected rows come; the partial replica's go.
+  Run(a, "INSERT INTO Orders VALUES (3, 1, 'a2')");
+  Run(a, "INSERT INTO Orders VALUES (4, 2, 'b2')");
+  Run(p, "UPDATE Customers SET Name = 'Ann-P' WHERE ID = 1");
+  ASSERT_EQ(Synchronize(p, "A.mdb"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dump("P.mdb"), "C|1|Ann-P\nO|1|1:a1\nO|3|1:a2\n");
+  EXPECT_EQ(Dump("A.mdb"), "C|1|Ann-P\nC|2|Bob\nO|1|1:a1\nO|2|2:b1\nO|3|1:a2\nO|4|2:b2\n");
+  // Other filters: the rows that leave stay everywhere else.
+  setFilter("ID = 2");
+  ASSERT_EQ(p->PopulatePartial(OwnedBstr(PathOf("A.mdb")).get()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dump("P.mdb"), "C|2|Bob\nO|2|2:b1\nO|4|2:b2\n");
+  ASSERT_EQ(Synchronize(p, "A.mdb"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Dump("A.mdb"), "C|1|Ann-P\nC|2|Bob\nO|1|1:a1\nO|2|2:b1\nO|3|1:a2\nO|4|2:b2\n");
+}
+
+// A Synchronize killed at a random moment leaves each file either as it was
+// or with the exchange's changes, sound; the next one completes it.
+TEST_F(ReplicationTest, AnExchangeKilledMidwayLeavesBothFilesSound) {
+  constexpr int kRows = 20000;
+  dao::Database* a = Keep(CreateDatabase("A.mdb"));
+  Run(a, "CREATE TABLE Big (ID LONG CONSTRAINT PK PRIMARY KEY, V TEXT(10))");
+  a->Close();
+  ASSERT_EQ(Sqlite3(PathOf("A.mdb"), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                         std::to_string(kRows) + ") INSERT INTO Big SELECT i, 'v' FROM n;"),
+            "");
+  a = Keep(OpenDatabase("A.mdb"));
+  MakeReplicable(a);
+  ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
+  dao::Database* b = Keep(OpenDatabase("B.mdb"));
+  Run(a, "UPDATE Big SET V = 'a'");
+  Run(b, "INSERT INTO Big VALUES (-1, 'b')");
+  const std::string n = std::to_string(kRows);
+  const std::string m = std::to_string(kRows + 1);
+  const std::string state = "SELECT count(*), sum(V = 'a'), sum(ID = -1) FROM Big; PRAGMA integrity_check;";
+  const std::string done = m + "|" + n + "|1\nok\n";
+  std::mt19937 random(std::random_device{}());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int delay = std::uniform_int_distribution<int>(0, 400)(random);
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+    ChildWriter child(PathOf("A.mdb"), "sync:" + PathOf("B.mdb"), 0);
+    ASSERT_TRUE(child.WaitFor("ready", std::chrono::seconds(60))) << child.Failures();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    child.Kill();
+    child.Wait();
+    const std::string stateA = Sqlite3(PathOf("A.mdb"), state);
+    const std::string stateB = Sqlite3(PathOf("B.mdb"), state);
+    EXPECT_TRUE(stateA == n + "|" + n + "|0\nok\n" || stateA == done) << stateA;
+    EXPECT_TRUE(stateB == m + "|0|1\nok\n" || stateB == done) << stateB;
+  }
+  ASSERT_EQ(Synchronize(a, "B.mdb"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), state), done);
+  EXPECT_EQ(Sqlite3(PathOf("B.mdb"), state), done);
+  const std::string rows = "SELECT ID, V FROM Big ORDER BY ID;";
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), Sqlite3(PathOf("B.mdb"), rows));
 }
 
 }  // namespace
