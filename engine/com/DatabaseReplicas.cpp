@@ -15,9 +15,10 @@
 namespace engine {
 namespace {
 
+// 3251 for a file that is not replicable, as DAO answers.
 std::string IdOf(DatabaseObject& database, bool master) {
   const std::optional<replica::ReplicaState> state = replica::ReadState(database.File().GetCatalog().Db());
-  if (!state) return {};
+  if (!state) Throw(dao::errNotSupported, database.ItemName() + " is not replicable");
   return master ? state->designMasterId : state->replicaId;
 }
 

@@ -39,6 +39,9 @@ void OpenSide(Side& side, const std::string& path) {
   side.path = path;
   side.db = Connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   sqlite3_busy_timeout(side.db.get(), 10000);
+  // Changed rows lie anywhere in the file: pages read once stay for the
+  // merge's writes (64 MB at most).
+  side.db.Exec("PRAGMA cache_size = -65536");
   side.db.Exec("BEGIN IMMEDIATE");
   std::optional<ReplicaState> state = ReadState(side.db.get());
   if (!state) Throw(dao::errNotSupported, path + " is not replicable (its Replicable property is not \"T\")");

@@ -112,9 +112,39 @@ std::vector<std::string> ReplicatedTables(sqlite3* db) {
   return names;
 }
 
+namespace {
+
+// A larger page cache while rows get their identities: their GUIDs are
+// random, and so are the places in the GUID index they go to. The
+// connection's own size comes back after, whatever happens.
+class LargerCache {
+ public:
+  explicit LargerCache(sqlite3* db) : db_(db) {
+    Statement now(db, "PRAGMA cache_size");
+    if (now.Step()) size_ = now.Int64(0);
+    RunSql(db, "PRAGMA cache_size = -65536");
+  }
+  LargerCache(const LargerCache&) = delete;
+  LargerCache& operator=(const LargerCache&) = delete;
+  ~LargerCache() {
+    try {
+      RunSql(db_, "PRAGMA cache_size = " + std::to_string(size_));
+    } catch (...) {
+      // The size stays larger; nothing is lost.
+    }
+  }
+
+ private:
+  sqlite3* db_;
+  std::int64_t size_ = -2000;
+};
+
+}  // namespace
+
 void TrackTables(sqlite3* db, const ReplicaState& state) {
   for (const std::string& table : ReplicatedTables(db)) {
     if (TriggerExists(db, TriggerName(table, "Insert"))) continue;
+    const LargerCache cache(db);
     CreateTriggers(db, table);
     Statement rows(db,
                    "INSERT INTO MSysDaoRepRows(Guid, TableName, RowKey, Origin, Generation, Stamp, Priority) "

@@ -52,15 +52,16 @@ class ReplicationTest : public EngineTest {
     ASSERT_EQ(AppendProperty(db, properties.get(), "Replicable", dao::dbText, OwnedVariant::Text("T")), S_OK)
         << LastErrorDescription();
   }
+  // The ID, or "<error n>".
   std::string ReplicaId(dao::Database* db) {
     OwnedBstr id;
-    EXPECT_EQ(db->get_ReplicaID(id.Out()), S_OK);
-    return id.Text();
+    const HRESULT hr = db->get_ReplicaID(id.Out());
+    return FAILED(hr) ? "<error " + std::to_string(Dao(hr)) + ">" : id.Text();
   }
   std::string MasterId(dao::Database* db) {
     OwnedBstr id;
-    EXPECT_EQ(db->get_DesignMasterID(id.Out()), S_OK);
-    return id.Text();
+    const HRESULT hr = db->get_DesignMasterID(id.Out());
+    return FAILED(hr) ? "<error " + std::to_string(Dao(hr)) + ">" : id.Text();
   }
   HRESULT MakeReplica(dao::Database* db, const std::string& name, long options = 0) {
     return db->MakeReplica(OwnedBstr(PathOf(name)).get(), OwnedBstr("replica " + name).get(),
@@ -91,8 +92,8 @@ class ReplicationTest : public EngineTest {
 
 TEST_F(ReplicationTest, ReplicableMakesDesignMasterAndReplicaCopiesIt) {
   dao::Database* plain = Keep(CreateDatabase("Plain.mdb"));
-  EXPECT_EQ(ReplicaId(plain), "");
-  EXPECT_EQ(MasterId(plain), "");
+  EXPECT_EQ(ReplicaId(plain), "<error 3251>");
+  EXPECT_EQ(MasterId(plain), "<error 3251>");
   EXPECT_EQ(Dao(MakeReplica(plain, "P2.mdb")), 3251u);
   EXPECT_EQ(Dao(Synchronize(plain, "P2.mdb")), 3251u);
 
