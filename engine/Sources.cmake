@@ -76,6 +76,7 @@ set(ENGINE_SOURCES
   com/DatabaseLists.cpp
   com/DatabaseRelations.cpp
   com/DatabaseReplicas.cpp
+  com/TableDefReplicas.cpp
   com/DefinitionFields.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp

@@ -10,6 +10,7 @@
 #include "engine/replica/Exchange.h"
 #include "engine/replica/MakeReplica.h"
 #include "engine/replica/Replica.h"
+#include "engine/session/Session.h"
 #include "platform/dao/DaoConstants.h"
 
 namespace engine {
@@ -23,9 +24,11 @@ std::string IdOf(DatabaseObject& database, bool master) {
 }
 
 // The file's own work is committed first, so that the exchange's
-// connections see it and take the write lock.
+// connections see it and take the write lock; inside a transaction, whose
+// lock the exchange would wait for, 3246 as DAO answers.
 void Settle(DatabaseObject& database) {
   if (database.ReadOnly()) Throw(dao::errReadOnly, database.ItemName());
+  if (database.File().Owner().Depth() > 0) Throw(dao::errNotInTransaction, "replication");
   database.File().FlushImplicit();
 }
 

@@ -104,8 +104,13 @@ TEST_F(ReplicationTest, ReplicableMakesDesignMasterAndReplicaCopiesIt) {
   EXPECT_EQ(id.back(), '}');
   EXPECT_EQ(MasterId(master), id);
   ASSERT_EQ(MakeReplica(master, "B.mdb"), S_OK) << LastErrorDescription();
-  // The name of an existing file is refused.
+  // The name of an existing file is refused, and so is work inside a
+  // transaction.
   EXPECT_EQ(Dao(MakeReplica(master, "B.mdb")), 3204u);
+  ASSERT_EQ(master->BeginTrans(), S_OK);
+  EXPECT_EQ(Dao(MakeReplica(master, "B2.mdb")), 3246u);
+  EXPECT_EQ(Dao(Synchronize(master, "B.mdb")), 3246u);
+  ASSERT_EQ(master->Rollback(), S_OK);
 
   dao::Database* replica = Keep(OpenDatabase("B.mdb"));
   EXPECT_EQ(MasterId(replica), id);
@@ -205,15 +210,10 @@ TEST_F(ReplicationTest, PartialReplicaHoldsTheRowsItsFiltersSelect) {
   EXPECT_EQ(Dump("P.mdb"), "");
   const auto setFilter = [&](const std::string& filter) {
     ComPtr<dao::TableDef> customers = TableDefOf(p, "Customers");
-    ComPtr<dao::Properties> properties;
-    ASSERT_EQ(customers->get_Properties(properties.Out()), S_OK);
-    ComPtr<dao::Property> existing;
-    if (properties->get_Item(OwnedVariant::Text("ReplicaFilter").get(), existing.Out()) == S_OK) {
-      ASSERT_EQ(existing->put_Value(OwnedVariant::Text(filter).get()), S_OK);
-    } else {
-      ASSERT_EQ(AppendProperty(p, properties.get(), "ReplicaFilter", dao::dbText, OwnedVariant::Text(filter)), S_OK)
-          << LastErrorDescription();
-    }
+    ASSERT_EQ(customers->put_ReplicaFilter(OwnedVariant::Text(filter).get()), S_OK) << LastErrorDescription();
+    OwnedVariant back;
+    ASSERT_EQ(customers->get_ReplicaFilter(back.Out()), S_OK);
+    EXPECT_EQ(AsText(back.get()), filter);
   };
   setFilter("ID = 1");
   ComPtr<dao::Relations> relations;
