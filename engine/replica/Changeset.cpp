@@ -57,6 +57,7 @@ std::string Scratch::Changeset() const {
   void* bytes = nullptr;
   if (const int rc = sqlite3session_changeset(session_, &size, &bytes); rc != SQLITE_OK) ThrowSession("made", rc);
   const std::unique_ptr<void, decltype(&sqlite3_free)> owned(bytes, &sqlite3_free);
+  if (!bytes || size <= 0) return {};
   return std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
