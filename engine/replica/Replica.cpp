@@ -161,6 +161,10 @@ void TrackTables(sqlite3* db, const ReplicaState& state) {
   }
 }
 
+void TrackNewTables(sqlite3* db) {
+  if (const std::optional<ReplicaState> state = ReadState(db)) TrackTables(db, *state);
+}
+
 void CloseGeneration(sqlite3* db, ReplicaState& state) {
   Statement known(db, "INSERT OR REPLACE INTO MSysDaoRepKnown(Origin, Generation) VALUES (?1, ?2)");
   known.Bind(1, state.replicaId);

@@ -43,6 +43,10 @@ std::vector<std::string> ReplicatedTables(sqlite3* db);
 // identity, stamped with the current generation. Inside a transaction.
 void TrackTables(sqlite3* db, const ReplicaState& state);
 
+// TrackTables for a replicable file; nothing for another. Inside a
+// transaction (a schema change's).
+void TrackNewTables(sqlite3* db);
+
 // Ends the current generation: what was changed so far is known to have
 // been made up to it, and later changes get the next. Inside a transaction.
 void CloseGeneration(sqlite3* db, ReplicaState& state);

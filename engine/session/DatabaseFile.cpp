@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/replica/Replica.h"
 #include "engine/session/CallGate.h"
 #include "engine/session/Session.h"
 #include "engine/sql/FieldRules.h"
@@ -205,7 +206,14 @@ bool DatabaseFile::StoresUtf8() {
 }
 
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
-  RunChange([&] { change(catalog_); }, true);
+  RunChange(
+      [&] {
+        change(catalog_);
+        // A replicable file's new tables are tracked by the change that
+        // made them, so their first rows already get random counters.
+        replica::TrackNewTables(catalog_.Db());
+      },
+      true);
 }
 
 void DatabaseFile::ChangeRows(const std::function<void()>& change) { RunChange(change, false); }

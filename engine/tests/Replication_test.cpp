@@ -168,8 +168,9 @@ TEST_F(ReplicationTest, RingOfThreeConvergesWithConflictDeleteAndCascade) {
 
 TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
   dao::Database* a = Keep(CreateDatabase("A.mdb"));
-  DefineTable1(a);
   MakeReplicable(a);
+  // A table made in a replicable file is tracked at once.
+  DefineTable1(a);
   ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
   dao::Database* b = Keep(OpenDatabase("B.mdb"));
   for (dao::Database* db : {a, b}) {
@@ -185,8 +186,9 @@ TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
     rs->Close();
   }
   ASSERT_EQ(Synchronize(a, "B.mdb"), S_OK) << LastErrorDescription();
-  const char* rows = "SELECT count(*), count(DISTINCT IntField), max(IntField) > 1000 OR min(IntField) < 0 FROM Table1;";
-  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), "100|100|1\n");
+  // Random Longs: hardly one among the first thousand a counter would give.
+  const char* rows = "SELECT count(*), count(DISTINCT IntField), sum(IntField BETWEEN 1 AND 1000) FROM Table1;";
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), "100|100|0\n");
   const char* dump = "SELECT IntField, TextField FROM Table1 ORDER BY 1;";
   EXPECT_EQ(Sqlite3(PathOf("A.mdb"), dump), Sqlite3(PathOf("B.mdb"), dump));
 }
