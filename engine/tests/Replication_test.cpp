@@ -166,6 +166,27 @@ TEST_F(ReplicationTest, RingOfThreeConvergesWithConflictDeleteAndCascade) {
   EXPECT_EQ(Dump("C.mdb"), expected);
 }
 
+TEST_F(ReplicationTest, NewTablesTravelOnlyFromTheDesignMaster) {
+  dao::Database* a = Master();
+  ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
+  dao::Database* b = Keep(OpenDatabase("B.mdb"));
+  Run(a, "CREATE TABLE Products (Code LONG CONSTRAINT PK PRIMARY KEY, Title TEXT(20))");
+  Run(a, "INSERT INTO Products VALUES (5, 'pen')");
+  Run(b, "CREATE TABLE Notes (Code LONG, Body TEXT(20))");
+  Run(b, "INSERT INTO Notes VALUES (1, 'mine')");
+  ASSERT_EQ(Synchronize(b, "A.mdb"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Sqlite3(PathOf("B.mdb"), "SELECT Code, Title FROM Products;"), "5|pen\n");
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), "SELECT count(*) FROM sqlite_master WHERE name = 'Notes';"), "0\n");
+  // The new table is a table of the engine's there, with its definition.
+  ComPtr<dao::TableDef> products = TableDefOf(b, "Products");
+  ASSERT_TRUE(products);
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(products->get_Fields(fields.Out()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(fields->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+}
+
 TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
   dao::Database* a = Keep(CreateDatabase("A.mdb"));
   MakeReplicable(a);
