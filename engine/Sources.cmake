@@ -25,6 +25,8 @@ set(ENGINE_SOURCES
   replica/Changeset.cpp
   replica/Partial.cpp
   replica/MakeReplica.cpp
+  replica/Conflicts.cpp
+  replica/Merge.cpp
   replica/Exchange.cpp
   security/Secrets.cpp
   security/LoginThrottle.cpp

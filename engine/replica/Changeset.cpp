@@ -20,6 +20,12 @@ namespace {
 
 }  // namespace
 
+std::string Placeholders(std::size_t count) {
+  std::string sql;
+  for (std::size_t i = 1; i <= count; ++i) sql.append(i > 1 ? ", " : "").append(Parameter(i));
+  return sql;
+}
+
 std::string ScratchColumns(const TravellingTable& table) {
   std::string sql =
       "\"MSysDaoRepGuid\", \"MSysDaoRepOrigin\", \"MSysDaoRepGeneration\", \"MSysDaoRepStamp\", "

@@ -51,6 +51,9 @@ class Scratch {
   ::sqlite3_session* session_ = nullptr;
 };
 
+// "?1, ?2, ... ?count".
+std::string Placeholders(std::size_t count);
+
 // The scratch table's SQL select list: the stamp columns then the values.
 std::string ScratchColumns(const TravellingTable& table);
 

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "engine/replica/Changeset.h"
+#include "engine/replica/Conflicts.h"
+#include "engine/replica/Merge.h"
 #include "engine/replica/Partial.h"
 #include "engine/replica/Replica.h"
 #include "engine/storage/Catalog.h"
@@ -119,12 +121,6 @@ std::vector<TravellingTable> CommonTables(Side& a, Side& b) {
   return tables;
 }
 
-std::string Placeholders(std::size_t count) {
-  std::string sql;
-  for (std::size_t i = 1; i <= count; ++i) sql.append(i > 1 ? ", " : "").append(Parameter(i));
-  return sql;
-}
-
 // The rows sender has that its partner has not seen (a change made after
 // the generation the partner holds of its replica), into scratch;
 // selections (a partial partner's) limit the live rows.
@@ -162,210 +158,6 @@ std::size_t FillDelta(Side& sender, const Known& partnerKnown, const std::vector
     }
   }
   return rows;
-}
-
-// The change of a row that both files made since they last met and that
-// wins: the higher priority, else the later change, else the greater
-// ReplicaID.
-struct ChangeStamp {
-  std::string origin;
-  std::int64_t generation = 0;
-  double stamp = 0;
-  std::int64_t priority = 0;
-};
-
-ChangeStamp StampOf(const Statement& row) {
-  return {std::string(row.TextAt(1)), row.Int64(2), row.Double(3), row.Int64(4)};
-}
-
-bool Wins(const ChangeStamp& a, const ChangeStamp& b) {
-  if (a.priority != b.priority) return a.priority > b.priority;
-  if (a.stamp != b.stamp) return a.stamp > b.stamp;
-  return a.origin > b.origin;
-}
-
-// The losing version of a row, kept on the side whose version it was in
-// "<table>_Conflict": the table's fields, the row's GUID (s_GUID) and the
-// replica that made the change (s_ReplicaID).
-void KeepConflict(Side& loser, const TravellingTable& table, const Statement& row) {
-  const std::string name = table.name + "_Conflict";
-  std::string create = "CREATE TABLE IF NOT EXISTS " + QuoteName(name) + "(\"s_GUID\" TEXT, \"s_ReplicaID\" TEXT";
-  Statement types(loser.db.get(), "SELECT name, type FROM pragma_table_info(?1)");
-  types.Bind(1, table.name);
-  std::map<std::string, std::string> declared;
-  while (types.Step()) declared[std::string(types.TextAt(0))] = std::string(types.TextAt(1));
-  for (const std::string& column : table.columns) {
-    create.append(", ").append(QuoteName(column));
-    const std::string& type = declared[column];
-    // The declared type as SQLite keeps it, when it is a plain one.
-    if (!type.empty() && std::all_of(type.begin(), type.end(), [](char c) {
-          return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '(' || c == ')' || c == ',';
-        }))
-      create.append(" ").append(type);
-  }
-  RunSql(loser.db.get(), create + ")");
-  std::string columns = "\"s_GUID\", \"s_ReplicaID\"";
-  for (const std::string& column : table.columns) columns.append(", ").append(QuoteName(column));
-  Statement insert(loser.db.get(), "INSERT INTO " + QuoteName(name) + "(" + columns + ") VALUES (" +
-                                       Placeholders(2 + table.columns.size()) + ")");
-  insert.BindValue(1, sqlite3_column_value(row.get(), 0));
-  insert.BindValue(2, sqlite3_column_value(row.get(), 1));
-  for (std::size_t i = 0; i < table.columns.size(); ++i)
-    insert.BindValue(static_cast<int>(3 + i), sqlite3_column_value(row.get(), kStampColumns + static_cast<int>(i)));
-  insert.Run();
-}
-
-// Rows in both deltas: the losing version leaves its delta (and is kept in
-// its side's conflict table); one change that reached both files by other
-// ways leaves both.
-std::size_t ResolveConflicts(Side& a, Scratch& fromA, Side& b, Scratch& fromB,
-                             const std::vector<TravellingTable>& tables) {
-  std::size_t conflicts = 0;
-  for (const TravellingTable& table : tables) {
-    const std::string columns = ScratchColumns(table);
-    Statement walk(fromB.get(), "SELECT " + columns + " FROM " + QuoteName(table.name));
-    Statement find(fromA.get(), "SELECT " + columns + " FROM " + QuoteName(table.name) +
-                                    " WHERE \"MSysDaoRepGuid\" = ?1");
-    const std::string remove = "DELETE FROM " + QuoteName(table.name) + " WHERE \"MSysDaoRepGuid\" = ?1";
-    Statement removeA(fromA.get(), remove);
-    Statement removeB(fromB.get(), remove);
-    std::vector<std::string> dropA, dropB;
-    while (walk.Step()) {
-      find.Reset();
-      find.BindValue(1, sqlite3_column_value(walk.get(), 0));
-      if (!find.Step()) continue;
-      const ChangeStamp theirs = StampOf(walk);
-      const ChangeStamp mine = StampOf(find);
-      const std::string guid(walk.TextAt(0));
-      if (theirs.origin == mine.origin && theirs.generation == mine.generation) {
-        dropA.push_back(guid);
-        dropB.push_back(guid);
-        continue;
-      }
-      ++conflicts;
-      const bool aWins = Wins(mine, theirs);
-      Side& loser = aWins ? b : a;
-      const Statement& losing = aWins ? walk : find;
-      if (losing.Int64(5) == 0) KeepConflict(loser, table, losing);
-      (aWins ? dropB : dropA).push_back(guid);
-    }
-    walk.Reset();
-    find.Reset();
-    for (const std::string& guid : dropA) {
-      removeA.Reset();
-      removeA.Bind(1, guid);
-      removeA.Run();
-    }
-    for (const std::string& guid : dropB) {
-      removeB.Reset();
-      removeB.Bind(1, guid);
-      removeB.Run();
-    }
-  }
-  return conflicts;
-}
-
-// The statements that write one table's incoming rows into a file.
-struct TableMerge {
-  TableMerge(sqlite3* db, const TravellingTable& table) {
-    std::string sets, names;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-      sets.append(i ? ", " : "").append(QuoteName(table.columns[i])).append(" = ").append(Parameter(i + 1));
-      names.append(i ? ", " : "").append(QuoteName(table.columns[i]));
-    }
-    const std::string quoted = QuoteName(table.name);
-    const std::string key = Parameter(table.columns.size() + 1);
-    update = Statement(db, "UPDATE " + quoted + " SET " + sets + " WHERE rowid = " + key);
-    insert = Statement(db, "INSERT INTO " + quoted + "(" + names + ") VALUES (" + Placeholders(table.columns.size()) +
-                               ")");
-    remove = Statement(db, "DELETE FROM " + quoted + " WHERE rowid = ?1");
-  }
-  Statement update, insert, remove;
-};
-
-// Runs a write of incoming rows; false when an enforced relation refuses
-// it with refusal (the statement's own work undone, nothing else).
-bool RelationAllows(Statement& write, unsigned refusal) {
-  try {
-    write.Run();
-    return true;
-  } catch (const DaoException& failure) {
-    write.Reset();
-    if (failure.Number() != refusal) throw;
-    return false;
-  }
-}
-
-// Writes the incoming rows of scratch into side: live rows parents first,
-// deletions children first; each row's identity and stamp become the
-// incoming change's (the triggers stamped it as this file's own).
-void Merge(Side& side, Scratch& scratch, const std::vector<TravellingTable>& tables) {
-  sqlite3* db = side.db.get();
-  Statement lookup(db, "SELECT RowKey FROM MSysDaoRepRows WHERE Guid = ?1");
-  Statement dropMeta(db, "DELETE FROM MSysDaoRepRows WHERE Guid = ?1");
-  Statement adopt(db, "UPDATE MSysDaoRepRows SET Guid = ?1 WHERE TableName = ?2 AND RowKey = ?3");
-  Statement stamp(db,
-                  "INSERT INTO MSysDaoRepRows(Guid, TableName, RowKey, Origin, Generation, Stamp, Priority) "
-                  "VALUES (?1, ?2, NULL, ?3, ?4, ?5, ?6) ON CONFLICT(Guid) DO UPDATE SET Origin = excluded.Origin, "
-                  "Generation = excluded.Generation, Stamp = excluded.Stamp, Priority = excluded.Priority");
-  Statement tombstone(db, "UPDATE MSysDaoRepRows SET RowKey = NULL WHERE Guid = ?1");
-  const auto restamp = [&](const Statement& row, const std::string& table) {
-    stamp.Reset();
-    stamp.BindValue(1, sqlite3_column_value(row.get(), 0));
-    stamp.Bind(2, table);
-    for (int i = 1; i <= 4; ++i) stamp.BindValue(i + 2, sqlite3_column_value(row.get(), i));
-    stamp.Run();
-  };
-  const auto localKey = [&](const Statement& row) -> std::optional<std::int64_t> {
-    lookup.Reset();
-    lookup.BindValue(1, sqlite3_column_value(row.get(), 0));
-    if (!lookup.Step() || lookup.Type(0) == SQLITE_NULL) return std::nullopt;
-    return lookup.Int64(0);
-  };
-  for (const TravellingTable& table : tables) {
-    TableMerge merge(db, table);
-    Statement rows(scratch.get(), "SELECT " + ScratchColumns(table) + " FROM " + QuoteName(table.name) +
-                                      " WHERE \"MSysDaoRepDeleted\" = 0");
-    const int count = static_cast<int>(table.columns.size());
-    while (rows.Step()) {
-      const std::optional<std::int64_t> key = localKey(rows);
-      Statement& write = key ? merge.update : merge.insert;
-      write.Reset();
-      for (int i = 0; i < count; ++i) write.BindValue(i + 1, sqlite3_column_value(rows.get(), kStampColumns + i));
-      if (key) write.Bind(count + 1, *key);
-      // A row whose parent this file deleted meanwhile stays out: the
-      // deletion's cascade reaches its other replicas too (README.md).
-      if (!RelationAllows(write, kErrRelatedRecordRequired)) continue;
-      if (!key) {
-        const std::int64_t rowid = sqlite3_last_insert_rowid(db);
-        dropMeta.Reset();
-        dropMeta.BindValue(1, sqlite3_column_value(rows.get(), 0));
-        dropMeta.Run();
-        adopt.Reset();
-        adopt.BindValue(1, sqlite3_column_value(rows.get(), 0));
-        adopt.Bind(2, table.name);
-        adopt.Bind(3, rowid);
-        adopt.Run();
-      }
-      restamp(rows, table.name);
-    }
-  }
-  for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
-    TableMerge merge(db, *table);
-    Statement rows(scratch.get(), "SELECT " + ScratchColumns(*table) + " FROM " + QuoteName(table->name) +
-                                      " WHERE \"MSysDaoRepDeleted\" <> 0");
-    while (rows.Step()) {
-      if (const std::optional<std::int64_t> key = localKey(rows)) {
-        merge.remove.Reset();
-        merge.remove.Bind(1, *key);
-        if (!RelationAllows(merge.remove, kErrRelatedRecordsExist)) continue;
-      }
-      restamp(rows, table->name);
-      tombstone.Reset();
-      tombstone.BindValue(1, sqlite3_column_value(rows.get(), 0));
-      tombstone.Run();
-    }
-  }
 }
 
 // What receiver holds of each replica's changes grows by what sender held.
@@ -415,13 +207,13 @@ ExchangeReport Synchronize(const std::string& self, const std::string& partner, 
   ExchangeReport report;
   FillDelta(a, b.known, tables, forB ? &*forB : nullptr, fromA);
   FillDelta(b, a.known, tables, forA ? &*forA : nullptr, fromB);
-  report.conflicts = ResolveConflicts(a, fromA, b, fromB, tables);
+  report.conflicts = ResolveConflicts(a.db.get(), fromA, b.db.get(), fromB, tables);
   if (direction != Direction::Import) {
     const std::string changes = fromA.Changeset();
     report.changesetBytes += changes.size();
     Scratch arrived(tables, false);
     arrived.Apply(changes);
-    Merge(b, arrived, tables);
+    Merge(b.db.get(), arrived, tables);
     LearnKnown(b, a.known);
     for (const TravellingTable& table : tables) {
       Statement rows(arrived.get(), "SELECT count(*) FROM " + QuoteName(table.name));
@@ -434,7 +226,7 @@ ExchangeReport Synchronize(const std::string& self, const std::string& partner, 
     report.changesetBytes += changes.size();
     Scratch arrived(tables, false);
     arrived.Apply(changes);
-    Merge(a, arrived, tables);
+    Merge(a.db.get(), arrived, tables);
     LearnKnown(a, b.known);
     for (const TravellingTable& table : tables) {
       Statement rows(arrived.get(), "SELECT count(*) FROM " + QuoteName(table.name));
@@ -461,7 +253,7 @@ void PopulatePartial(const std::string& self, const std::string& partner) {
   DropUnselected(a.db.get(), tables, *kept);
   Scratch arrived(tables, false);
   arrived.Apply(fromB.Changeset());
-  Merge(a, arrived, tables);
+  Merge(a.db.get(), arrived, tables);
   LearnKnown(a, b.known);
   Commit(b);
   Commit(a);
