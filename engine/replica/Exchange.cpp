@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "engine/replica/Changeset.h"
 #include "engine/replica/Conflicts.h"
