@@ -161,6 +161,8 @@ void TrackTables(sqlite3* db, const ReplicaState& state) {
   }
 }
 
+bool Tracked(sqlite3* db, std::string_view table) { return TriggerExists(db, TriggerName(table, "Insert")); }
+
 void TrackNewTables(sqlite3* db) {
   if (const std::optional<ReplicaState> state = ReadState(db)) TrackTables(db, *state);
 }

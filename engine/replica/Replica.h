@@ -43,6 +43,9 @@ std::vector<std::string> ReplicatedTables(sqlite3* db);
 // identity, stamped with the current generation. Inside a transaction.
 void TrackTables(sqlite3* db, const ReplicaState& state);
 
+// Whether table's rows are tracked (its triggers are there).
+bool Tracked(sqlite3* db, std::string_view table);
+
 // TrackTables for a replicable file; nothing for another. Inside a
 // transaction (a schema change's).
 void TrackNewTables(sqlite3* db);

@@ -58,6 +58,12 @@ inline std::string RandomCounterSql(const std::string& quotedTable) {
          quotedTable + " WHERE rowid = pick.v) LIMIT 1)";
 }
 
+// The same for each row of an INSERT ... SELECT (a subquery would be
+// evaluated once for the statement): a random Long from 1, not checked
+// against the table's values.
+inline constexpr std::string_view kRandomCounterRowSql =
+    "((random() % 2147483647 + 2147483647) % 2147483647 + 1)";
+
 enum class ReplicaKind : int { DesignMaster = 0, Full = 1, ReadOnly = 2, Partial = 3 };
 
 }  // namespace engine::replica

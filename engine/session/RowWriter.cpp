@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/replica/ReplicaTables.h"
+#include "engine/replica/Replica.h"
 #include "engine/session/DatabaseFile.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
@@ -56,11 +56,7 @@ WritePlan& RowWriter::Plan(WriteTarget& target) {
     plan->table = fields.name;
     plan->fields = fields.fields.size();
     plan->batchable = NothingButTheDiskCanRefuse(db_, *current);
-    if (current->CounterField() >= 0) {
-      Statement tracked(db_, "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name=?1");
-      tracked.Bind(1, replica::TrackingTriggerName(current->name, "Insert"));
-      plan->randomCounter = tracked.Step();
-    }
+    plan->randomCounter = current->CounterField() >= 0 && replica::Tracked(db_, current->name);
     plan->rowidName = RowidName(fields);
     found = plan.get();
     plans_.push_back(std::move(plan));

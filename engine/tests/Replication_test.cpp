@@ -195,8 +195,11 @@ TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
   ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
   dao::Database* b = Keep(OpenDatabase("B.mdb"));
   for (dao::Database* db : {a, b}) {
-    ComPtr<dao::Recordset> rs = OpenTable(db, "Table1");
+    // SQL's rows get random counters too (the first of an empty table
+    // would be 1 else).
     const std::string side = db == a ? "a" : "b";
+    Run(db, "INSERT INTO Table1 (TextField) VALUES ('" + side + "sql')");
+    ComPtr<dao::Recordset> rs = OpenTable(db, "Table1");
     for (int i = 0; i < 50; ++i) AddRow(rs.get(), side + std::to_string(i));
     // The row just added is the one LastModified names.
     SAFEARRAY* mark = nullptr;
@@ -206,10 +209,11 @@ TEST_F(ReplicationTest, CountersOfReplicatedTablesNeverMeet) {
     EXPECT_EQ(Collect(rs.get(), "TextField"), side + "49");
     rs->Close();
   }
+  Run(a, "INSERT INTO Table1 (TextField) SELECT TextField & '+' FROM Table1 WHERE TextField LIKE 'a1*'");
   ASSERT_EQ(Synchronize(a, "B.mdb"), S_OK) << LastErrorDescription();
   // Random Longs: hardly one among the first thousand a counter would give.
   const char* rows = "SELECT count(*), count(DISTINCT IntField), sum(IntField BETWEEN 1 AND 1000) FROM Table1;";
-  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), "100|100|0\n");
+  EXPECT_EQ(Sqlite3(PathOf("A.mdb"), rows), "113|113|0\n");
   const char* dump = "SELECT IntField, TextField FROM Table1 ORDER BY 1;";
   EXPECT_EQ(Sqlite3(PathOf("A.mdb"), dump), Sqlite3(PathOf("B.mdb"), dump));
 }
