@@ -21,6 +21,13 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
+  replica/Replica.cpp
+  replica/Changeset.cpp
+  replica/Partial.cpp
+  replica/MakeReplica.cpp
+  replica/Conflicts.cpp
+  replica/Merge.cpp
+  replica/Exchange.cpp
   security/Secrets.cpp
   security/LoginThrottle.cpp
   security/WorkgroupFile.cpp
@@ -70,6 +77,8 @@ set(ENGINE_SOURCES
   com/ComErrors.cpp
   com/DatabaseLists.cpp
   com/DatabaseRelations.cpp
+  com/DatabaseReplicas.cpp
+  com/TableDefReplicas.cpp
   com/DefinitionFields.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp

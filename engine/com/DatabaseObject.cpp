@@ -303,7 +303,6 @@ HRESULT DatabaseObject::get_Recordsets(dao::Recordsets** pprsts) {
     *pprsts = Make<RecordsetsCollection>("DAO.Recordsets", std::move(open)).Detach();
   });
 }
-HRESULT DatabaseObject::get_ReplicaID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT DatabaseObject::Close() {
   return Member(*this, [&] {
     CloseDatabase();
@@ -345,7 +344,6 @@ HRESULT DatabaseObject::Rollback() {
     workspace_->RollbackTransaction();
   });
 }
-HRESULT DatabaseObject::get_DesignMasterID(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
 HRESULT DatabaseObject::CreateQueryDef(VARIANT Name, VARIANT SQLText, dao::QueryDef** ppqdf) {
   return Get(*this, ppqdf, [&] {
     return engine::CreateQueryDef(this, OptionalText(Name).value_or(""), OptionalText(SQLText).value_or("")).Detach();
@@ -376,9 +374,6 @@ HRESULT DatabaseObject::OpenTable(BSTR Name, VARIANT Options, dao::Recordset** p
     *pprst = OpenTableRecordset(Text(Name), ShortVariant(dao::dbOpenTable), Options).Detach();
   });
 }
-HRESULT DatabaseObject::PopulatePartial(BSTR) { return NotSupported(kSource); }
-HRESULT DatabaseObject::Synchronize(BSTR, VARIANT) { return NotSupported(kSource); }
-HRESULT DatabaseObject::MakeReplica(BSTR, BSTR, VARIANT) { return NotSupported(kSource); }
 HRESULT DatabaseObject::get_Connection(IDispatch** ppCn) { return NotSupported(kSource, ppCn); }
 HRESULT DatabaseObject::NewPassword(BSTR bstrOld, BSTR bstrNew) {
   return Member(*this, [&] {

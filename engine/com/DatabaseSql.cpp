@@ -11,6 +11,7 @@
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
 #include "engine/cursor/ResultFields.h"
+#include "engine/replica/Replica.h"
 #include "engine/session/RowRules.h"
 #include "engine/session/UserSql.h"
 #include "engine/sql/Shape.h"
@@ -84,6 +85,7 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
   // statement writes (RowRules.h).
   std::string triggerRules;
   std::vector<sql::FieldRule> updateRules;
+  std::string counterColumn, counterValue, counterRowValue;
   if (const auto written = sql::RowsWritten(tree)) {
     if (const TableSchema* table = file.Table(written->table)) {
       if (written->update) {
@@ -91,10 +93,17 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
         triggerRules = RowRules::UpdateTriggerSql(*table, written->columns, !failOnError);
       } else {
         triggerRules = RowRules::TriggerSql(*table, !failOnError);
+        // A replicated table's counter is picked at random, as for rows
+        // that recordsets add.
+        if (table->CounterField() >= 0 && replica::Tracked(file.GetCatalog().Db(), table->name)) {
+          counterColumn = table->fields[static_cast<std::size_t>(table->CounterField())].name;
+          counterValue = replica::RandomCounterSql(QuoteName(table->name));
+          counterRowValue = replica::kRandomCounterRowSql;
+        }
       }
     }
   }
-  statement.Prepare(file, !failOnError, std::move(updateRules));
+  statement.Prepare(file, !failOnError, std::move(updateRules), counterColumn, counterValue, counterRowValue);
   Statement& prepared = statement.Bind(ToArguments(arguments));
   long changed = 0;
   const auto run = [&] {

@@ -1,6 +1,7 @@
 #include "engine/com/PropertyObjects.h"
 
 #include "engine/com/DatabaseObject.h"
+#include "engine/com/DatabaseReplicas.h"
 #include "engine/com/Members.h"
 #include "engine/storage/FieldValue.h"
 
@@ -156,7 +157,10 @@ dao::Properties* PropertyList::Build(const PropertyHome& home) {
   PropertyObject::Saver save;
   if (home.db) {
     save = [db = Ref<DatabaseObject>::Retain(home.db), owner = home.owner](const StoredProperty& property) {
-      db->ChangeSchema([&](Catalog& catalog) { catalog.SaveUserProperty(owner, property); });
+      db->ChangeSchema([&](Catalog& catalog) {
+        catalog.SaveUserProperty(owner, property);
+        if (owner.kind == 'D') ReplicableChanged(catalog, property);
+      });
     };
     for (const auto& stored : home.db->File().GetCatalog().UserProperties(home.owner)) {
       auto property = Make<PropertyObject>(stored);

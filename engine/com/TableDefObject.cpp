@@ -296,7 +296,5 @@ HRESULT TableDefObject::CreateProperty(VARIANT Name, VARIANT Type, VARIANT Value
   return Get(*this, pprp, [&] { return NewUserProperty(Name, Type, Value, DDL); });
 }
 HRESULT TableDefObject::get_ConflictTable(BSTR* pbstr) { return NotSupported(kSource, pbstr); }
-HRESULT TableDefObject::get_ReplicaFilter(VARIANT* out) { return NotSupported(kSource, out); }
-HRESULT TableDefObject::put_ReplicaFilter(VARIANT) { return NotSupported(kSource); }
 
 }  // namespace engine

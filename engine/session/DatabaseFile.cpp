@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/replica/Replica.h"
 #include "engine/session/CallGate.h"
 #include "engine/session/Session.h"
 #include "engine/sql/FieldRules.h"
@@ -205,7 +206,14 @@ bool DatabaseFile::StoresUtf8() {
 }
 
 void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
-  RunChange([&] { change(catalog_); }, true);
+  RunChange(
+      [&] {
+        change(catalog_);
+        // A replicable file's new tables are tracked by the change that
+        // made them, so their first rows already get random counters.
+        replica::TrackNewTables(catalog_.Db());
+      },
+      true);
 }
 
 void DatabaseFile::ChangeRows(const std::function<void()>& change) { RunChange(change, false); }
@@ -286,9 +294,12 @@ void DatabaseFile::RecycleUserSql(Statement statement) {
   recycled_.push_back(std::move(statement));
 }
 
-int DatabaseFile::Authorize(void* file, int action, const char* first, const char*, const char*, const char*) {
+int DatabaseFile::Authorize(void* file, int action, const char* first, const char*, const char*,
+                            const char* trigger) {
   auto* self = static_cast<DatabaseFile*>(file);
   if (!self->userSql_) return SQLITE_OK;
+  // The engine's own triggers (a replica's tracking) keep its tables.
+  if (trigger && std::string_view(trigger).substr(0, 7) == Catalog::kPrefix) return SQLITE_OK;
   // The table named by each action that names one (SQLite's authorizer
   // arguments): the engine's own tables are not the caller's to use.
   switch (action) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/replica/ReplicaTables.h"
 #include "engine/storage/Errors.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ std::string InsertSql(const InsertParts& parts, int rows) {
 
 }  // namespace
 
-void InsertBatch::Use(const TableSchema& table, bool batchable) {
+void InsertBatch::Use(const TableSchema& table, bool batchable, bool randomCounter) {
   Settle();
   Finalize();
   counter_ = table.CounterField();
@@ -58,7 +59,21 @@ void InsertBatch::Use(const TableSchema& table, bool batchable) {
   for (std::size_t i = 0; i < table.fields.size(); ++i)
     if (static_cast<int>(i) != counter_) ++columns_;
   const InsertParts parts = InsertSqlParts(table, counter_);
-  one_ = Statement(db_, InsertSql(parts, 1));
+  if (randomCounter && counter_ >= 0) {
+    // The counter's value is picked with the row (never held).
+    const std::string quoted = QuoteName(table.name);
+    std::string columns = QuoteName(table.fields[static_cast<std::size_t>(counter_)].name);
+    std::string values = replica::RandomCounterSql(quoted);
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+      if (static_cast<int>(i) == counter_) continue;
+      columns += ", " + QuoteName(table.fields[i].name);
+      values += ", ?";
+    }
+    one_ = Statement(db_, "INSERT INTO " + quoted + "(" + columns + ") VALUES (" + values + ")");
+    batchable = false;
+  } else {
+    one_ = Statement(db_, InsertSql(parts, 1));
+  }
   batchable_ = batchable && columns_ > 0;
   if (batchable_) {
     // As many rows as fit SQLite's limit of parameters, a power of two.

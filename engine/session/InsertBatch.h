@@ -55,7 +55,8 @@ class InsertBatch final : public HeldWrites {
   void Attach(sqlite3* db) { db_ = db; }
   // Writes rows of table's fields from now on (held rows are written
   // first); batchable: rows may be held.
-  void Use(const TableSchema& table, bool batchable);
+  // randomCounter: a replicated table's counter gets a random value.
+  void Use(const TableSchema& table, bool batchable, bool randomCounter = false);
   // Adds row (a value per field; the counter's is not written) and gives
   // its rowid. The row's values may be exchanged for others of the same
   // size; on failure row is left as it came.

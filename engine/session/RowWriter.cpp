@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/replica/Replica.h"
 #include "engine/session/DatabaseFile.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
@@ -55,6 +56,7 @@ WritePlan& RowWriter::Plan(WriteTarget& target) {
     plan->table = fields.name;
     plan->fields = fields.fields.size();
     plan->batchable = NothingButTheDiskCanRefuse(db_, *current);
+    plan->randomCounter = current->CounterField() >= 0 && replica::Tracked(db_, current->name);
     plan->rowidName = RowidName(fields);
     found = plan.get();
     plans_.push_back(std::move(plan));
@@ -88,7 +90,7 @@ std::int64_t RowWriter::Insert(WriteTarget& target, std::vector<Value>& row) {
   std::int64_t rowid = 0;
   try {
     if (batchPlan_ != &plan) {
-      batch_.Use(*target.schema_, plan.batchable);
+      batch_.Use(*target.schema_, plan.batchable, plan.randomCounter);
       batchPlan_ = &plan;
     }
     rowid = batch_.Insert(row);

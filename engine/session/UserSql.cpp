@@ -49,14 +49,21 @@ void BindNamed(sqlite3_stmt* statement, const std::vector<std::string>& names, c
 
 UserSql::UserSql(std::string_view text) : text_(text), tree_(sql::Parse(text)) {}
 
-void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows, std::vector<sql::FieldRule> rules) {
+void UserSql::Prepare(DatabaseFile& file, bool skipFailingRows, std::vector<sql::FieldRule> rules,
+                      const std::string& counterColumn, const std::string& counterValue,
+                      const std::string& counterRowValue) {
   if (statement_ && preparedOn_ == &file && preparedSchema_ == file.CurrentSchemaGeneration() &&
-      options_.skipFailingRows == skipFailingRows && options_.rules == rules)
+      options_.skipFailingRows == skipFailingRows && options_.rules == rules &&
+      options_.counterColumn == counterColumn && options_.counterValue == counterValue &&
+      options_.counterRowValue == counterRowValue)
     return;
   statement_ = Statement();
   preparedOn_ = nullptr;
   options_.skipFailingRows = skipFailingRows;
   options_.rules = std::move(rules);
+  options_.counterColumn = counterColumn;
+  options_.counterValue = counterValue;
+  options_.counterRowValue = counterRowValue;
   // Each round finds one more unresolved name; a statement has no more
   // names than words.
   for (;;) {

@@ -51,8 +51,11 @@ class UserSql {
   sql::Statement& Tree() { return tree_; }
 
   // Writes and prepares the statement on file (again only when needed).
-  // skipFailingRows and rules: see sql::WriteOptions.
-  void Prepare(DatabaseFile& file, bool skipFailingRows = false, std::vector<sql::FieldRule> rules = {});
+  // skipFailingRows, rules, counterColumn and counterValue: see
+  // sql::WriteOptions.
+  void Prepare(DatabaseFile& file, bool skipFailingRows = false, std::vector<sql::FieldRule> rules = {},
+               const std::string& counterColumn = {}, const std::string& counterValue = {},
+               const std::string& counterRowValue = {});
   // Prepare first.
   std::vector<Parameter> Parameters() const;
   // The prepared statement, not stepped (Prepare first): to read its

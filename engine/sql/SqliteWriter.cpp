@@ -123,8 +123,15 @@ class Writer {
   void WriteBody(const InsertStatement& insert) {
     Put(options_.skipFailingRows ? "INSERT OR IGNORE INTO " : "INSERT INTO ");
     PutName(insert.table);
+    bool pick = !options_.counterColumn.empty() && !insert.columns.empty();
+    for (const std::string& column : insert.columns)
+      if (SameName(column, options_.counterColumn)) pick = false;
     if (!insert.columns.empty()) {
       Put(" (");
+      if (pick) {
+        PutName(options_.counterColumn);
+        Put(", ");
+      }
       for (std::size_t i = 0; i < insert.columns.size(); ++i) {
         if (i > 0) Put(", ");
         PutName(insert.columns[i]);
@@ -132,10 +139,22 @@ class Writer {
       Put(")");
     }
     if (insert.query) {
-      Put(" ");
-      WriteQuery(*insert.query, false);
+      if (pick) {
+        Put(" SELECT ");
+        Put(options_.counterRowValue);
+        Put(", * FROM (");
+        WriteQuery(*insert.query, false);
+        Put(")");
+      } else {
+        Put(" ");
+        WriteQuery(*insert.query, false);
+      }
     } else {
       Put(" VALUES (");
+      if (pick) {
+        Put(options_.counterValue);
+        Put(", ");
+      }
       WriteList(insert.values);
       Put(")");
     }

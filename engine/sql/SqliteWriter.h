@@ -43,6 +43,14 @@ struct WriteOptions {
   // rule, and go on (Execute without dbFailOnError, as DAO does).
   bool skipFailingRows = false;
   std::vector<FieldRule> rules;
+  // An INSERT into a table whose counter the engine picks (a replicated
+  // table's): the counter's name and the SQL of its value, written into
+  // an INSERT that names its columns without the counter: counterValue for
+  // VALUES (evaluated once a statement), counterRowValue for each row of
+  // an INSERT ... SELECT.
+  std::string counterColumn;
+  std::string counterValue;
+  std::string counterRowValue;
 };
 
 // Throws DaoException 3085 for a function DAO's SQL does not have, 3075 for

@@ -90,6 +90,9 @@ class Catalog {
   explicit Catalog(sqlite3* db) : db_(db) {}
 
   bool Exists() const;
+  // The connection, for the rooms that keep tables of their own in the
+  // file (replica/) within the same change.
+  sqlite3* Db() const { return db_; }
   // Makes the engine's tables where they are missing.
   void Create();
 

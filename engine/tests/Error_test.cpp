@@ -157,7 +157,7 @@ TEST_F(ErrorTest, UnsupportedMembersAndBadArgumentsAnswerErrors) {
   ComPtr<dao::Recordset> dynaset;
   ComPtr<dao::TableDef> tdf;
   const Case cases[] = {
-      {"Replicas are not offered yet", db->get_ReplicaID(replicaId.Out()), dao::errNotSupported},
+      {"a database that is not replicable has no ReplicaID", db->get_ReplicaID(replicaId.Out()), dao::errNotSupported},
       {"FindFirst belongs to other recordsets", rs->FindFirst(OwnedBstr("x").get()), dao::errNotSupported},
       {"a recordset type DAO does not have",
        db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(3).get(), omitted_.get(), dynaset.Out()),

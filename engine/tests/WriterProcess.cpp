@@ -10,6 +10,9 @@
 //   "idle"          (with IDLE_AFTER) after that many rows it makes no call
 //                   any more and waits to be killed
 //   "done"          the recordset and the database are closed
+// With PREFIX "sync:PARTNER" it synchronizes FILE with PARTNER instead
+// (ROWS unused), between "ready" and "done" ("failed 0 <number>" when
+// Synchronize fails), for a test that kills it in the middle.
 // Exits 1 when anything but an Update fails.
 #include <unistd.h>
 
@@ -67,6 +70,14 @@ int main(int argc, char** argv) {
   Check(engine->OpenDatabase(OwnedBstr(file).get(), OwnedVariant::Bool(false).get(), OwnedVariant::Bool(false).get(),
                              omitted.get(), db.Out()),
         "OpenDatabase");
+  if (prefix.rfind("sync:", 0) == 0) {
+    Tell("ready");
+    const HRESULT hr = db->Synchronize(OwnedBstr(prefix.substr(5)).get(), omitted.get());
+    if (FAILED(hr)) Tell("failed 0 " + std::to_string(dao::DaoErrorNumber(hr)));
+    Check(db->Close(), "Database.Close");
+    Tell("done");
+    return 0;
+  }
   ComPtr<dao::Recordset> rs;
   Check(db->OpenRecordset(OwnedBstr("Table1").get(), OwnedVariant::I2(dao::dbOpenTable).get(),
                           OwnedVariant::I2(0).get(), rs.Out()),

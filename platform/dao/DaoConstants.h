@@ -95,6 +95,14 @@ inline constexpr std::int32_t dbRelationDeleteCascade = 4096;
 inline constexpr std::int32_t dbRelationLeft = 16777216;
 inline constexpr std::int32_t dbRelationRight = 33554432;
 
+// Replication: MakeReplica's options and Synchronize's exchanges.
+inline constexpr std::int32_t dbRepMakePartial = 1;
+inline constexpr std::int32_t dbRepMakeReadOnly = 2;
+inline constexpr std::int32_t dbRepExportChanges = 1;
+inline constexpr std::int32_t dbRepImportChanges = 2;
+inline constexpr std::int32_t dbRepImportExportChanges = 4;
+inline constexpr std::int32_t dbRepSyncInternet = 16;
+
 // QueryDef.Type (QueryDefTypeEnum)
 inline constexpr std::int16_t dbQSelect = 0;
 inline constexpr std::int16_t dbQAction = 240;
