@@ -21,13 +21,13 @@ set(ENGINE_SOURCES
   storage/Schema.cpp
   storage/Sqlite.cpp
   storage/WriteAheadLog.cpp
-  replica/Replica.cpp
-  replica/Changeset.cpp
-  replica/Partial.cpp
-  replica/MakeReplica.cpp
-  replica/Conflicts.cpp
-  replica/Merge.cpp
-  replica/Exchange.cpp
+  replication/Replica.cpp
+  replication/Changeset.cpp
+  replication/Partial.cpp
+  replication/MakeReplica.cpp
+  replication/Conflicts.cpp
+  replication/Merge.cpp
+  replication/Exchange.cpp
   security/Secrets.cpp
   security/LoginThrottle.cpp
   security/WorkgroupFile.cpp

@@ -7,7 +7,7 @@
 // (dbRepExportChanges) moves them to the replica. Prints the time of each
 // stage (wall clock), the changeset's bytes and the file's bytes, and the
 // time of copying the file whole (read, written and synced). Calls the
-// replica room directly (engine/replica), in one process.
+// replication room directly (engine/replication), in one process.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/replica/Exchange.h"
-#include "engine/replica/MakeReplica.h"
-#include "engine/replica/Replica.h"
+#include "engine/replication/Exchange.h"
+#include "engine/replication/MakeReplica.h"
+#include "engine/replication/Replica.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/Sqlite.h"
 
@@ -88,15 +88,15 @@ int main(int argc, char** argv) {
     double replicable = Seconds([&] {
       Connection db(master, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
       db.Exec("BEGIN IMMEDIATE");
-      engine::replica::MakeReplicable(db.get());
+      engine::replication::MakeReplicable(db.get());
       db.Exec("COMMIT");
       db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     });
     double made = Seconds([&] {
-      engine::replica::ReplicaRequest request;
+      engine::replication::ReplicaRequest request;
       request.source = master;
       request.destination = replica;
-      engine::replica::MakeReplica(request);
+      engine::replication::MakeReplica(request);
     });
     const long step = std::max(1L, rows / std::max(1L, changed));
     double change = Seconds([&] {
@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
       db.Exec("UPDATE Big SET Amount = Amount + 1, Name = Name || ' (changed)' WHERE ID % " + std::to_string(step) +
               " = 0 AND ID <= " + std::to_string(step * changed));
     });
-    engine::replica::ExchangeReport report;
+    engine::replication::ExchangeReport report;
     double exchange = Seconds([&] {
-      report = engine::replica::Synchronize(master, replica, engine::replica::Direction::Export);
+      report = engine::replication::Synchronize(master, replica, engine::replication::Direction::Export);
     });
     {
       Connection db(master, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);

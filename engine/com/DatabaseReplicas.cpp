@@ -7,9 +7,9 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/Members.h"
-#include "engine/replica/Exchange.h"
-#include "engine/replica/MakeReplica.h"
-#include "engine/replica/Replica.h"
+#include "engine/replication/Exchange.h"
+#include "engine/replication/MakeReplica.h"
+#include "engine/replication/Replica.h"
 #include "engine/session/Session.h"
 #include "platform/dao/DaoConstants.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // 3251 for a file that is not replicable, as DAO answers.
 std::string IdOf(DatabaseObject& database, bool master) {
-  const std::optional<replica::ReplicaState> state = replica::ReadState(database.File().GetCatalog().Db());
+  const std::optional<replication::ReplicaState> state = replication::ReadState(database.File().GetCatalog().Db());
   if (!state) Throw(dao::errNotSupported, database.ItemName() + " is not replicable");
   return master ? state->designMasterId : state->replicaId;
 }
@@ -38,8 +38,8 @@ void ReplicableChanged(Catalog& catalog, const StoredProperty& property) {
   if (!SameName(property.name, "Replicable")) return;
   const bool on = property.value.kind == Value::Kind::Text && strcasecmp(property.value.bytes.c_str(), "T") == 0;
   if (on) {
-    replica::MakeReplicable(catalog.Db());
-  } else if (replica::ReadState(catalog.Db())) {
+    replication::MakeReplicable(catalog.Db());
+  } else if (replication::ReadState(catalog.Db())) {
     Throw(dao::errNotSupported, "a replicable database stays replicable");
   }
 }
@@ -56,36 +56,36 @@ HRESULT DatabaseObject::MakeReplica(BSTR PathName, BSTR Description, VARIANT Opt
     const long options = OptionalLong(Options).value_or(0);
     if (options & ~(dao::dbRepMakePartial | dao::dbRepMakeReadOnly))
       Throw(dao::errInvalidArgument, "MakeReplica's options are dbRepMakePartial and dbRepMakeReadOnly");
-    replica::ReplicaRequest request;
+    replication::ReplicaRequest request;
     request.source = ItemName();
     request.destination = Text(PathName);
     request.description = Text(Description);
     request.partial = (options & dao::dbRepMakePartial) != 0;
     request.readOnly = (options & dao::dbRepMakeReadOnly) != 0;
-    replica::MakeReplica(request);
+    replication::MakeReplica(request);
   });
 }
 HRESULT DatabaseObject::Synchronize(BSTR DbPathName, VARIANT ExchangeType) {
   return Member(*this, [&] {
     Settle(*this);
     const long exchange = OptionalLong(ExchangeType).value_or(dao::dbRepImportExportChanges);
-    replica::Direction direction = replica::Direction::Both;
+    replication::Direction direction = replication::Direction::Both;
     switch (exchange & ~dao::dbRepSyncInternet) {
-      case dao::dbRepExportChanges: direction = replica::Direction::Export; break;
-      case dao::dbRepImportChanges: direction = replica::Direction::Import; break;
+      case dao::dbRepExportChanges: direction = replication::Direction::Export; break;
+      case dao::dbRepImportChanges: direction = replication::Direction::Import; break;
       case dao::dbRepImportExportChanges: break;
       default: Throw(dao::errInvalidArgument, "the exchange " + std::to_string(exchange));
     }
     if (exchange & dao::dbRepSyncInternet) Throw(dao::errNotSupported, "synchronizing over the Internet");
-    replica::Synchronize(ItemName(), Text(DbPathName), direction);
+    replication::Synchronize(ItemName(), Text(DbPathName), direction);
   });
 }
 HRESULT DatabaseObject::PopulatePartial(BSTR DbPathName) {
   return Member(*this, [&] {
     Settle(*this);
     // Changes made here reach the partner first, so none is overwritten.
-    replica::Synchronize(ItemName(), Text(DbPathName), replica::Direction::Both);
-    replica::PopulatePartial(ItemName(), Text(DbPathName));
+    replication::Synchronize(ItemName(), Text(DbPathName), replication::Direction::Both);
+    replication::PopulatePartial(ItemName(), Text(DbPathName));
   });
 }
 

@@ -11,7 +11,7 @@
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
 #include "engine/cursor/ResultFields.h"
-#include "engine/replica/Replica.h"
+#include "engine/replication/Replica.h"
 #include "engine/session/RowRules.h"
 #include "engine/session/UserSql.h"
 #include "engine/sql/Shape.h"
@@ -95,10 +95,10 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
         triggerRules = RowRules::TriggerSql(*table, !failOnError);
         // A replicated table's counter is picked at random, as for rows
         // that recordsets add.
-        if (table->CounterField() >= 0 && replica::Tracked(file.GetCatalog().Db(), table->name)) {
+        if (table->CounterField() >= 0 && replication::Tracked(file.GetCatalog().Db(), table->name)) {
           counterColumn = table->fields[static_cast<std::size_t>(table->CounterField())].name;
-          counterValue = replica::RandomCounterSql(QuoteName(table->name));
-          counterRowValue = replica::kRandomCounterRowSql;
+          counterValue = replication::RandomCounterSql(QuoteName(table->name));
+          counterRowValue = replication::kRandomCounterRowSql;
         }
       }
     }

@@ -1,5 +1,5 @@
 // A table definition's ReplicaFilter: which of its rows a partial replica
-// holds (replica/Partial.h), kept as the table's property "ReplicaFilter"
+// holds (replication/Partial.h), kept as the table's property "ReplicaFilter"
 // in the file: a condition's text, "True" for every row; False, Null or
 // an empty text takes it away (no rows).
 #include "engine/com/Arguments.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/replica/Replica.h"
+#include "engine/replication/Replica.h"
 #include "engine/session/CallGate.h"
 #include "engine/session/Session.h"
 #include "engine/sql/FieldRules.h"
@@ -211,7 +211,7 @@ void DatabaseFile::ChangeSchema(const std::function<void(Catalog&)>& change) {
         change(catalog_);
         // A replicable file's new tables are tracked by the change that
         // made them, so their first rows already get random counters.
-        replica::TrackNewTables(catalog_.Db());
+        replication::TrackNewTables(catalog_.Db());
       },
       true);
 }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/replica/ReplicaTables.h"
+#include "engine/replication/ReplicaTables.h"
 #include "engine/storage/Errors.h"
 
 namespace engine {
@@ -63,7 +63,7 @@ void InsertBatch::Use(const TableSchema& table, bool batchable, bool randomCount
     // The counter's value is picked with the row (never held).
     const std::string quoted = QuoteName(table.name);
     std::string columns = QuoteName(table.fields[static_cast<std::size_t>(counter_)].name);
-    std::string values = replica::RandomCounterSql(quoted);
+    std::string values = replication::RandomCounterSql(quoted);
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
       if (static_cast<int>(i) == counter_) continue;
       columns += ", " + QuoteName(table.fields[i].name);

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/replica/Replica.h"
+#include "engine/replication/Replica.h"
 #include "engine/session/DatabaseFile.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
@@ -56,7 +56,7 @@ WritePlan& RowWriter::Plan(WriteTarget& target) {
     plan->table = fields.name;
     plan->fields = fields.fields.size();
     plan->batchable = NothingButTheDiskCanRefuse(db_, *current);
-    plan->randomCounter = current->CounterField() >= 0 && replica::Tracked(db_, current->name);
+    plan->randomCounter = current->CounterField() >= 0 && replication::Tracked(db_, current->name);
     plan->rowidName = RowidName(fields);
     found = plan.get();
     plans_.push_back(std::move(plan));

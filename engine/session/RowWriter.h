@@ -53,7 +53,7 @@ struct WritePlan {
   std::string table;
   std::size_t fields = 0;
   bool batchable = false;  // rows may be held
-  bool randomCounter = false;  // a replicated table's counter (replica/ReplicaTables.h)
+  bool randomCounter = false;  // a replicated table's counter (replication/ReplicaTables.h)
   std::string rowidName;
   Statement update, remove;  // prepared when first used
 };

@@ -91,7 +91,7 @@ class Catalog {
 
   bool Exists() const;
   // The connection, for the rooms that keep tables of their own in the
-  // file (replica/) within the same change.
+  // file (replication/) within the same change.
   sqlite3* Db() const { return db_; }
   // Makes the engine's tables where they are missing.
   void Create();

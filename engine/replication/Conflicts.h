@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/replica/Changeset.h"
+#include "engine/replication/Changeset.h"
 
-namespace engine::replica {
+namespace engine::replication {
 
 // Takes out of fromA and fromB (the rows a and b send) the losing versions
 // of rows in both, keeping each in its own file's conflict table, and
@@ -19,4 +19,4 @@ namespace engine::replica {
 std::size_t ResolveConflicts(sqlite3* a, Scratch& fromA, sqlite3* b, Scratch& fromB,
                              const std::vector<TravellingTable>& tables);
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -1,4 +1,4 @@
-#include "engine/replica/Replica.h"
+#include "engine/replication/Replica.h"
 
 #include <random>
 
@@ -6,7 +6,7 @@
 #include "engine/storage/Sqlite.h"
 #include "platform/dao/DaoErrors.h"
 
-namespace engine::replica {
+namespace engine::replication {
 namespace {
 
 bool StateTableExists(sqlite3* db) {
@@ -192,4 +192,4 @@ void GuardReadOnly(sqlite3* db) {
   }
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -1,11 +1,11 @@
-#include "engine/replica/Merge.h"
+#include "engine/replication/Merge.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "engine/storage/Errors.h"
 
-namespace engine::replica {
+namespace engine::replication {
 namespace {
 
 // The statements that write one table's incoming rows into a file.
@@ -112,4 +112,4 @@ void Merge(sqlite3* db, Scratch& scratch, const std::vector<TravellingTable>& ta
   }
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

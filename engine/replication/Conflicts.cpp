@@ -1,14 +1,14 @@
-#include "engine/replica/Conflicts.h"
+#include "engine/replication/Conflicts.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <map>
 
-#include "engine/replica/Replica.h"
+#include "engine/replication/Replica.h"
 #include "engine/storage/Schema.h"
 
-namespace engine::replica {
+namespace engine::replication {
 namespace {
 
 // The change of a row that both files made since they last met and that
@@ -114,4 +114,4 @@ std::size_t ResolveConflicts(sqlite3* a, Scratch& fromA, sqlite3* b, Scratch& fr
   return conflicts;
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace engine::replica {
+namespace engine::replication {
 
 struct ReplicaRequest {
   std::string source;       // a replicable file (3251 otherwise)
@@ -16,4 +16,4 @@ struct ReplicaRequest {
 
 void MakeReplica(const ReplicaRequest& request);
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace engine::replica {
+namespace engine::replication {
 
 // What one exchange moves: dbRepExportChanges (this file's changes to the
 // partner), dbRepImportChanges (the partner's here), or both.
@@ -30,4 +30,4 @@ ExchangeReport Synchronize(const std::string& self, const std::string& partner, 
 // so no replica loses them), the rows they select now come from partner.
 void PopulatePartial(const std::string& self, const std::string& partner);
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "engine/replica/Changeset.h"
+#include "engine/replication/Changeset.h"
 
-namespace engine::replica {
+namespace engine::replication {
 
 // Writes the rows of scratch (a changeset applied) into db: live rows
 // parents first, deletions children first; each row's identity and stamp
 // become the incoming change's. Inside the exchange's transaction.
 void Merge(sqlite3* db, Scratch& scratch, const std::vector<TravellingTable>& tables);
 
-}  // namespace engine::replica
+}  // namespace engine::replication

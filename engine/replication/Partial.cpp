@@ -1,12 +1,12 @@
-#include "engine/replica/Partial.h"
+#include "engine/replication/Partial.h"
 
 #include <strings.h>
 
-#include "engine/replica/Replica.h"
+#include "engine/replication/Replica.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Sqlite.h"
 
-namespace engine::replica {
+namespace engine::replication {
 namespace {
 
 bool IsTrue(const Value& value) {
@@ -100,4 +100,4 @@ void DropUnselected(sqlite3* db, const std::vector<TravellingTable>& tables, con
   }
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/replica/Changeset.h"
-#include "engine/replica/ReplicaTables.h"
+#include "engine/replication/Changeset.h"
+#include "engine/replication/ReplicaTables.h"
 
-namespace engine::replica {
+namespace engine::replication {
 
 struct NoCase {
   bool operator()(const std::string& a, const std::string& b) const;
@@ -32,4 +32,4 @@ std::optional<Selections> PartialSelections(sqlite3* partialDb, sqlite3* rowsDb,
 // identities (no tombstones: other replicas keep them). Inside a transaction.
 void DropUnselected(sqlite3* db, const std::vector<TravellingTable>& tables, const Selections& selections);
 
-}  // namespace engine::replica
+}  // namespace engine::replication

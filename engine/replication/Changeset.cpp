@@ -3,14 +3,14 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
-#include "engine/replica/Changeset.h"
+#include "engine/replication/Changeset.h"
 
 #include <memory>
 
 #include "engine/storage/Errors.h"
 #include "platform/dao/DaoErrors.h"
 
-namespace engine::replica {
+namespace engine::replication {
 namespace {
 
 [[noreturn]] void ThrowSession(const char* what, int rc) {
@@ -77,4 +77,4 @@ void Scratch::Apply(const std::string& changeset) {
   if (rc != SQLITE_OK) ThrowSession("applied", rc);
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine::replica {
+namespace engine::replication {
 
 // The file's own identity as a member of its replica set: one row.
 // Generation is the number its next local changes get; Kind says design
@@ -66,4 +66,4 @@ inline constexpr std::string_view kRandomCounterRowSql =
 
 enum class ReplicaKind : int { DesignMaster = 0, Full = 1, ReadOnly = 2, Partial = 3 };
 
-}  // namespace engine::replica
+}  // namespace engine::replication

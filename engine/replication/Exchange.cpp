@@ -1,21 +1,21 @@
-#include "engine/replica/Exchange.h"
+#include "engine/replication/Exchange.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 
-#include "engine/replica/Changeset.h"
-#include "engine/replica/Conflicts.h"
-#include "engine/replica/Merge.h"
-#include "engine/replica/Partial.h"
-#include "engine/replica/Replica.h"
+#include "engine/replication/Changeset.h"
+#include "engine/replication/Conflicts.h"
+#include "engine/replication/Merge.h"
+#include "engine/replication/Partial.h"
+#include "engine/replication/Replica.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/Sqlite.h"
 #include "platform/dao/DaoErrors.h"
 
-namespace engine::replica {
+namespace engine::replication {
 namespace {
 
 using Known = std::map<std::string, std::int64_t>;
@@ -258,4 +258,4 @@ void PopulatePartial(const std::string& self, const std::string& partner) {
   Commit(a);
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -1,7 +1,7 @@
-#include "engine/replica/MakeReplica.h"
+#include "engine/replication/MakeReplica.h"
 
-#include "engine/replica/Partial.h"
-#include "engine/replica/Replica.h"
+#include "engine/replication/Partial.h"
+#include "engine/replication/Replica.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabasePath.h"
@@ -11,7 +11,7 @@
 #include "engine/storage/StagedFile.h"
 #include "platform/dao/DaoErrors.h"
 
-namespace engine::replica {
+namespace engine::replication {
 
 void MakeReplica(const ReplicaRequest& request) {
   const DatabasePath destination = NewDatabasePath(request.destination);
@@ -64,4 +64,4 @@ void MakeReplica(const ReplicaRequest& request) {
   staged.Install();
 }
 
-}  // namespace engine::replica
+}  // namespace engine::replication

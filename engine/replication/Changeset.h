@@ -17,7 +17,7 @@
 // The session extension's object (Changeset.cpp includes its declarations).
 struct sqlite3_session;
 
-namespace engine::replica {
+namespace engine::replication {
 
 // A replicated table as it travels: its name and the columns both sides
 // have, in the sender's order.
@@ -57,4 +57,4 @@ std::string Placeholders(std::size_t count);
 // The scratch table's SQL select list: the stamp columns then the values.
 std::string ScratchColumns(const TravellingTable& table);
 
-}  // namespace engine::replica
+}  // namespace engine::replication

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/replica/ReplicaTables.h"
+#include "engine/replication/ReplicaTables.h"
 
-namespace engine::replica {
+namespace engine::replication {
 
 struct ReplicaState {
   std::string replicaId;
@@ -64,4 +64,4 @@ std::string TextLiteral(std::string_view text);
 // Runs one statement that takes no parameters.
 void RunSql(sqlite3* db, const std::string& sql);
 
-}  // namespace engine::replica
+}  // namespace engine::replication
