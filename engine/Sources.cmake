@@ -62,6 +62,8 @@ set(ENGINE_SOURCES
   cursor/SnapshotCursor.cpp
   cursor/TableCursor.cpp
   odbc/DataSources.cpp
+  odbc/OdbcConnection.cpp
+  odbc/OdbcTableModule.cpp
   odbc/OdbcFailure.cpp
   com/AccountObjects.cpp
   com/Arguments.cpp
