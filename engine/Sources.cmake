@@ -7,6 +7,7 @@ set(ENGINE_SOURCES
   storage/CatalogQueries.cpp
   storage/CatalogPassword.cpp
   storage/CatalogRelations.cpp
+  storage/CatalogLinks.cpp
   storage/RelationTriggers.cpp
   storage/Collation.cpp
   storage/Companions.cpp
@@ -75,6 +76,7 @@ set(ENGINE_SOURCES
   com/DefinitionFields.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
+  com/LinkedTables.cpp
   com/DynasetRecordset.cpp
   com/EngineObject.cpp
   com/ErrorObjects.cpp

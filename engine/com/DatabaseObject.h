@@ -84,6 +84,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   // Writes a new table's definition into the file, after DAO's checks
   // (3010 when the name is taken, 3264 without fields, ...).
   // Makes the table and, in the same change, the relations it is a child of.
+  // 3001 for no name, 3125 for a name DAO refuses, 3010 for one the file has.
+  void CheckNewTableName(const std::string& name);
   void AppendTable(const TableSchema& schema, const std::vector<RelationDef>& relations = {});
   // Removes a table from the file (3045 while a recordset has it open).
   void DropTable(const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/odbc/OdbcFailure.h"
@@ -153,6 +154,79 @@ std::string DeclaredTypeOf(const SourceColumn& column) {
       return "TEXT";
     default: return "TEXT";
   }
+}
+
+std::string WithoutPassword(std::string_view connect) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < connect.size()) {
+    // One key=value (a value in braces may hold ';').
+    std::size_t end = connect.find(';', at);
+    const std::size_t equals = connect.find('=', at);
+    if (equals != std::string_view::npos && (end == std::string_view::npos || equals < end) &&
+        equals + 1 < connect.size() && connect[equals + 1] == '{') {
+      const std::size_t close = connect.find('}', equals);
+      end = close == std::string_view::npos ? std::string_view::npos : connect.find(';', close);
+    }
+    const std::string_view part = connect.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? connect.size() : end + 1;
+    std::string key = Lower(part.substr(0, part.find('=')));
+    while (!key.empty() && key.front() == ' ') key.erase(0, 1);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    if (key == "pwd" || key == "password" || part.empty()) continue;
+    if (!kept.empty()) kept += ';';
+    kept += part;
+  }
+  return kept;
+}
+
+std::string ShapeText(const SourceShape& shape) {
+  // key;type,size,kind,name;... with ';' and a backslash in names escaped by a backslash.
+  std::string text = std::to_string(shape.key);
+  for (const SourceColumn& column : shape.columns) {
+    text += ';' + std::to_string(column.sqlType) + ',' + std::to_string(column.size) + ',' +
+            std::to_string(static_cast<int>(column.kind)) + ',';
+    for (const char c : column.name) {
+      if (c == ';' || c == '\\') text += '\\';
+      text += c;
+    }
+  }
+  return text;
+}
+
+SourceShape ShapeFromText(std::string_view text) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      parts.back() += text[++i];
+    } else if (text[i] == ';') {
+      parts.emplace_back();
+    } else {
+      parts.back() += text[i];
+    }
+  }
+  SourceShape shape;
+  try {
+    shape.key = std::stoi(parts[0]);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      const std::string& part = parts[i];
+      const std::size_t a = part.find(','), b = part.find(',', a + 1), c = part.find(',', b + 1);
+      if (c == std::string::npos) throw std::invalid_argument("column");
+      SourceColumn column;
+      column.sqlType = static_cast<short>(std::stoi(part.substr(0, a)));
+      column.size = std::stol(part.substr(a + 1, b - a - 1));
+      const int kind = std::stoi(part.substr(b + 1, c - b - 1));
+      if (kind < 0 || kind > static_cast<int>(ValueKind::Blob)) throw std::invalid_argument("kind");
+      column.kind = static_cast<ValueKind>(kind);
+      column.name = part.substr(c + 1);
+      shape.columns.push_back(std::move(column));
+    }
+  } catch (const std::logic_error&) {
+    ThrowOdbcFailure("the link's columns cannot be read from the file");
+  }
+  if (shape.key >= static_cast<int>(shape.columns.size()) || shape.columns.empty())
+    ThrowOdbcFailure("the link's columns cannot be read from the file");
+  return shape;
 }
 
 std::string SourceNameOf(std::string_view connect) {

@@ -55,6 +55,14 @@ std::string DeclaredTypeOf(const SourceColumn& column);
 // DRIVER=, else FILEDSN=; never anything else of the text.
 std::string SourceNameOf(std::string_view connect);
 
+// connect without its password (PWD=, PASSWORD=), as a file may keep it.
+std::string WithoutPassword(std::string_view connect);
+
+// A shape as a line of text for the file's catalogue, and back (3146 for
+// text that is no shape).
+std::string ShapeText(const SourceShape& shape);
+SourceShape ShapeFromText(std::string_view text);
+
 class OdbcStatement;
 
 class OdbcConnection {
