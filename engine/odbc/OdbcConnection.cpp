@@ -291,11 +291,18 @@ void OdbcConnection::Fail(short handleType, void* handle, std::string_view what)
       break;
     const std::string_view code(reinterpret_cast<const char*>(state), 5);
     cancelled = cancelled || code == "HY008" || code == "HYT00" || code == "HYT01";
-    if (!reason.empty()) reason += "; ";
+    // One line per diagnostic, as DAO's Errors lists them (ComErrors.h).
+    if (!reason.empty()) reason += '\n';
     reason += '[';
     reason += code;
     reason += "] ";
-    reason += reinterpret_cast<const char*>(message);
+    // A driver's message may run over lines (PostgreSQL's do): one line here.
+    std::string text(reinterpret_cast<const char*>(message));
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    reason += text;
+    if (native != 0) reason += " (#" + std::to_string(native) + ")";
   }
   reason = WithoutSecret(std::move(reason), password_.View());
   if (cancelled) ThrowOdbcCancelled(reason);

@@ -179,12 +179,16 @@ TEST_F(LinkedTableDefTest, AWrongPasswordFailsAsDaoSaysAndIsKeptNowhere) {
   const std::string wrong = "Wrong-Secret-4711";
   const std::string right = odbctest::TestServer()->Password();
   EXPECT_EQ(Dao(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect(wrong))), 3151u);
-  EXPECT_FALSE(ErrorDescriptions().empty());
-  for (const std::string& description : ErrorDescriptions()) {
-    EXPECT_EQ(description.find(wrong), std::string::npos) << description;
-    EXPECT_EQ(description.find("ODBC--connection to 'PostgreSQL Unicode' failed."), 0u) << description;
-  }
+  // The driver's diagnostics first, then DAO's own error.
+  Lines errors = ErrorDescriptions();
+  ASSERT_GE(errors.size(), 2u);
+  EXPECT_EQ(errors.back(), "ODBC--connection to 'PostgreSQL Unicode' failed.");
+  EXPECT_NE(errors.front().find("password authentication failed"), std::string::npos) << errors.front();
+  for (const std::string& description : errors) EXPECT_EQ(description.find(wrong), std::string::npos) << description;
+
   EXPECT_EQ(Dao(Link("Missing", "no_such_table", "ODBC;" + odbctest::ServerConnect())), 3146u);
+  errors = ErrorDescriptions();
+  EXPECT_EQ(errors.back().rfind("ODBC--call failed.", 0), 0u) << errors.back();
 
   // A link made with the right password keeps it nowhere in the file.
   ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
