@@ -77,6 +77,7 @@ set(ENGINE_SOURCES
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
   com/LinkedTables.cpp
+  com/OdbcDatabase.cpp
   com/DynasetRecordset.cpp
   com/EngineObject.cpp
   com/ErrorObjects.cpp

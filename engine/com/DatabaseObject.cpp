@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include "engine/com/Arguments.h"
@@ -11,6 +12,7 @@
 #include "engine/com/Collection.h"
 #include "engine/com/ComErrors.h"
 #include "engine/com/LinkedTables.h"
+#include "engine/com/OdbcDatabase.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/QueryDefs.h"
@@ -139,8 +141,24 @@ void DatabaseObject::CloseDatabase() {
   }
   const std::shared_ptr<DatabaseFile> file = std::move(file_);
   // The last Database of the connection closes it.
-  if (file.use_count() == 1) file->Close();
+  try {
+    if (file.use_count() == 1) file->Close();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!privateFolder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(privateFolder_, ignored);
+    privateFolder_.clear();
+  }
   if (failure) std::rethrow_exception(failure);
+}
+void DatabaseObject::BecomeOdbcDatabase(std::string name, std::string connect, SecretText odbcConnect,
+                                        std::string folder) {
+  name_ = std::move(name);
+  connect_ = std::move(connect);
+  odbcConnect_ = std::move(odbcConnect);
+  privateFolder_ = std::move(folder);
 }
 
 void DatabaseObject::CancelEdits() {
@@ -322,7 +340,11 @@ HRESULT DatabaseObject::Close() {
   });
 }
 HRESULT DatabaseObject::Execute(BSTR Query, VARIANT Options) {
-  return Member(*this, [&] { ExecuteSql(Text(Query), OptionalLong(Options).value_or(0), {}); });
+  return Member(*this, [&] {
+    const long options = OptionalLong(Options).value_or(0);
+    if (options & dao::dbSQLPassThrough) return PassThrough(*this, Text(Query));
+    ExecuteSql(Text(Query), options, {});
+  });
 }
 HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) { *pprst = OpenNamedRecordset(Text(Name), Type, Options).Detach(); });

@@ -350,6 +350,16 @@ std::string OdbcConnection::Quoted(std::string_view name) const {
   return quoted;
 }
 
+std::vector<std::string> OdbcConnection::Tables() {
+  CatalogCall call(*this);
+  std::string type = "TABLE";
+  call.Check(SQLTables(call.get(), nullptr, 0, nullptr, 0, nullptr, 0, Chars(type), static_cast<SQLSMALLINT>(type.size())),
+             "the source's tables cannot be listed");
+  std::vector<std::string> names;
+  while (SQL_SUCCEEDED(SQLFetch(call.get()))) names.push_back(TextColumn(call.get(), 3));
+  return names;
+}
+
 SourceShape OdbcConnection::Describe(std::string_view table) {
   auto [schema, name] = SchemaAndTable(table);
   SourceShape shape;

@@ -87,6 +87,8 @@ class OdbcConnection {
   // The columns of table (schema.table or table) and its unique key of one
   // whole-number column, read through the driver's catalogue.
   SourceShape Describe(std::string_view table);
+  // The names of the source's tables (SQLTables, type TABLE).
+  std::vector<std::string> Tables();
   // name quoted with the source's quote character, each part of a dotted
   // name on its own.
   std::string Quoted(std::string_view name) const;
