@@ -342,7 +342,7 @@ HRESULT DatabaseObject::Close() {
 HRESULT DatabaseObject::Execute(BSTR Query, VARIANT Options) {
   return Member(*this, [&] {
     const long options = OptionalLong(Options).value_or(0);
-    if (options & dao::dbSQLPassThrough) return PassThrough(*this, Text(Query));
+    if (options & dao::dbSQLPassThrough) return PassThrough(*this, Text(Query), odbcConnect_);
     ExecuteSql(Text(Query), options, {});
   });
 }

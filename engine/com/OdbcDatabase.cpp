@@ -72,14 +72,15 @@ Ref<DatabaseObject> OpenOdbcDatabase(WorkspaceObject* workspace, const std::stri
   }
 }
 
-void PassThrough(DatabaseObject& db, const std::string& sql) {
-  const SecretText& connect = db.OdbcConnect();
-  if (connect.Empty()) Throw(dao::errInvalidOperation, "dbSQLPassThrough needs a database opened on an ODBC source");
+void PassThrough(DatabaseObject& db, const std::string& sql, const SecretText& connect) {
+  if (!IsOdbcConnect(connect.View()))
+    Throw(dao::errNotSupported, "pass-through SQL needs an ODBC connect text (\"ODBC;DSN=...\")");
+  db.CheckOpen();
   {
     odbc::OdbcConnection source(OdbcText(connect));
     source.Execute(sql);
   }
-  LinkSourceTables(db, connect);
+  if (!db.OdbcConnect().Empty()) LinkSourceTables(db, db.OdbcConnect());
 }
 
 }  // namespace engine

@@ -22,8 +22,9 @@ bool IsOdbcConnect(std::string_view connect);
 Ref<DatabaseObject> OpenOdbcDatabase(WorkspaceObject* workspace, const std::string& name, SecretText connect,
                                      bool readOnly);
 
-// Sends sql to db's source as is (3146 when it fails) and links the tables
-// the source has that db does not list yet.
-void PassThrough(DatabaseObject& db, const std::string& sql);
+// Sends sql as is to the source of connect ("ODBC;...": 3251 for another
+// kind; 3146 when it fails); on a database opened on an ODBC source, links
+// the tables the source has that it does not list yet.
+void PassThrough(DatabaseObject& db, const std::string& sql, const SecretText& connect);
 
 }  // namespace engine

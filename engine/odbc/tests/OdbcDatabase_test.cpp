@@ -93,6 +93,20 @@ TEST_F(OdbcDatabaseTest, TheSourcesTablesAreTheDatabasesAndPassThroughReachesThe
       << LastErrorDescription();
   EXPECT_EQ(ServerRows("SELECT id, name FROM parts ORDER BY id"), (Lines{"1|part1!", "2|second", "3|part3!"}));
 
+  // A query definition for the source runs on it as it is; the file keeps
+  // its Connect without the password.
+  ComPtr<dao::QueryDef> query;
+  ASSERT_EQ(db->CreateQueryDef(OwnedVariant::Text("AddNine").get(),
+                               OwnedVariant::Text("INSERT INTO parts VALUES (9, 'nine')").get(),
+                               query.Out()),
+            S_OK)
+      << LastErrorDescription();
+  ASSERT_EQ(query->put_Connect(OwnedBstr("ODBC;DSN=Dao Source;UID=daotest;PWD=" + password).get()), S_OK);
+  ASSERT_EQ(query->Execute(omitted_.get()), S_OK) << LastErrorDescription();
+  ASSERT_EQ(query->get_Connect(text.Out()), S_OK);
+  EXPECT_EQ(text.Text(), "ODBC;DSN=Dao Source;UID=daotest");
+  EXPECT_EQ(ServerRows("SELECT id, name FROM parts WHERE id = 9"), Lines{"9|nine"});
+
   // A failure of the source's is DAO's 3146, the driver's words listed first.
   EXPECT_EQ(Dao(db->Execute(OwnedBstr("CREATE TABLE parts (id integer)").get(),
                             OwnedVariant::I4(dao::dbSQLPassThrough).get())),
