@@ -5,6 +5,7 @@
 // opens, so the engine's recordsets and SQL use it as any table.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/security/Secrets.h"

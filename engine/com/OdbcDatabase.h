@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/com/Ref.h"
 #include "engine/security/Secrets.h"
