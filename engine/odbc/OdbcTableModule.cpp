@@ -71,6 +71,7 @@ std::string RaisedText(const DaoException& e) {
 
 // A linked table in one SQLite connection.
 struct LinkedTable : sqlite3_vtab {
+  std::string id;  // the link's, forgotten when the table is dropped
   std::shared_ptr<const LinkDefinition> link;
   std::string name;  // the table's name in SQLite
   std::unique_ptr<OdbcConnection> connection;
@@ -186,6 +187,7 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
       return rc;
     }
     auto table = std::make_unique<LinkedTable>();
+    table->id = Unquoted(argv[3]);
     table->link = std::move(link);
     table->name = argv[2];
     *out = table.release();
@@ -198,6 +200,12 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
 int Disconnect(sqlite3_vtab* vtab) {
   delete static_cast<LinkedTable*>(vtab);
   return SQLITE_OK;
+}
+
+// Dropping the table forgets its link; the source's table is never touched.
+int Destroy(sqlite3_vtab* vtab) {
+  ForgetLink(static_cast<LinkedTable*>(vtab)->id);
+  return Disconnect(vtab);
 }
 
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
@@ -506,7 +514,7 @@ const sqlite3_module kModule = {
     /* xConnect */ Connect,
     /* xBestIndex */ BestIndex,
     /* xDisconnect */ Disconnect,
-    /* xDestroy: dropping the link never drops the source table */ Disconnect,
+    /* xDestroy */ Destroy,
     /* xOpen */ Open,
     /* xClose */ Close,
     /* xFilter */ Filter,

@@ -47,7 +47,8 @@ struct LinkDefinition {
 // Makes the module known to db (once per connection).
 void RegisterOdbcModule(sqlite3* db);
 
-// Keeps link until ForgetLink and gives its id.
+// Keeps link until ForgetLink (or the drop of a table made over it) and
+// gives its id.
 std::string KeepLink(LinkDefinition link);
 void ForgetLink(std::string_view id);
 
