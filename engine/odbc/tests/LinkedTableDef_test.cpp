@@ -155,6 +155,37 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
   EXPECT_NE(db_->OpenRecordset(OwnedBstr("Customers").get(), omitted_.get(), omitted_.get(), gone.Out()), S_OK);
 }
 
+TEST_F(LinkedTableDefTest, TheWorkspacesTransactionsAreTheServers) {
+  ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
+  const Lines before = ServerRows("SELECT name, city FROM customers ORDER BY id");
+  const auto change = [&](const std::string& city) {
+    ComPtr<dao::Recordset> rs = Open("SELECT * FROM Customers WHERE id = 1", dao::dbOpenDynaset);
+    ASSERT_EQ(rs->Edit(), S_OK);
+    ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("city").get(), OwnedVariant::Text(city).get()), S_OK);
+    ASSERT_EQ(rs->Update(), S_OK) << LastErrorDescription();
+    rs->Close();
+    ASSERT_EQ(db_->Execute(OwnedBstr("UPDATE Customers SET city = '" + city + "' WHERE id = 2").get(),
+                           OwnedVariant::I4(dao::dbFailOnError).get()),
+              S_OK)
+        << LastErrorDescription();
+    ASSERT_EQ(db_->Execute(OwnedBstr("DELETE FROM Customers WHERE id = 3").get(), omitted_.get()), S_OK);
+  };
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  change("Nowhere");
+  ASSERT_EQ(db_->Rollback(), S_OK) << LastErrorDescription();
+  EXPECT_EQ(ServerRows("SELECT name, city FROM customers ORDER BY id"), before);
+
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  change("Paris");
+  // A statement the server refuses undoes itself only.
+  EXPECT_EQ(Dao(db_->Execute(OwnedBstr("INSERT INTO Customers (id, name) VALUES (1, 'Twin')").get(),
+                             OwnedVariant::I4(dao::dbFailOnError).get())),
+            3146u)
+      << LastErrorDescription();
+  ASSERT_EQ(db_->CommitTrans(), S_OK) << LastErrorDescription();
+  EXPECT_EQ(ServerRows("SELECT name, city FROM customers ORDER BY id"), (Lines{"Ann|Paris", "Bob|Paris"}));
+}
+
 TEST_F(LinkedTableDefTest, ALinkSurvivesReopeningWithThePasswordOnlyWhenAskedToKeepIt) {
   ASSERT_EQ(Link("Kept", "customers", "ODBC;" + odbctest::ServerConnect(), dao::dbAttachSavePWD), S_OK)
       << LastErrorDescription();
