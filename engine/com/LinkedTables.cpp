@@ -88,7 +88,16 @@ void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& 
 void RefreshLink(DatabaseObject& db, const std::string& name, const SecretText& connect) {
   std::optional<StoredLink> stored = db.File().GetCatalog().LoadLink(name);
   if (!stored) Throw(dao::errInvalidOperation, name + " is not a linked table");
-  SecretText odbcText = OdbcText(connect.Empty() ? SecretText(std::string(stored->connect)) : connect.Copy());
+  // The text given with a password, else the one the open link reads
+  // through (which may hold the password the link was made with), else the
+  // one the file keeps.
+  SecretText odbcText;
+  if (!connect.Empty() && KeptConnect(connect, 0) != connect.View()) {
+    odbcText = OdbcText(connect);
+  } else {
+    odbcText = odbc::ConnectOfTable(db.File().GetCatalog().Db(), name);
+    if (odbcText.Empty()) odbcText = OdbcText(connect.Empty() ? SecretText(std::string(stored->connect)) : connect.Copy());
+  }
   odbc::SourceShape shape = odbc::DescribeSource(odbcText, stored->sourceTable);
   stored->columns = odbc::ShapeText(shape);
   db.ChangeSchema([&](Catalog& catalog) {

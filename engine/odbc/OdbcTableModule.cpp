@@ -557,6 +557,22 @@ void ForgetLink(std::string_view id) {
   registry.links.erase(std::string(id));
 }
 
+SecretText ConnectOfTable(sqlite3* db, std::string_view table) {
+  Statement query(db, "SELECT sql FROM sqlite_temp_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+  query.Bind(1, table);
+  if (!query.Step()) return {};
+  // ... USING dao_odbc('<id>', ...): the id has no quote of its own.
+  const std::string_view sql = query.TextAt(0);
+  const std::string opening = std::string(kOdbcModule) + "('";
+  const std::size_t start = sql.find(opening);
+  if (start == std::string_view::npos) return {};
+  const std::size_t from = start + opening.size();
+  const std::size_t end = sql.find('\'', from);
+  if (end == std::string_view::npos) return {};
+  const std::shared_ptr<const LinkDefinition> link = FindLink(sql.substr(from, end - from));
+  return link ? link->connect.Copy() : SecretText();
+}
+
 std::string LinkTableSql(std::string_view table, std::string_view id, std::string_view sourceTable) {
   return "CREATE VIRTUAL TABLE temp." + QuoteName(table) + " USING " + std::string(kOdbcModule) + "(" +
          QuotedLiteral(id) + ", " + QuotedLiteral(sourceTable) + ")";

@@ -52,6 +52,10 @@ void RegisterOdbcModule(sqlite3* db);
 std::string KeepLink(LinkDefinition link);
 void ForgetLink(std::string_view id);
 
+// The connect text (ODBC's, with its password) of the link that db's TEMP
+// table of the name reads through; empty when there is none.
+SecretText ConnectOfTable(sqlite3* db, std::string_view table);
+
 // The statement that makes table (in temp) over the kept link id.
 std::string LinkTableSql(std::string_view table, std::string_view id, std::string_view sourceTable);
 

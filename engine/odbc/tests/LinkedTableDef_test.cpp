@@ -186,6 +186,44 @@ TEST_F(LinkedTableDefTest, TheWorkspacesTransactionsAreTheServers) {
   EXPECT_EQ(ServerRows("SELECT name, city FROM customers ORDER BY id"), (Lines{"Ann|Paris", "Bob|Paris"}));
 }
 
+TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLinkSeesTheSourcesChanges) {
+  ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
+  for (const short type : {dao::dbOpenDynaset, dao::dbOpenSnapshot, dao::dbOpenForwardOnly}) {
+    SCOPED_TRACE(type);
+    ComPtr<dao::Recordset> rs = Open("Customers", type);
+    EXPECT_EQ(Rows(rs.get(), {"id", "name"}), (Lines{"1|Ann", "2|Bob", "3|Cy"}));
+    rs->Close();
+  }
+  ComPtr<dao::Recordset> rs = Open("Customers", dao::dbOpenDynaset);
+  ASSERT_EQ(rs->FindFirst(OwnedBstr("name = 'Bob'").get()), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Collect(rs.get(), "city"), "Rome");
+  ASSERT_EQ(rs->Delete(), S_OK) << LastErrorDescription();
+  rs->Close();
+  EXPECT_EQ(ServerRows("SELECT id, name FROM customers ORDER BY id"), (Lines{"1|Ann", "3|Cy"}));
+
+  // A column the source gained is seen after RefreshLink.
+  engine::odbc::OdbcConnection(Secret(odbctest::ServerConnect())).Execute("ALTER TABLE customers ADD COLUMN vip integer");
+  ComPtr<dao::TableDef> tdf = TableDefOf(db_.get(), "Customers");
+  ASSERT_TRUE(tdf);
+  ASSERT_EQ(tdf->RefreshLink(), S_OK) << LastErrorDescription();
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(TableDefOf(db_.get(), "Customers")->get_Fields(fields.Out()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(fields->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 4);
+  rs = Open("SELECT id, vip FROM Customers WHERE id = 3", dao::dbOpenSnapshot);
+  EXPECT_EQ(Rows(rs.get(), {"id", "vip"}), Lines{"3|"});
+  rs->Close();
+
+  // A table the source lost: DAO's 3146 with the server's words.
+  engine::odbc::OdbcConnection(Secret(odbctest::ServerConnect())).Execute("DROP TABLE customers");
+  ComPtr<dao::Recordset> broken;
+  EXPECT_EQ(Dao(db_->OpenRecordset(OwnedBstr("Customers").get(), OwnedVariant::I2(dao::dbOpenSnapshot).get(),
+                                   omitted_.get(), broken.Out())),
+            3146u);
+  EXPECT_NE(ErrorDescriptions().front().find("customers"), std::string::npos) << ErrorDescriptions().front();
+}
+
 TEST_F(LinkedTableDefTest, ALinkSurvivesReopeningWithThePasswordOnlyWhenAskedToKeepIt) {
   ASSERT_EQ(Link("Kept", "customers", "ODBC;" + odbctest::ServerConnect(), dao::dbAttachSavePWD), S_OK)
       << LastErrorDescription();
