@@ -212,9 +212,11 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   if (const TableSchema schema = table->Schema(); IsLinked(schema)) {
     CheckNewTableName(schema.name);
     AppendLink(*this, schema, table->LinkConnect());
-  } else {
-    AppendTable(schema);
+    table->MarkInFile(this);
+    if (const TableSchema* linked = File().Table(schema.name)) table->ShowFields(*linked);
+    return table;
   }
+  AppendTable(table->Schema());
   table->MarkInFile(this);
   return table;
 }

@@ -75,6 +75,16 @@ TableSchema TableDefObject::Schema() const {
   return schema;
 }
 
+void TableDefObject::ShowFields(const TableSchema& schema) {
+  if (!fields_->Items().empty()) return;
+  for (const auto& field : schema.fields) {
+    auto object = Make<FieldDefObject>(field);
+    object->Join(&fieldLinks_);
+    if (db_) object->MarkInFile(db_.get(), name_);
+    fields_->Items().push_back(std::move(object));
+  }
+}
+
 void TableDefObject::MarkInFile(DatabaseObject* db) {
   db_ = Ref<DatabaseObject>::Retain(db);
   for (auto& index : indexes_->Items()) index->MarkInFile(db, name_);

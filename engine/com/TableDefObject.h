@@ -29,6 +29,8 @@ class TableDefObject : public ComObject<dao::TableDef> {
   // Appending to TableDefs put the table in db's file.
   void MarkInFile(DatabaseObject* db);
   void SaveField(const FieldDef& field);
+  // A link just appended lists the source's columns (schema's fields).
+  void ShowFields(const TableSchema& schema);
   // A link's connect text, as given (with its password).
   void SetConnect(SecretText connect) { connect_ = std::move(connect); }
   const SecretText& LinkConnect() const { return connect_; }

@@ -47,8 +47,10 @@ class LinkedTableDefTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  HRESULT Link(const std::string& name, const std::string& source, const std::string& connect, long attributes = 0) {
-    ComPtr<dao::TableDef> tdf;
+  HRESULT Link(const std::string& name, const std::string& source, const std::string& connect, long attributes = 0,
+               ComPtr<dao::TableDef>* made = nullptr) {
+    ComPtr<dao::TableDef> local;
+    ComPtr<dao::TableDef>& tdf = made ? *made : local;
     HRESULT hr = db_->CreateTableDef(OwnedVariant::Text(name).get(), OwnedVariant::I4(attributes).get(),
                                      OwnedVariant::Text(source).get(), OwnedVariant::Text(connect).get(), tdf.Out());
     if (FAILED(hr)) return hr;
@@ -105,7 +107,15 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
   DefineTable(db_.get(), "Orders", {{"CustomerId", dao::dbLong, 0}, {"Item", dao::dbText, 30}});
   ASSERT_EQ(db_->Execute(OwnedBstr("INSERT INTO Orders VALUES (2, 'pen')").get(), omitted_.get()), S_OK);
   ASSERT_EQ(db_->Execute(OwnedBstr("INSERT INTO Orders VALUES (3, 'ink')").get(), omitted_.get()), S_OK);
-  ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
+  ComPtr<dao::TableDef> appended;
+  ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect(), 0, &appended), S_OK)
+      << LastErrorDescription();
+  // The definition appended lists the source's columns.
+  ComPtr<dao::Fields> fields;
+  ASSERT_EQ(appended->get_Fields(fields.Out()), S_OK);
+  SHORT count = 0;
+  ASSERT_EQ(fields->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 3);
 
   const std::string connect = TableDefText("Customers", &dao::TableDef::get_Connect);
   EXPECT_EQ(connect.rfind("ODBC;DRIVER={PostgreSQL Unicode};", 0), 0u) << connect;
