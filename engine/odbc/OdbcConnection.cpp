@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -14,6 +16,68 @@ namespace engine::odbc {
 namespace {
 
 static_assert(sizeof(long) == sizeof(SQLLEN), "a cell's indicator is ODBC's SQLLEN");
+static_assert(sizeof(SQL_TIMESTAMP_STRUCT) <= sizeof(Cell::timestamp) && alignof(SQL_TIMESTAMP_STRUCT) <= 8,
+              "a cell holds a bound timestamp");
+
+// Days from 1970-01-01 of a civil date, and back (Howard Hinnant's
+// algorithms).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+const long long kOleEpoch = DaysFromCivil(1899, 12, 30);
+
+// OLE's date (a negative one keeps its time as a positive fraction) and
+// ODBC's timestamp.
+double OleDate(const SQL_TIMESTAMP_STRUCT& t) {
+  const auto days = static_cast<double>(DaysFromCivil(t.year, t.month, t.day) - kOleEpoch);
+  const double time = (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9) / 86400.0;
+  return days >= 0 ? days + time : days - time;
+}
+
+SQL_TIMESTAMP_STRUCT Timestamp(double date) {
+  const double whole = date < 0 ? std::ceil(date) : std::floor(date);
+  auto seconds = static_cast<long long>(std::llround(std::fabs(date - whole) * 86400.0));
+  auto days = static_cast<long long>(whole);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    days += date < 0 ? -1 : 1;
+  }
+  SQL_TIMESTAMP_STRUCT t{};
+  long long year = 0;
+  unsigned month = 0, day = 0;
+  CivilFromDays(days + kOleEpoch, year, month, day);
+  t.year = static_cast<SQLSMALLINT>(year);
+  t.month = static_cast<SQLUSMALLINT>(month);
+  t.day = static_cast<SQLUSMALLINT>(day);
+  t.hour = static_cast<SQLUSMALLINT>(seconds / 3600);
+  t.minute = static_cast<SQLUSMALLINT>(seconds / 60 % 60);
+  t.second = static_cast<SQLUSMALLINT>(seconds % 60);
+  return t;
+}
+
+bool IsDateType(SQLSMALLINT type) {
+  return type == SQL_TYPE_DATE || type == SQL_TYPE_TIMESTAMP || type == SQL_TYPE_TIME || type == SQL_DATE ||
+         type == SQL_TIMESTAMP || type == SQL_TIME;
+}
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -71,7 +135,7 @@ ValueKind KindOf(SQLSMALLINT type) {
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY: return ValueKind::Blob;
-    default: return ValueKind::Text;
+    default: return IsDateType(type) ? ValueKind::Date : ValueKind::Text;
   }
 }
 
@@ -216,7 +280,7 @@ SourceShape ShapeFromText(std::string_view text) {
       column.sqlType = static_cast<short>(std::stoi(part.substr(0, a)));
       column.size = std::stol(part.substr(a + 1, b - a - 1));
       const int kind = std::stoi(part.substr(b + 1, c - b - 1));
-      if (kind < 0 || kind > static_cast<int>(ValueKind::Blob)) throw std::invalid_argument("kind");
+      if (kind < 0 || kind > static_cast<int>(ValueKind::Date)) throw std::invalid_argument("kind");
       column.kind = static_cast<ValueKind>(kind);
       column.name = part.substr(c + 1);
       shape.columns.push_back(std::move(column));
@@ -440,10 +504,22 @@ void OdbcStatement::Bind(int number, Cell& cell, short columnType) {
   SQLSMALLINT cType = SQL_C_CHAR;
   SQLPOINTER value = nullptr;
   SQLLEN capacity = 0;
+  SQLSMALLINT type = columnType;
+  SQLULEN size = 0;
   if (cell.null) {
     cell.indicator = SQL_NULL_DATA;
     value = &cell.integer;
     cType = SQL_C_SBIGINT;
+  } else if (IsDateType(columnType) && cell.kind != ValueKind::Text && cell.kind != ValueKind::Blob) {
+    // The engine's date goes as ODBC's timestamp.
+    const SQL_TIMESTAMP_STRUCT stamp =
+        Timestamp(cell.kind == ValueKind::Integer ? static_cast<double>(cell.integer) : cell.real);
+    std::memcpy(cell.timestamp, &stamp, sizeof stamp);
+    cType = SQL_C_TYPE_TIMESTAMP;
+    value = cell.timestamp;
+    cell.indicator = 0;
+    type = SQL_TYPE_TIMESTAMP;
+    size = 19;
   } else {
     switch (cell.kind) {
       case ValueKind::Integer:
@@ -452,6 +528,7 @@ void OdbcStatement::Bind(int number, Cell& cell, short columnType) {
         cell.indicator = 0;
         break;
       case ValueKind::Real:
+      case ValueKind::Date:
         cType = SQL_C_DOUBLE;
         value = &cell.real;
         cell.indicator = 0;
@@ -468,12 +545,11 @@ void OdbcStatement::Bind(int number, Cell& cell, short columnType) {
   // Values go as the type they are (a Null as the column's), and the
   // server converts them to the column's: a number bound as the column's
   // NUMERIC would be cut to the binding's digits.
-  SQLSMALLINT type = columnType;
-  SQLULEN size = 0;
-  if (!cell.null) {
+  if (!cell.null && cType != SQL_C_TYPE_TIMESTAMP) {
     switch (cell.kind) {
       case ValueKind::Integer: type = SQL_BIGINT; break;
-      case ValueKind::Real: type = SQL_DOUBLE; break;
+      case ValueKind::Real:
+      case ValueKind::Date: type = SQL_DOUBLE; break;
       case ValueKind::Text: type = SQL_VARCHAR; break;
       case ValueKind::Blob: type = SQL_VARBINARY; break;
     }
@@ -540,6 +616,12 @@ bool OdbcStatement::Fetch(std::vector<Cell>& row) {
       case ValueKind::Real:
         got = SQLGetData(stmt_, column, SQL_C_DOUBLE, &cell.real, 0, &length);
         break;
+      case ValueKind::Date: {
+        SQL_TIMESTAMP_STRUCT stamp{};
+        got = SQLGetData(stmt_, column, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &length);
+        if (SQL_SUCCEEDED(got) && length != SQL_NULL_DATA) cell.real = OleDate(stamp);
+        break;
+      }
       default:
         got = ReadVariable(column, cell, length);
         break;

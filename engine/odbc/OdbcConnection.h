@@ -20,7 +20,9 @@
 namespace engine::odbc {
 
 // What a column's values are read and bound as.
-enum class ValueKind : std::uint8_t { Integer, Real, Text, Blob };
+// A Date is the engine's: days since 1899-12-30 and the time as their
+// fraction (OLE's dates), read from and bound as ODBC's timestamps.
+enum class ValueKind : std::uint8_t { Integer, Real, Text, Blob, Date };
 
 struct SourceColumn {
   std::string name;
@@ -44,6 +46,7 @@ struct Cell {
   std::int64_t integer = 0;
   double real = 0;
   std::string bytes;  // text (UTF-8) or a binary value
+  alignas(8) unsigned char timestamp[16] = {};  // ODBC's SQL_TIMESTAMP_STRUCT while bound
   long indicator = 0;  // ODBC's length or null indicator while bound
 };
 

@@ -321,7 +321,8 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
   if (cell.null) return SQLITE_OK;  // the result is Null unless set
   switch (cell.kind) {
     case ValueKind::Integer: sqlite3_result_int64(context, cell.integer); break;
-    case ValueKind::Real: sqlite3_result_double(context, cell.real); break;
+    case ValueKind::Real:
+    case ValueKind::Date: sqlite3_result_double(context, cell.real); break;
     case ValueKind::Text:
       sqlite3_result_text(context, cell.bytes.data(), static_cast<int>(cell.bytes.size()), SQLITE_TRANSIENT);
       break;

@@ -38,8 +38,10 @@ class LinkedTableTest : public ::testing::Test {
     ASSERT_NE(TestServer(), nullptr);
     OdbcConnection server(Secret(ServerConnect()));
     server.Execute("DROP TABLE IF EXISTS items; DROP TABLE IF EXISTS notes; DROP TABLE IF EXISTS counted");
-    server.Execute("CREATE TABLE items (id integer PRIMARY KEY, name varchar(40), amount double precision, memo text)");
-    server.Execute("INSERT INTO items VALUES (1, 'one', 1.5, NULL), (2, 'two', 2.5, 'second'), (3, 'three', 3.5, NULL)");
+    server.Execute(
+        "CREATE TABLE items (id integer PRIMARY KEY, name varchar(40), amount double precision, memo text, at timestamp)");
+    server.Execute("INSERT INTO items VALUES (1, 'one', 1.5, NULL, '2024-01-02 03:04:05'), (2, 'two', 2.5, 'second', "
+                   "'1899-12-29 06:00:00'), (3, 'three', 3.5, NULL, NULL)");
     server.Execute("CREATE TABLE notes (line text, said text)");
     server.Execute("INSERT INTO notes VALUES ('a', 'x'), ('b', 'y')");
     server.Execute("CREATE TABLE counted (n serial UNIQUE, label text)");
@@ -101,6 +103,7 @@ TEST_F(LinkedTableTest, ReadsSeeksAndWritesTheServersRows) {
   EXPECT_EQ(Rows("SELECT rowid, id, name, amount, memo FROM Items ORDER BY id"),
             (Texts{"1|1|one|1.5|null", "2|2|two|2.5|second", "3|3|three|3.5|null"}));
   EXPECT_EQ(Rows("SELECT name FROM Items WHERE id = 2"), Texts{"two"});
+  EXPECT_EQ(Rows("SELECT at FROM Items WHERE id = 1"), Texts{"45293.1278356481"});
   EXPECT_EQ(Rows("SELECT name FROM Items WHERE rowid = 3"), Texts{"three"});
   EXPECT_EQ(Rows("SELECT name FROM Items WHERE id = 'x'"), Texts{});
   // The key's equality goes to the server as a bound WHERE.
@@ -116,6 +119,14 @@ TEST_F(LinkedTableTest, ReadsSeeksAndWritesTheServersRows) {
   EXPECT_EQ(ServerRows("SELECT amount, length(memo) FROM items WHERE id = 4"), Texts{"4.25|10000"});
   EXPECT_EQ(Rows("SELECT length(memo), amount FROM Items WHERE id = 4"), Texts{"10000|4.25"});
   EXPECT_EQ(Rows("SELECT amount FROM Items WHERE id = 2"), Texts{"5.0"});
+
+  // Timestamps are the engine's dates (days since 1899-12-30, the time their
+  // fraction; before it, a negative day with a positive time).
+  EXPECT_EQ(Rows("SELECT id, at FROM Items ORDER BY id"), (Texts{"2|-1.25", "4|null", "30|null"}));
+  Exec("UPDATE Items SET at = 45293.5 WHERE id = 4");
+  Exec("UPDATE Items SET at = -2.75 WHERE id = 30");
+  EXPECT_EQ(ServerRows("SELECT id, at FROM items WHERE at IS NOT NULL ORDER BY id"),
+            (Texts{"2|1899-12-29 06:00:00", "4|2024-01-02 12:00:00", "30|1899-12-28 18:00:00"}));
 
   // A key the server gives: the rowid is the server's.
   Link("Counted", "counted");
