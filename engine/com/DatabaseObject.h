@@ -89,6 +89,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   // private folder of its file, removed at its close.
   void BecomeOdbcDatabase(std::string name, std::string connect, SecretText odbcConnect, std::string folder);
   const SecretText& OdbcConnect() const { return odbcConnect_; }
+  // Seconds a call to an ODBC source may take (0: no limit).
+  long QueryTimeout() const { return queryTimeout_; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly_ || readOnly; }
   // 3001 for no name, 3125 for a name DAO refuses, 3010 for one the file has.
   void CheckNewTableName(const std::string& name);

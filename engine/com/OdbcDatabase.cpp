@@ -78,7 +78,7 @@ void PassThrough(DatabaseObject& db, const std::string& sql, const SecretText& c
   db.CheckOpen();
   {
     odbc::OdbcConnection source(OdbcText(connect));
-    source.Execute(sql);
+    source.Execute(sql, db.QueryTimeout());
   }
   if (!db.OdbcConnect().Empty()) LinkSourceTables(db, db.OdbcConnect());
 }

@@ -354,7 +354,8 @@ void OdbcConnection::Fail(short handleType, void* handle, std::string_view what)
     if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, record, state, &native, message, sizeof message, &length)))
       break;
     const std::string_view code(reinterpret_cast<const char*>(state), 5);
-    cancelled = cancelled || code == "HY008" || code == "HYT00" || code == "HYT01";
+    // PostgreSQL's own cancel (57014) is what its driver's timeout gives.
+    cancelled = cancelled || code == "HY008" || code == "HYT00" || code == "HYT01" || code == "57014";
     // One line per diagnostic, as DAO's Errors lists them (ComErrors.h).
     if (!reason.empty()) reason += '\n';
     reason += '[';
@@ -373,8 +374,10 @@ void OdbcConnection::Fail(short handleType, void* handle, std::string_view what)
   ThrowOdbcFailure(reason);
 }
 
-void OdbcConnection::Execute(std::string_view sql) {
+void OdbcConnection::Execute(std::string_view sql, long timeoutSeconds) {
   CatalogCall call(*this);
+  if (timeoutSeconds > 0)
+    SQLSetStmtAttr(call.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
   std::string text(sql);
   call.Check(SQLExecDirect(call.get(), Chars(text), static_cast<SQLINTEGER>(text.size())), "");
 }

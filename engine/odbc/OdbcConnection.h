@@ -77,8 +77,9 @@ class OdbcConnection {
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
-  // Runs sql (no results), as is.
-  void Execute(std::string_view sql);
+  // Runs sql (no results), as is; a timeout in seconds (0: none) that
+  // passes cancels it (3059).
+  void Execute(std::string_view sql, long timeoutSeconds = 0);
   // A transaction: autocommit off until it ends (commit or roll back).
   void Begin();
   void End(bool commit);

@@ -115,6 +115,12 @@ TEST_F(OdbcDatabaseTest, TheSourcesTablesAreTheDatabasesAndPassThroughReachesThe
   ASSERT_GE(errors.size(), 2u);
   EXPECT_NE(errors.front().find("already exists"), std::string::npos) << errors.front();
   for (const std::string& error : errors) EXPECT_EQ(error.find(password), std::string::npos) << error;
+
+  // A call that outlasts QueryTimeout is cancelled: 3059.
+  ASSERT_EQ(db->put_QueryTimeout(1), S_OK);
+  EXPECT_EQ(Dao(db->Execute(OwnedBstr("SELECT pg_sleep(5)").get(), OwnedVariant::I4(dao::dbSQLPassThrough).get())),
+            3059u)
+      << LastErrorDescription();
   ASSERT_EQ(db->Close(), S_OK);
 }
 
