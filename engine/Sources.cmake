@@ -7,6 +7,7 @@ set(ENGINE_SOURCES
   storage/CatalogQueries.cpp
   storage/CatalogPassword.cpp
   storage/CatalogRelations.cpp
+  storage/CatalogLinks.cpp
   storage/RelationTriggers.cpp
   storage/Collation.cpp
   storage/Companions.cpp
@@ -69,6 +70,8 @@ set(ENGINE_SOURCES
   cursor/SnapshotCursor.cpp
   cursor/TableCursor.cpp
   odbc/DataSources.cpp
+  odbc/OdbcConnection.cpp
+  odbc/OdbcTableModule.cpp
   odbc/OdbcFailure.cpp
   com/AccountObjects.cpp
   com/Arguments.cpp
@@ -82,6 +85,8 @@ set(ENGINE_SOURCES
   com/DefinitionFields.cpp
   com/DatabaseObject.cpp
   com/DatabaseSql.cpp
+  com/LinkedTables.cpp
+  com/OdbcDatabase.cpp
   com/DynasetRecordset.cpp
   com/EngineObject.cpp
   com/ErrorObjects.cpp

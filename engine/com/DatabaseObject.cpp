@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include "engine/com/Arguments.h"
 #include "engine/storage/CatalogTables.h"
 #include "engine/com/Collection.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/LinkedTables.h"
+#include "engine/com/OdbcDatabase.h"
 #include "engine/com/Members.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/QueryDefs.h"
@@ -98,6 +101,7 @@ DatabaseObject::DatabaseObject(WorkspaceObject* workspace, const std::string& pa
     // A file with a password opens only with it; without one, with any.
     if (const std::optional<std::string> hash = catalog.PasswordHash(); hash && !VerifySecret(*hash, options.password))
       Throw(kErrInvalidPassword, path + " opens only with its password (\";PWD=...\" in the connect text)");
+    OpenLinks(*file_);
   }
   collatingOrder_ = CollatingOrderOf(locale_);
 }
@@ -137,8 +141,24 @@ void DatabaseObject::CloseDatabase() {
   }
   const std::shared_ptr<DatabaseFile> file = std::move(file_);
   // The last Database of the connection closes it.
-  if (file.use_count() == 1) file->Close();
+  try {
+    if (file.use_count() == 1) file->Close();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!privateFolder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(privateFolder_, ignored);
+    privateFolder_.clear();
+  }
   if (failure) std::rethrow_exception(failure);
+}
+void DatabaseObject::BecomeOdbcDatabase(std::string name, std::string connect, SecretText odbcConnect,
+                                        std::string folder) {
+  name_ = std::move(name);
+  connect_ = std::move(connect);
+  odbcConnect_ = std::move(odbcConnect);
+  privateFolder_ = std::move(folder);
 }
 
 void DatabaseObject::CancelEdits() {
@@ -148,10 +168,12 @@ void DatabaseObject::CancelEdits() {
 Ref<RecordsetObject> DatabaseObject::OpenTableRecordset(const std::string& table, const VARIANT& type,
                                                         const VARIANT& options) {
   DatabaseFile& file = File();
-  const long kind = OptionalLong(type).value_or(dao::dbOpenTable);
   const long flags = OptionalLong(options).value_or(0);
   const TableSchema* schema = file.Table(table);
   if (!schema) Throw(dao::errInputTableNotFound, table);
+  // A linked table opens as a dynaset; DAO has no table-type recordset of one.
+  const long kind = OptionalLong(type).value_or(IsLinked(*schema) ? dao::dbOpenDynaset : dao::dbOpenTable);
+  if (kind == dao::dbOpenTable && IsLinked(*schema)) Throw(dao::errInvalidOperation, "a linked table opens as a dynaset");
   const bool forwardOnly = kind == dao::dbOpenForwardOnly || (flags & dao::dbForwardOnly) != 0;
   if (kind == dao::dbOpenSnapshot && !forwardOnly && !RowidName(*schema).empty()) {
     // The keys now, each row's values as the snapshot reads it.
@@ -187,18 +209,28 @@ Ref<TableDefObject> DatabaseObject::AppendTableDef(IDispatch* object) {
   auto table = Unwrap<TableDefObject>(object);
   if (!table) Throw(dao::errInvalidArgument, "not a table definition of this engine");
   if (table->InFile()) Throw(dao::errNameInCollection, table->ItemName());
+  if (const TableSchema schema = table->Schema(); IsLinked(schema)) {
+    CheckNewTableName(schema.name);
+    AppendLink(*this, schema, table->LinkConnect());
+    table->MarkInFile(this);
+    if (const TableSchema* linked = File().Table(schema.name)) table->ShowFields(*linked);
+    return table;
+  }
   AppendTable(table->Schema());
   table->MarkInFile(this);
   return table;
 }
 
-void DatabaseObject::AppendTable(const TableSchema& schema, const std::vector<RelationDef>& relations) {
+void DatabaseObject::CheckNewTableName(const std::string& name) {
   DatabaseFile& file = File();
-  if (schema.name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
-  CheckTableName(schema.name);
-  if (schema.name.size() >= 7 && SameName(schema.name.substr(0, 7), Catalog::kPrefix))
+  if (name.empty()) Throw(dao::errInvalidArgument, "a table needs a name");
+  CheckTableName(name);
+  if (name.size() >= 7 && SameName(name.substr(0, 7), Catalog::kPrefix))
     Throw(dao::errInvalidArgument, "names beginning MSysDao are the engine's");
-  if (file.GetCatalog().TableExists(schema.name)) Throw(dao::errTableExists, schema.name);
+  if (file.GetCatalog().TableExists(name)) Throw(dao::errTableExists, name);
+}
+void DatabaseObject::AppendTable(const TableSchema& schema, const std::vector<RelationDef>& relations) {
+  CheckNewTableName(schema.name);
   if (schema.fields.empty()) Throw(dao::errNoFieldDefined, schema.name);
   int counters = 0;
   for (const auto& field : schema.fields) {
@@ -309,7 +341,11 @@ HRESULT DatabaseObject::Close() {
   });
 }
 HRESULT DatabaseObject::Execute(BSTR Query, VARIANT Options) {
-  return Member(*this, [&] { ExecuteSql(Text(Query), OptionalLong(Options).value_or(0), {}); });
+  return Member(*this, [&] {
+    const long options = OptionalLong(Options).value_or(0);
+    if (options & dao::dbSQLPassThrough) return PassThrough(*this, Text(Query), odbcConnect_);
+    ExecuteSql(Text(Query), options, {});
+  });
 }
 HRESULT DatabaseObject::OpenRecordset(BSTR Name, VARIANT Type, VARIANT Options, dao::Recordset** pprst) {
   return Get(*this, pprst, [&](auto*) { *pprst = OpenNamedRecordset(Text(Name), Type, Options).Detach(); });
@@ -323,10 +359,11 @@ HRESULT DatabaseObject::CreateTableDef(VARIANT Name, VARIANT Attributes, VARIANT
     TableSchema schema;
     schema.name = OptionalText(Name).value_or("");
     schema.attributes = static_cast<std::int32_t>(OptionalLong(Attributes).value_or(0));
-    if (schema.attributes & ~dao::dbHiddenObject) Throw(dao::errNotSupported, "linked and system tables");
-    if (!OptionalText(SourceTablename).value_or("").empty() || !OptionalText(Connect).value_or("").empty())
-      Throw(dao::errNotSupported, "linked tables");
-    *pptdf = Make<TableDefObject>(schema, nullptr).Detach();
+    if (schema.attributes & ~(dao::dbHiddenObject | kLinkAttributes)) Throw(dao::errNotSupported, "system tables");
+    schema.sourceTable = OptionalText(SourceTablename).value_or("");
+    auto table = Make<TableDefObject>(schema, nullptr);
+    if (std::optional<std::string> connect = OptionalText(Connect)) table->SetConnect(SecretText(std::move(*connect)));
+    *pptdf = table.Detach();
   });
 }
 HRESULT DatabaseObject::BeginTrans() {

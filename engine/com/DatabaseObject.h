@@ -84,6 +84,16 @@ class DatabaseObject : public ComObject<dao::Database> {
   // Writes a new table's definition into the file, after DAO's checks
   // (3010 when the name is taken, 3264 without fields, ...).
   // Makes the table and, in the same change, the relations it is a child of.
+  // A database on an ODBC source (OdbcDatabase.h): its name, its connect
+  // text as it reads back, the connect text with its password, and the
+  // private folder of its file, removed at its close.
+  void BecomeOdbcDatabase(std::string name, std::string connect, SecretText odbcConnect, std::string folder);
+  const SecretText& OdbcConnect() const { return odbcConnect_; }
+  // Seconds a call to an ODBC source may take (0: no limit).
+  long QueryTimeout() const { return queryTimeout_; }
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly_ || readOnly; }
+  // 3001 for no name, 3125 for a name DAO refuses, 3010 for one the file has.
+  void CheckNewTableName(const std::string& name);
   void AppendTable(const TableSchema& schema, const std::vector<RelationDef>& relations = {});
   // Removes a table from the file (3045 while a recordset has it open).
   void DropTable(const std::string& name);
@@ -153,6 +163,8 @@ class DatabaseObject : public ComObject<dao::Database> {
   Registration<WorkspaceObject, DatabaseObject> listed_;
   std::string name_;
   std::string connect_;
+  SecretText odbcConnect_;
+  std::string privateFolder_;
   std::string locale_;
   std::string version_;
   long collatingOrder_ = 1033;

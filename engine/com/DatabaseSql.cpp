@@ -7,6 +7,7 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/DynasetRecordset.h"
+#include "engine/com/LinkedTables.h"
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
@@ -87,7 +88,9 @@ long DatabaseObject::ExecuteSql(const std::string& text, long options, const std
   std::vector<sql::FieldRule> updateRules;
   std::string counterColumn, counterValue, counterRowValue;
   if (const auto written = sql::RowsWritten(tree)) {
-    if (const TableSchema* table = file.Table(written->table)) {
+    // A linked table's rows are the source's, which holds its own rules
+    // (and SQLite has no triggers on virtual tables).
+    if (const TableSchema* table = file.Table(written->table); table && !IsLinked(*table)) {
       if (written->update) {
         updateRules = RowRules::UpdateRules(*table, written->columns);
         triggerRules = RowRules::UpdateTriggerSql(*table, written->columns, !failOnError);

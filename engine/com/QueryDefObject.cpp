@@ -5,7 +5,9 @@
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/FieldDefObject.h"
 #include "engine/com/IndexObject.h"
+#include "engine/com/LinkedTables.h"
 #include "engine/com/Members.h"
+#include "engine/com/OdbcDatabase.h"
 #include "engine/com/ParameterObject.h"
 #include "engine/com/PropertyObjects.h"
 #include "engine/com/RecordsetObject.h"
@@ -120,10 +122,13 @@ HRESULT QueryDefObject::get_Updatable(VARIANT_BOOL* pb) {
   return Get(*this, pb, [&] { return ToVariantBool(!db_->ReadOnly()); });
 }
 HRESULT QueryDefObject::get_Connect(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(query_.connect); }); }
+// The file keeps an ODBC connect text without its password.
 HRESULT QueryDefObject::put_Connect(BSTR bstr) {
   return Member(*this, [&] {
-    const std::string connect = Text(bstr);
+    SecretText given = SecretText::FromUtf16(View(bstr));
+    const std::string connect = IsOdbcConnect(given.View()) ? KeptConnect(given, 0) : std::string(given.View());
     Change([&](StoredQuery& query) { query.connect = connect; });
+    connect_ = std::move(given);
   });
 }
 // DAO's own SQL says itself whether it returns records; a text for another
@@ -182,6 +187,12 @@ HRESULT QueryDefObject::put_MaxRecords(LONG l) {
 HRESULT QueryDefObject::Execute(VARIANT Options) {
   return Member(*this, [&] {
     const long options = OptionalLong(Options).value_or(0);
+    // A query for an ODBC source goes to it as it is (pass-through).
+    if (IsOdbcConnect(query_.connect) || (options & dao::dbSQLPassThrough)) {
+      const SecretText& connect = !connect_.Empty() ? connect_ : db_->OdbcConnect();
+      PassThrough(*db_, query_.sql, connect.Empty() ? SecretText(std::string(query_.connect)) : connect.Copy());
+      return;
+    }
     const std::vector<SqlArgument> arguments = Arguments();
     recordsAffected_ = db_->ExecuteSql(query_.sql, options, arguments);
   });

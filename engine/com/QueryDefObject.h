@@ -18,6 +18,7 @@
 #include "engine/com/ComObject.h"
 #include "engine/com/ParameterValues.h"
 #include "engine/com/Ref.h"
+#include "engine/security/Secrets.h"
 #include "engine/storage/Catalog.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -85,6 +86,9 @@ class QueryDefObject : public ComObject<dao::QueryDef> {
 
   Ref<DatabaseObject> db_;
   StoredQuery query_;
+  // The Connect put on this object, with its password (the file keeps the
+  // text without it): what a pass-through Execute connects with.
+  SecretText connect_;
   bool stored_ = false;
   bool closed_ = false;
   long recordsAffected_ = 0;

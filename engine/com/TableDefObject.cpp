@@ -1,5 +1,7 @@
 #include "engine/com/TableDefObject.h"
 
+#include "engine/com/LinkedTables.h"
+
 #include "engine/com/Arguments.h"
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/ComErrors.h"
@@ -24,6 +26,8 @@ void ValidateField(const FieldDef& field) {
 TableDefObject::TableDefObject(const TableSchema& schema, DatabaseObject* db)
     : name_(schema.name),
       attributes_(schema.attributes),
+      connect_(std::string(schema.connect)),
+      sourceTable_(schema.sourceTable),
       validationRule_(schema.validationRule),
       validationText_(schema.validationText),
       dateCreated_(schema.dateCreated),
@@ -57,6 +61,11 @@ TableSchema TableDefObject::Schema() const {
   TableSchema schema;
   schema.name = name_;
   schema.attributes = attributes_;
+  if (!connect_.Empty()) {
+    schema.connect = KeptConnect(connect_, attributes_);
+    schema.attributes |= dao::dbAttachedODBC;
+  }
+  schema.sourceTable = sourceTable_;
   schema.validationRule = validationRule_;
   schema.validationText = validationText_;
   schema.dateCreated = dateCreated_;
@@ -64,6 +73,16 @@ TableSchema TableDefObject::Schema() const {
   for (const auto& field : fields_->Items()) schema.fields.push_back(field->Def());
   for (const auto& index : indexes_->Items()) schema.indexes.push_back(index->Def());
   return schema;
+}
+
+void TableDefObject::ShowFields(const TableSchema& schema) {
+  if (!fields_->Items().empty()) return;
+  for (const auto& field : schema.fields) {
+    auto object = Make<FieldDefObject>(field);
+    object->Join(&fieldLinks_);
+    if (db_) object->MarkInFile(db_.get(), name_);
+    fields_->Items().push_back(std::move(object));
+  }
 }
 
 void TableDefObject::MarkInFile(DatabaseObject* db) {
@@ -188,8 +207,8 @@ HRESULT TableDefObject::get_Properties(dao::Properties** ppprops) {
         .Long("Attributes", attributes_, NumberSetter(this, &TableDefObject::put_Attributes))
         .Date("DateCreated", dateCreated_)
         .Date("LastUpdated", lastUpdated_)
-        .Text("Connect", "", TextSetter(this, &TableDefObject::put_Connect))
-        .Text("SourceTableName", "", TextSetter(this, &TableDefObject::put_SourceTableName))
+        .Text("Connect", KeptConnect(connect_, attributes_), TextSetter(this, &TableDefObject::put_Connect))
+        .Text("SourceTableName", sourceTable_, TextSetter(this, &TableDefObject::put_SourceTableName))
         .Bool("Updatable", !db_ || !db_->ReadOnly())
         .Text("ValidationRule", validationRule_, TextSetter(this, &TableDefObject::put_ValidationRule))
         .Text("ValidationText", validationText_, TextSetter(this, &TableDefObject::put_ValidationText))
@@ -201,14 +220,19 @@ HRESULT TableDefObject::get_Attributes(LONG* pl) { return Get(*this, pl, [&] { r
 HRESULT TableDefObject::put_Attributes(LONG Attributes) {
   return Member(*this, [&] {
     if (InFile()) Throw(dao::errPropertyAfterAppend, name_);
-    if (Attributes & ~dao::dbHiddenObject) Throw(dao::errNotSupported, "linked and system tables");
+    if (Attributes & ~(dao::dbHiddenObject | kLinkAttributes)) Throw(dao::errNotSupported, "system tables");
     attributes_ = Attributes;
   });
 }
-HRESULT TableDefObject::get_Connect(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
+// A password is read back only when the link keeps it (dbAttachSavePWD).
+HRESULT TableDefObject::get_Connect(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] { return NewBstr(KeptConnect(connect_, attributes_)); });
+}
+// A link's new connect text takes effect at RefreshLink.
 HRESULT TableDefObject::put_Connect(BSTR Connection) {
   return Member(*this, [&] {
-    if (!View(Connection).empty()) Throw(dao::errNotSupported, "linked tables");
+    if (InFile() && !(attributes_ & dao::dbAttachedODBC)) Throw(dao::errInvalidOperation, "a local table has no Connect");
+    connect_ = SecretText::FromUtf16(View(Connection));
   });
 }
 HRESULT TableDefObject::get_DateCreated(VARIANT* out) {
@@ -224,10 +248,13 @@ HRESULT TableDefObject::put_Name(BSTR Name) {
     name_ = Text(Name);
   });
 }
-HRESULT TableDefObject::get_SourceTableName(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(""); }); }
+HRESULT TableDefObject::get_SourceTableName(BSTR* pbstr) {
+  return Get(*this, pbstr, [&] { return NewBstr(sourceTable_); });
+}
 HRESULT TableDefObject::put_SourceTableName(BSTR bstr) {
   return Member(*this, [&] {
-    if (!View(bstr).empty()) Throw(dao::errNotSupported, "linked tables");
+    if (InFile()) Throw(dao::errPropertyAfterAppend, name_);
+    sourceTable_ = Text(bstr);
   });
 }
 HRESULT TableDefObject::get_Updatable(VARIANT_BOOL* pb) {
@@ -269,7 +296,12 @@ HRESULT TableDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Record
     *pprst = Database().OpenTableRecordset(name_, Type, Options).Detach();
   });
 }
-HRESULT TableDefObject::RefreshLink() { return NotSupported(kSource); }
+HRESULT TableDefObject::RefreshLink() {
+  return Member(*this, [&] {
+    if (!InFile() || !(attributes_ & dao::dbAttachedODBC)) Throw(dao::errInvalidOperation, "RefreshLink of a table that is no link");
+    engine::RefreshLink(Database(), name_, connect_);
+  });
+}
 HRESULT TableDefObject::CreateField(VARIANT Name, VARIANT Type, VARIANT Size, dao::Field** ppfld) {
   return Get(*this, ppfld, [&](auto*) {
     FieldDef def;

@@ -7,6 +7,7 @@
 #include "engine/com/ComObject.h"
 #include "engine/com/FieldDefObject.h"
 #include "engine/com/IndexObject.h"
+#include "engine/security/Secrets.h"
 #include "engine/storage/Schema.h"
 #include "platform/dao/DaoInterfaces.h"
 
@@ -28,6 +29,11 @@ class TableDefObject : public ComObject<dao::TableDef> {
   // Appending to TableDefs put the table in db's file.
   void MarkInFile(DatabaseObject* db);
   void SaveField(const FieldDef& field);
+  // A link just appended lists the source's columns (schema's fields).
+  void ShowFields(const TableSchema& schema);
+  // A link's connect text, as given (with its password).
+  void SetConnect(SecretText connect) { connect_ = std::move(connect); }
+  const SecretText& LinkConnect() const { return connect_; }
 
   HRESULT get_Properties(dao::Properties** ppprops) override;
   HRESULT get_Attributes(LONG* pl) override;
@@ -73,6 +79,10 @@ class TableDefObject : public ComObject<dao::TableDef> {
 
   std::string name_;
   std::int32_t attributes_ = 0;
+  // A link's: the connect text (as given, or as the file keeps it) and the
+  // source's table.
+  SecretText connect_;
+  std::string sourceTable_;
   std::string validationRule_;
   std::string validationText_;
   double dateCreated_ = 0;

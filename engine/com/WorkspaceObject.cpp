@@ -1,3 +1,4 @@
+#include "engine/com/OdbcDatabase.h"
 #include "engine/com/WorkspaceObject.h"
 
 #include "engine/com/AccountObjects.h"
@@ -106,6 +107,10 @@ HRESULT WorkspaceObject::OpenDatabase(BSTR Name, VARIANT Exclusive, VARIANT Read
     options.exclusive = OptionalBool(Exclusive).value_or(false);
     options.readOnly = OptionalBool(ReadOnly).value_or(false);
     options.connect = OptionalText(Connect).value_or("");
+    if (IsOdbcConnect(options.connect)) {
+      *ppdb = OpenOdbcDatabase(this, Text(Name), SecretText(std::move(options.connect)), options.readOnly).Detach();
+      return;
+    }
     options.password = TakeConnectPassword(options.connect);
     if (!options.connect.empty() && options.connect.front() != ';')
       Throw(dao::errNotSupported, "only the engine's own databases");

@@ -55,6 +55,7 @@ std::vector<std::string> Catalog::TableNames() const {
                   "AND name NOT LIKE 'MSysDao%' ORDER BY rowid");
   std::vector<std::string> names;
   while (query.Step()) names.emplace_back(query.TextAt(0));
+  for (StoredLink& link : Links()) names.push_back(std::move(link.name));
   return names;
 }
 
@@ -63,7 +64,7 @@ bool Catalog::TableExists(std::string_view name) const {
                   "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE AND name NOT LIKE "
                   "'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'MSysDao%'");
   query.Bind(1, name);
-  return query.Step();
+  return query.Step() || LoadLink(name).has_value();
 }
 
 std::optional<TableSchema> Catalog::LoadTable(std::string_view name) const {
@@ -71,7 +72,7 @@ std::optional<TableSchema> Catalog::LoadTable(std::string_view name) const {
                   "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE AND name NOT LIKE "
                   "'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'MSysDao%'");
   exact.Bind(1, name);
-  if (!exact.Step()) return std::nullopt;
+  if (!exact.Step()) return LoadLinkedTable(name);
   TableSchema table;
   table.name = std::string(exact.TextAt(0));
 
@@ -234,6 +235,12 @@ void Catalog::CreateTable(const TableSchema& table) {
 void Catalog::DropTable(std::string_view name) {
   RefuseDropInRelation(name, nullptr);
   BeforeChange();
+  if (DropLink(name)) {
+    // The link's TEMP table goes; the source's table is never touched.
+    Exec(db_, "DROP TABLE IF EXISTS temp." + QuoteName(name));
+    DropObjectProperties('T', name);
+    return;
+  }
   Exec(db_, "DROP TABLE " + QuoteName(name));
   for (const char* sql : {"DELETE FROM MSysDaoFields WHERE TableName=?1", "DELETE FROM MSysDaoIndexes WHERE TableName=?1",
                           "DELETE FROM MSysDaoIndexFields WHERE TableName=?1"}) {

@@ -65,6 +65,15 @@ struct StoredQuery {
   double lastUpdated = 0;
 };
 
+// A linked table as MSysDaoLinks keeps it (CatalogLinks.cpp).
+struct StoredLink {
+  std::string name;
+  std::string connect;  // as it may be kept: no password unless dbAttachSavePWD
+  std::string sourceTable;
+  std::int32_t attributes = 0;
+  std::string columns;  // the source's columns, as odbc/OdbcTableModule.h writes them
+};
+
 // The object a property of MSysDaoObjectProperties belongs to.
 struct PropertyOwner {
   char kind = 'D';     // 'D' database, 'T' table, 'F' field, 'I' index, 'Q' query, 'R' relation
@@ -91,7 +100,7 @@ class Catalog {
 
   bool Exists() const;
   // The connection, for the rooms that keep tables of their own in the
-  // file (replication/) within the same change.
+  // file (replication/, the links of com/LinkedTables) within the same change.
   sqlite3* Db() const { return db_; }
   // Makes the engine's tables where they are missing.
   void Create();
@@ -123,6 +132,16 @@ class Catalog {
   void RenameQuery(std::string_view from, std::string_view to);
   // False when there was no such query.
   bool DropQuery(std::string_view name);
+
+  // Linked tables (CatalogLinks.cpp), in the order they were made; their
+  // names are among TableNames, and LoadTable reads their fields from the
+  // connection's table of the name (a TEMP virtual table).
+  std::vector<StoredLink> Links() const;
+  std::optional<StoredLink> LoadLink(std::string_view name) const;
+  // Inserts or replaces the link of its name (MSysDaoLinks made first).
+  void SaveLink(const StoredLink& link);
+  // False when there was no such link.
+  bool DropLink(std::string_view name);
 
   // Relations (CatalogRelations.cpp), in the order they were made.
   std::vector<RelationDef> Relations() const;
@@ -168,6 +187,7 @@ class Catalog {
   void DropObjectProperties(char kind, std::string_view object, std::string_view part = {});
   void InsertFieldRow(std::string_view table, const FieldDef& field, int position);
   std::vector<IndexDef> LoadIndexes(std::string_view table) const;
+  std::optional<TableSchema> LoadLinkedTable(std::string_view name) const;
   bool NameTaken(std::string_view name) const;
   bool QueriesExist() const;
   bool RelationsExist() const;

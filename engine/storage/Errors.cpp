@@ -37,6 +37,7 @@ const char* BaseText(unsigned number) {
                       "may be corrupt.";
     case 3051: return "Couldn't open file.";
     case 3058: return "Index or primary key can't contain a Null value.";
+    case 3059: return "Operation canceled by user.";
     case 3060: return "Wrong data type for parameter.";
     case 3070: return "The database engine does not recognize the field or expression.";
     case 3075: return "Syntax error in query expression.";
@@ -59,6 +60,7 @@ const char* BaseText(unsigned number) {
     case 3145: return "Syntax error in WHERE clause.";
     case 3125: return "is not a valid name. Make sure that it does not include invalid characters or punctuation "
                       "and that it is not too long.";
+    case 3146: return "ODBC--call failed.";
     case 3159: return "Not a valid bookmark.";
     case 3163: return "The field is too small to accept the amount of data you attempted to add.";
     case 3164: return "Field can't be updated.";
@@ -156,6 +158,8 @@ std::string DescribeError(unsigned number, const std::string& detail, const std:
   }
   if (number == dao::errObjectExists && !subject.empty()) {
     text += "Object '" + Shown(subject) + "' already exists.";
+  } else if (number == dao::errOdbcConnectionFailed) {
+    text += "ODBC--connection to '" + Shown(subject) + "' failed.";
   } else {
     text += BaseText(number);
   }
@@ -180,6 +184,13 @@ std::optional<DaoException> RaisedFailure(std::string_view message) {
   // A validation rule's message is its text.
   if (number == dao::errFieldValidation || number == dao::errTableValidation)
     return DaoException(number, {}, std::string(message.substr(colon + 1)));
+  // A connection's failure names its source first, on a line of its own.
+  if (number == dao::errOdbcConnectionFailed) {
+    const std::string_view rest = message.substr(colon + 1);
+    const std::size_t line = rest.find('\n');
+    if (line == std::string_view::npos) return DaoException(number, {}, std::string(rest));
+    return DaoException(number, std::string(rest.substr(line + 1)), std::string(rest.substr(0, line)));
+  }
   return DaoException(number, std::string(message.substr(colon + 1)));
 }
 

@@ -81,6 +81,11 @@ struct TableSchema {
   // the field that is its INTEGER PRIMARY KEY (the rowid itself), or -1.
   bool hasRowid = true;
   int integerKeyField = -1;
+  // A linked table (dbAttachedODBC): its connect text as the file keeps it
+  // (no password unless dbAttachSavePWD) and the source's table. Its rows
+  // are the source's, read through a TEMP virtual table of its name.
+  std::string connect;
+  std::string sourceTable;
 
   // Position of a field by case-insensitive name, or -1.
   int FieldIndex(std::string_view fieldName) const;

@@ -2,37 +2,17 @@
 // installer, which a program then opens on a real PostgreSQL server.
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "engine/odbc/tests/OdbcProbe.h"
-#include "platform/postgres/PostgresServer.h"
+#include "engine/odbc/tests/ServerEnvironment.h"
 #include "engine/tests/EngineFixture.h"
 
 namespace enginetest {
 namespace {
 
 const pgserver::Login* server = nullptr;
-
-// One server for the whole run (PGHOST names one's own, else one is started
-// and stopped at the run's end, also when tests fail).
-class ServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    owned_ = std::make_unique<pgserver::AvailableServer>();
-    server = &owned_->LoginOf();
-  }
-  void TearDown() override {
-    server = nullptr;
-    owned_.reset();
-  }
-
- private:
-  std::unique_ptr<pgserver::AvailableServer> owned_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path);
@@ -45,6 +25,7 @@ class DataSourcesTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    server = odbctest::TestServer();
     ASSERT_NE(server, nullptr);
     // The user's own sources stay untouched: the installer writes here.
     ini_ = PathOf("odbc.ini");

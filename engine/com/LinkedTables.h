@@ -1,0 +1,45 @@
+// Linked tables of a database: tables of an ODBC source that the file lists
+// among its TableDefs (MSysDaoLinks, storage/Catalog.h) and whose rows stay
+// the source's. Each is a TEMP virtual table of the link's name on the
+// file's connection (odbc/OdbcTableModule.h), made whenever the database
+// opens, so the engine's recordsets and SQL use it as any table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/security/Secrets.h"
+#include "engine/storage/Schema.h"
+#include "platform/dao/DaoConstants.h"
+
+namespace engine {
+
+// The attributes a link may be given.
+inline constexpr std::int32_t kLinkAttributes = dao::dbAttachedODBC | dao::dbAttachSavePWD | dao::dbAttachExclusive;
+
+class DatabaseFile;
+class DatabaseObject;
+
+// Whether the table is a link to another source.
+bool IsLinked(const TableSchema& table);
+
+// The connect text that a link's Connect reads back and the file keeps:
+// without a password unless attributes ask for dbAttachSavePWD.
+std::string KeptConnect(const SecretText& connect, std::int32_t attributes);
+
+// Makes the TEMP tables of the file's links on its connection (those not
+// made yet); asks no source anything.
+void OpenLinks(DatabaseFile& file);
+
+// Links table (its name, attributes and SourceTableName) to the source of
+// connect ("ODBC;DSN=...;UID=...;PWD=..." or "ODBC;DRIVER=...;..."): reads
+// the source table's columns (3151 when the source cannot be reached, 3146
+// for a table it does not have), keeps the link in the file and makes its
+// TEMP table. 3251 for a connect text of another kind.
+void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& connect);
+
+// Reads the source table's columns again, with the connect text the link
+// keeps (or connect, when given: the TableDef's own, with its password).
+void RefreshLink(DatabaseObject& db, const std::string& name, const SecretText& connect);
+
+}  // namespace engine
