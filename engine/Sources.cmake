@@ -29,6 +29,7 @@ set(ENGINE_SOURCES
   replication/Conflicts.cpp
   replication/Merge.cpp
   replication/Exchange.cpp
+  security/SealedSecrets.cpp
   security/Secrets.cpp
   security/LoginThrottle.cpp
   security/WorkgroupFile.cpp

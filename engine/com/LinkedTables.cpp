@@ -1,10 +1,14 @@
 #include "engine/com/LinkedTables.h"
 
+#include <sodium.h>
+
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/com/DatabaseObject.h"
 #include "engine/odbc/OdbcTableModule.h"
+#include "engine/security/SealedSecrets.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/Sqlite.h"
@@ -14,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kOdbcPrefix = "ODBC;";
+// The key under which the file keeps a link's sealed password.
+constexpr const char* kSealedPassword = "DAOSEALEDPWD";
 
 // ODBC's own connect text of DAO's "ODBC;..." (3251 for other kinds).
 SecretText OdbcText(const SecretText& connect) {
@@ -48,9 +54,30 @@ void MakeLinkTable(sqlite3* db, const std::string& name, SecretText connect, con
 
 bool IsLinked(const TableSchema& table) { return (table.attributes & dao::dbAttachedODBC) != 0 || !table.connect.empty(); }
 
-std::string KeptConnect(const SecretText& connect, std::int32_t attributes) {
-  if (attributes & dao::dbAttachSavePWD) return std::string(connect.View());
-  return odbc::WithoutPassword(connect.View());
+std::string KeptConnect(const SecretText& connect, std::int32_t) { return odbc::WithoutPassword(connect.View()); }
+
+std::string StoredConnect(const SecretText& connect, std::int32_t attributes) {
+  std::string kept = odbc::WithoutPassword(connect.View());
+  if (!(attributes & dao::dbAttachSavePWD)) return kept;
+  std::string text(connect.View());
+  const SecretText password = TakeConnectPassword(text);
+  sodium_memzero(text.data(), text.size());
+  if (password.Empty()) return kept;
+  kept.append(";").append(kSealedPassword).append("=").append(SealSecret(password));
+  return kept;
+}
+
+SecretText ConnectToUse(std::string_view stored) {
+  const std::string key = std::string(";") + kSealedPassword + "=";
+  const std::size_t at = stored.find(key);
+  if (at == std::string_view::npos) return SecretText(std::string(stored));
+  std::string text = odbc::WithoutPassword(stored);
+  const std::size_t from = at + key.size();
+  const std::size_t end = stored.find(';', from);
+  std::optional<SecretText> password =
+      UnsealSecret(stored.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+  if (password) text.append(";PWD=").append(password->View());
+  return SecretText(std::move(text));
 }
 
 void OpenLinks(DatabaseFile& file) {
@@ -61,7 +88,8 @@ void OpenLinks(DatabaseFile& file) {
   for (const StoredLink& link : links) {
     if (TempTableExists(db, link.name)) continue;
     // A link whose text is of another kind stays listed and fails when used.
-    const std::string_view text = link.connect;
+    const SecretText connect = ConnectToUse(link.connect);
+    const std::string_view text = connect.View();
     if (text.size() < kOdbcPrefix.size() || !SameName(text.substr(0, kOdbcPrefix.size()), kOdbcPrefix)) continue;
     MakeLinkTable(db, link.name, SecretText(std::string(text.substr(kOdbcPrefix.size()))), link.sourceTable,
                   odbc::ShapeFromText(link.columns));
@@ -74,7 +102,7 @@ void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& 
   odbc::SourceShape shape = odbc::DescribeSource(odbcText, table.sourceTable);
   StoredLink stored;
   stored.name = table.name;
-  stored.connect = KeptConnect(connect, table.attributes);
+  stored.connect = StoredConnect(connect, table.attributes);
   stored.sourceTable = table.sourceTable;
   stored.attributes = (table.attributes & (dao::dbAttachSavePWD | dao::dbAttachExclusive | dao::dbHiddenObject)) |
                       dao::dbAttachedODBC;
@@ -85,7 +113,8 @@ void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& 
   });
 }
 
-void RefreshLink(DatabaseObject& db, const std::string& name, const SecretText& connect) {
+void RefreshLink(DatabaseObject& db, const std::string& name, const SecretText& given) {
+  const SecretText connect = ConnectToUse(given.View());
   std::optional<StoredLink> stored = db.File().GetCatalog().LoadLink(name);
   if (!stored) Throw(dao::errInvalidOperation, name + " is not a linked table");
   // The text given with a password, else the one the open link reads
@@ -96,7 +125,7 @@ void RefreshLink(DatabaseObject& db, const std::string& name, const SecretText& 
     odbcText = OdbcText(connect);
   } else {
     odbcText = odbc::ConnectOfTable(db.File().GetCatalog().Db(), name);
-    if (odbcText.Empty()) odbcText = OdbcText(connect.Empty() ? SecretText(std::string(stored->connect)) : connect.Copy());
+    if (odbcText.Empty()) odbcText = OdbcText(connect.Empty() ? ConnectToUse(stored->connect) : connect.Copy());
   }
   odbc::SourceShape shape = odbc::DescribeSource(odbcText, stored->sourceTable);
   stored->columns = odbc::ShapeText(shape);

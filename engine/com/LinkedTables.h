@@ -23,9 +23,19 @@ class DatabaseObject;
 // Whether the table is a link to another source.
 bool IsLinked(const TableSchema& table);
 
-// The connect text that a link's Connect reads back and the file keeps:
-// without a password unless attributes ask for dbAttachSavePWD.
+// The connect text that a link's Connect reads back: never with a password
+// (nor a sealed one). attributes: unused, kept for the callers' symmetry
+// with StoredConnect.
 std::string KeptConnect(const SecretText& connect, std::int32_t attributes);
+
+// The connect text the file keeps for a link: without its password, unless
+// attributes ask for dbAttachSavePWD, which keeps the password sealed with
+// the user's own key (security/SealedSecrets.h), never as text.
+std::string StoredConnect(const SecretText& connect, std::int32_t attributes);
+
+// The text a link reads through, from the one the file keeps: its sealed
+// password opened when this user's key opens it, else none.
+SecretText ConnectToUse(std::string_view stored);
 
 // Makes the TEMP tables of the file's links on its connection (those not
 // made yet); asks no source anything.

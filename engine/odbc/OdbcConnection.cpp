@@ -237,7 +237,9 @@ std::string WithoutPassword(std::string_view connect) {
     std::string key = Lower(part.substr(0, part.find('=')));
     while (!key.empty() && key.front() == ' ') key.erase(0, 1);
     while (!key.empty() && key.back() == ' ') key.pop_back();
-    if (key == "pwd" || key == "password" || part.empty()) continue;
+    // daosealedpwd: a kept link's password as the engine seals it
+    // (com/LinkedTables.h), no more shown than the password itself.
+    if (key == "pwd" || key == "password" || key == "daosealedpwd" || part.empty()) continue;
     if (!kept.empty()) kept += ';';
     kept += part;
   }

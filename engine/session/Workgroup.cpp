@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/security/SealedSecrets.h"
 #include "engine/storage/Schema.h"
 
 namespace engine {
@@ -16,14 +17,8 @@ constexpr std::size_t kMaxPidLength = 20;
 constexpr std::size_t kMaxPasswordLength = 14;
 
 std::string DefaultPath() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  fs::path data = dataHome ? fs::path(dataHome) : fs::path();
-  if (!data.is_absolute()) {
-    const char* home = std::getenv("HOME");
-    if (!home || !fs::path(home).is_absolute()) return "System.mdw";
-    data = fs::path(home) / ".local" / "share";
-  }
-  return (data / "tempix" / "System.mdw").lexically_normal().string();
+  const fs::path folder = UserDataFolder();
+  return folder.empty() ? "System.mdw" : (folder / "System.mdw").string();
 }
 
 bool Same(std::string_view a, std::string_view b) { return SameName(a, b); }

@@ -2,6 +2,7 @@
 // through CreateTableDef's connect text, read and written by the engine's
 // recordsets and SQL, kept across close and reopen, and a password that
 // reaches the driver and nothing else.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,7 @@ TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLin
 }
 
 TEST_F(LinkedTableDefTest, ALinkSurvivesReopeningWithThePasswordOnlyWhenAskedToKeepIt) {
+  const std::string password = odbctest::TestServer()->password;
   ASSERT_EQ(Link("Kept", "customers", "ODBC;" + odbctest::ServerConnect(), dao::dbAttachSavePWD), S_OK)
       << LastErrorDescription();
   ASSERT_EQ(Link("Plain", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
@@ -243,6 +245,23 @@ TEST_F(LinkedTableDefTest, ALinkSurvivesReopeningWithThePasswordOnlyWhenAskedToK
   ComPtr<dao::Recordset> rs = Open("SELECT name FROM Kept WHERE id = 2", dao::dbOpenSnapshot);
   EXPECT_EQ(Rows(rs.get(), {"name"}), Lines{"Bob"});
   rs->Close();
+  // The kept password is sealed with the user's key: neither Connect nor
+  // any byte of the file shows it.
+  const std::string connect = TableDefText("Kept", &dao::TableDef::get_Connect);
+  EXPECT_EQ(connect.find(password), std::string::npos) << connect;
+  EXPECT_EQ(connect.find("DAOSEALEDPWD"), std::string::npos) << connect;
+  ASSERT_EQ(db_->Close(), S_OK);
+  db_ = ComPtr<dao::Database>();
+  for (const std::string& file : {path_, path_ + "-wal"})
+    EXPECT_EQ(FileBytes(file).find(password), std::string::npos) << file;
+  // Without that key (another user, another machine) the link asks again.
+  ASSERT_TRUE(std::filesystem::remove(PathOf("data/tempix/secrets.key")));
+  db_ = OpenDatabase(path_);
+  ASSERT_TRUE(db_);
+  ComPtr<dao::Recordset> unkeyed;
+  EXPECT_EQ(Dao(db_->OpenRecordset(OwnedBstr("Kept").get(), OwnedVariant::I2(dao::dbOpenDynaset).get(),
+                                   omitted_.get(), unkeyed.Out())),
+            3151u);
 
   // Without its password the link is listed and fails at its first read.
   EXPECT_EQ(TableDefText("Plain", &dao::TableDef::get_SourceTableName), "customers");
