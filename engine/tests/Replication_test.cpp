@@ -166,6 +166,47 @@ TEST_F(ReplicationTest, RingOfThreeConvergesWithConflictDeleteAndCascade) {
   EXPECT_EQ(Dump("C.mdb"), expected);
 }
 
+// A ring with a partial replica: the full ones converge on every row, the
+// partial one on the rows its filter selects, with the conflict's loser in
+// the partial replica's conflict table.
+TEST_F(ReplicationTest, RingWithAPartialReplicaConverges) {
+  dao::Database* a = Master();
+  ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
+  ASSERT_EQ(MakeReplica(a, "P.mdb", dao::dbRepMakePartial), S_OK) << LastErrorDescription();
+  dao::Database* b = Keep(OpenDatabase("B.mdb"));
+  dao::Database* p = Keep(OpenDatabase("P.mdb"));
+  ComPtr<dao::TableDef> customers = TableDefOf(p, "Customers");
+  ASSERT_EQ(customers->put_ReplicaFilter(OwnedVariant::Text("ID = 1").get()), S_OK) << LastErrorDescription();
+  ComPtr<dao::Relations> relations;
+  ASSERT_EQ(p->get_Relations(relations.Out()), S_OK);
+  ComPtr<dao::Relation> relation;
+  ASSERT_EQ(relations->get_Item(OwnedVariant::Text("CustomersOrders").get(), relation.Out()), S_OK);
+  ComPtr<dao::Properties> properties;
+  ASSERT_EQ(relation->get_Properties(properties.Out()), S_OK);
+  ASSERT_EQ(AppendProperty(p, properties.get(), "PartialReplica", dao::dbBoolean, OwnedVariant::Bool(true)), S_OK)
+      << LastErrorDescription();
+  ASSERT_EQ(p->PopulatePartial(OwnedBstr(PathOf("A.mdb")).get()), S_OK) << LastErrorDescription();
+  ASSERT_EQ(Dump("P.mdb"), "C|1|Ann\nO|1|1:a1\n");
+
+  Run(a, "UPDATE Customers SET Name = 'Ann-A' WHERE ID = 1");  // against P's change: the master wins
+  Run(a, "DELETE FROM Orders WHERE OrderID = 1");              // a delete that P holds
+  Run(b, "DELETE FROM Customers WHERE ID = 2");                // its order goes by cascade
+  Run(b, "INSERT INTO Customers VALUES (3, 'Cat')");           // outside P's filter
+  Run(b, "INSERT INTO Orders VALUES (31, 3, 'c1')");
+  Run(p, "UPDATE Customers SET Name = 'Ann-P' WHERE ID = 1");
+  Run(p, "INSERT INTO Orders VALUES (30, 1, 'p1')");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Synchronize(a, "B.mdb"), S_OK) << LastErrorDescription();
+    ASSERT_EQ(Synchronize(b, "P.mdb"), S_OK) << LastErrorDescription();
+    ASSERT_EQ(Synchronize(p, "A.mdb"), S_OK) << LastErrorDescription();
+  }
+  const std::string full = "C|1|Ann-A\nC|3|Cat\nO|30|1:p1\nO|31|3:c1\n";
+  EXPECT_EQ(Dump("A.mdb"), full);
+  EXPECT_EQ(Dump("B.mdb"), full);
+  EXPECT_EQ(Dump("P.mdb"), "C|1|Ann-A\nO|30|1:p1\n");
+  EXPECT_EQ(Sqlite3(PathOf("P.mdb"), "SELECT ID, Name FROM Customers_Conflict;"), "1|Ann-P\n");
+}
+
 TEST_F(ReplicationTest, NewTablesTravelOnlyFromTheDesignMaster) {
   dao::Database* a = Master();
   ASSERT_EQ(MakeReplica(a, "B.mdb"), S_OK) << LastErrorDescription();
