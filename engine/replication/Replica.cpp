@@ -46,15 +46,6 @@ void CreateTriggers(sqlite3* db, const std::string& table) {
 
 }  // namespace
 
-std::string TextLiteral(std::string_view text) {
-  std::string literal = "'";
-  for (char c : text) {
-    literal += c;
-    if (c == '\'') literal += '\'';
-  }
-  return literal.append("'");
-}
-
 void RunSql(sqlite3* db, const std::string& sql) { Statement(db, sql).Run(); }
 
 std::string NewGuid() {

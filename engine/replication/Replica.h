@@ -58,9 +58,6 @@ void CloseGeneration(sqlite3* db, ReplicaState& state);
 // exchange's), for each replicated table. Inside a transaction.
 void GuardReadOnly(sqlite3* db);
 
-// Single-quoted SQL text.
-std::string TextLiteral(std::string_view text);
-
 // Runs one statement that takes no parameters.
 void RunSql(sqlite3* db, const std::string& sql);
 

@@ -10,15 +10,6 @@ namespace {
 
 constexpr std::string_view kTrigger = "MSysDaoRowRules";
 
-std::string TextLiteral(std::string_view text) {
-  std::string literal = "'";
-  for (char c : text) {
-    literal += c;
-    if (c == '\'') literal += '\'';
-  }
-  return literal + "'";
-}
-
 }  // namespace
 
 namespace {

@@ -61,17 +61,6 @@ const FunctionName* FindFunction(std::string_view name) {
   return nullptr;
 }
 
-std::string TextLiteral(std::string_view text) {
-  std::string literal;
-  literal.reserve(text.size() + 2);
-  literal += '\'';
-  for (const char c : text) {
-    literal += c;
-    if (c == '\'') literal += '\'';
-  }
-  literal += '\'';
-  return literal;
-}
 
 std::string RealLiteral(double value) {
   char buffer[64];

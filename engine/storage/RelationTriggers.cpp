@@ -15,15 +15,6 @@ std::string ObjectName(std::string_view relation, std::string_view suffix) {
   return QuoteName(name);
 }
 
-std::string TextLiteral(std::string_view text) {
-  std::string literal = "'";
-  for (char c : text) {
-    literal += c;
-    if (c == '\'') literal += '\'';
-  }
-  return literal.append("'");
-}
-
 std::string Raise(unsigned number, std::string_view relation) {
   std::string message(kRaisedMark);
   message.append(std::to_string(number)).append(":").append(relation);

@@ -176,6 +176,18 @@ void AppendQuotedName(std::string* out, std::string_view name) {
   *out += '"';
 }
 
+std::string TextLiteral(std::string_view text) {
+  std::string literal;
+  literal.reserve(text.size() + 2);
+  literal += '\'';
+  for (const char c : text) {
+    literal += c;
+    if (c == '\'') literal += '\'';
+  }
+  literal += '\'';
+  return literal;
+}
+
 std::string QuoteName(std::string_view name) {
   std::string quoted;
   AppendQuotedName(&quoted, name);

@@ -109,6 +109,10 @@ std::string Parameter(std::size_t number);
 
 // SQL identifiers: double quotes around, embedded double quotes doubled.
 std::string QuoteName(std::string_view name);
+// SQL text literals: single quotes around, embedded single quotes doubled,
+// for the SQL the engine writes where a value cannot be bound (a trigger's
+// or a check's text).
+std::string TextLiteral(std::string_view text);
 // The same, added to the end of *out.
 void AppendQuotedName(std::string* out, std::string_view name);
 
