@@ -18,17 +18,6 @@ using Lines = std::vector<std::string>;
 
 engine::SecretText Secret(const std::string& text) { return engine::SecretText(std::string(text)); }
 
-// The server's rows of a two-column query, as "a|b".
-Lines ServerRows(const std::string& sql) {
-  engine::odbc::OdbcConnection connection(Secret(odbctest::ServerConnect()));
-  engine::odbc::OdbcStatement statement(connection, sql);
-  statement.Execute();
-  std::vector<engine::odbc::Cell> row(2);
-  Lines rows;
-  while (statement.Fetch(row)) rows.push_back((row[0].null ? "null" : row[0].bytes) + "|" + (row[1].null ? "null" : row[1].bytes));
-  return rows;
-}
-
 class LinkedTableDefTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -136,7 +125,7 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("name").get(), OwnedVariant::Text("Dee").get()), S_OK);
   ASSERT_EQ(rs->Update(), S_OK) << LastErrorDescription();
   rs->Close();
-  EXPECT_EQ(ServerRows("SELECT name, city FROM customers ORDER BY id"),
+  EXPECT_EQ(odbctest::ServerRows("SELECT name, city FROM customers ORDER BY id"),
             (Lines{"Ann|Bergen", "Bob|Rome", "Cy|Lima", "Dee|null"}));
 
   // One query over the local and the linked table.
@@ -148,7 +137,7 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
                          OwnedVariant::I4(dao::dbFailOnError).get()),
             S_OK)
       << LastErrorDescription();
-  EXPECT_EQ(ServerRows("SELECT name, city FROM customers WHERE city = 'Rio' ORDER BY id"), (Lines{"Bob|Rio", "Cy|Rio"}));
+  EXPECT_EQ(odbctest::ServerRows("SELECT name, city FROM customers WHERE city = 'Rio' ORDER BY id"), (Lines{"Bob|Rio", "Cy|Rio"}));
 
   // DAO opens no table-type recordset on a linked table.
   ComPtr<dao::Recordset> table;
@@ -160,7 +149,7 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
   ComPtr<dao::TableDefs> tables;
   ASSERT_EQ(db_->get_TableDefs(tables.Out()), S_OK);
   ASSERT_EQ(tables->Delete(OwnedBstr("Customers").get()), S_OK) << LastErrorDescription();
-  EXPECT_EQ(ServerRows("SELECT name, city FROM customers WHERE id = 1"), Lines{"Ann|Bergen"});
+  EXPECT_EQ(odbctest::ServerRows("SELECT name, city FROM customers WHERE id = 1"), Lines{"Ann|Bergen"});
   Reopen();
   ComPtr<dao::Recordset> gone;
   EXPECT_NE(db_->OpenRecordset(OwnedBstr("Customers").get(), omitted_.get(), omitted_.get(), gone.Out()), S_OK);
@@ -168,7 +157,7 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
 
 TEST_F(LinkedTableDefTest, TheWorkspacesTransactionsAreTheServers) {
   ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
-  const Lines before = ServerRows("SELECT name, city FROM customers ORDER BY id");
+  const Lines before = odbctest::ServerRows("SELECT name, city FROM customers ORDER BY id");
   const auto change = [&](const std::string& city) {
     ComPtr<dao::Recordset> rs = Open("SELECT * FROM Customers WHERE id = 1", dao::dbOpenDynaset);
     ASSERT_EQ(rs->Edit(), S_OK);
@@ -184,7 +173,7 @@ TEST_F(LinkedTableDefTest, TheWorkspacesTransactionsAreTheServers) {
   ASSERT_EQ(db_->BeginTrans(), S_OK);
   change("Nowhere");
   ASSERT_EQ(db_->Rollback(), S_OK) << LastErrorDescription();
-  EXPECT_EQ(ServerRows("SELECT name, city FROM customers ORDER BY id"), before);
+  EXPECT_EQ(odbctest::ServerRows("SELECT name, city FROM customers ORDER BY id"), before);
 
   ASSERT_EQ(db_->BeginTrans(), S_OK);
   change("Paris");
@@ -194,7 +183,7 @@ TEST_F(LinkedTableDefTest, TheWorkspacesTransactionsAreTheServers) {
             3146u)
       << LastErrorDescription();
   ASSERT_EQ(db_->CommitTrans(), S_OK) << LastErrorDescription();
-  EXPECT_EQ(ServerRows("SELECT name, city FROM customers ORDER BY id"), (Lines{"Ann|Paris", "Bob|Paris"}));
+  EXPECT_EQ(odbctest::ServerRows("SELECT name, city FROM customers ORDER BY id"), (Lines{"Ann|Paris", "Bob|Paris"}));
 }
 
 TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLinkSeesTheSourcesChanges) {
@@ -210,7 +199,7 @@ TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLin
   EXPECT_EQ(Collect(rs.get(), "city"), "Rome");
   ASSERT_EQ(rs->Delete(), S_OK) << LastErrorDescription();
   rs->Close();
-  EXPECT_EQ(ServerRows("SELECT id, name FROM customers ORDER BY id"), (Lines{"1|Ann", "3|Cy"}));
+  EXPECT_EQ(odbctest::ServerRows("SELECT id, name FROM customers ORDER BY id"), (Lines{"1|Ann", "3|Cy"}));
 
   // A column the source gained is seen after RefreshLink.
   engine::odbc::OdbcConnection(Secret(odbctest::ServerConnect())).Execute("ALTER TABLE customers ADD COLUMN vip integer");

@@ -14,16 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines ServerRows(const std::string& sql) {
-  engine::odbc::OdbcConnection connection(engine::SecretText(odbctest::ServerConnect()));
-  engine::odbc::OdbcStatement statement(connection, sql);
-  statement.Execute();
-  std::vector<engine::odbc::Cell> row(2);
-  Lines rows;
-  while (statement.Fetch(row)) rows.push_back((row[0].null ? "null" : row[0].bytes) + "|" + (row[1].null ? "null" : row[1].bytes));
-  return rows;
-}
-
 class OdbcDatabaseTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -91,7 +81,7 @@ TEST_F(OdbcDatabaseTest, TheSourcesTablesAreTheDatabasesAndPassThroughReachesThe
   rs->Close();
   ASSERT_EQ(db->Execute(OwnedBstr("UPDATE parts SET name = name & '!' WHERE id <> 2").get(), omitted_.get()), S_OK)
       << LastErrorDescription();
-  EXPECT_EQ(ServerRows("SELECT id, name FROM parts ORDER BY id"), (Lines{"1|part1!", "2|second", "3|part3!"}));
+  EXPECT_EQ(odbctest::ServerRows("SELECT id, name FROM parts ORDER BY id"), (Lines{"1|part1!", "2|second", "3|part3!"}));
 
   // A query definition for the source runs on it as it is; the file keeps
   // its Connect without the password.
@@ -105,7 +95,7 @@ TEST_F(OdbcDatabaseTest, TheSourcesTablesAreTheDatabasesAndPassThroughReachesThe
   ASSERT_EQ(query->Execute(omitted_.get()), S_OK) << LastErrorDescription();
   ASSERT_EQ(query->get_Connect(text.Out()), S_OK);
   EXPECT_EQ(text.Text(), "ODBC;DSN=Dao Source;UID=daotest");
-  EXPECT_EQ(ServerRows("SELECT id, name FROM parts WHERE id = 9"), Lines{"9|nine"});
+  EXPECT_EQ(odbctest::ServerRows("SELECT id, name FROM parts WHERE id = 9"), Lines{"9|nine"});
 
   // A failure of the source's is DAO's 3146, the driver's words listed first.
   EXPECT_EQ(Dao(db->Execute(OwnedBstr("CREATE TABLE parts (id integer)").get(),

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "engine/odbc/OdbcConnection.h"
+
 namespace odbctest {
 namespace {
 
@@ -28,5 +30,16 @@ std::string ServerConnect(const std::string& password) {
 }
 
 std::string ServerConnect() { return ServerConnect(server->LoginOf().password); }
+
+std::vector<std::string> ServerRows(const std::string& sql) {
+  engine::odbc::OdbcConnection connection{engine::SecretText(ServerConnect())};
+  engine::odbc::OdbcStatement statement(connection, sql);
+  statement.Execute();
+  std::vector<engine::odbc::Cell> row(2);
+  std::vector<std::string> rows;
+  while (statement.Fetch(row))
+    rows.push_back((row[0].null ? "null" : row[0].bytes) + "|" + (row[1].null ? "null" : row[1].bytes));
+  return rows;
+}
 
 }  // namespace odbctest

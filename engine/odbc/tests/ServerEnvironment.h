@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/postgres/PostgresServer.h"
 
@@ -16,5 +17,8 @@ const pgserver::Login* TestServer();
 // driver, with password (the server's own unless given).
 std::string ServerConnect(const std::string& password);
 std::string ServerConnect();
+
+// The server's rows of a two-column query, as "a|b" ("null" for a Null).
+std::vector<std::string> ServerRows(const std::string& sql);
 
 }  // namespace odbctest
