@@ -5,7 +5,7 @@
 namespace speedtest {
 namespace {
 
-constexpr std::array<Contender, 9> Contenders{{
+constexpr std::array<Contender, 10> Contenders{{
     {TempixName, "Tempix (wrapper)", ContenderKind::DaoProgram},
     {RapaloName, "Rapalo (direct DAO)", ContenderKind::DaoProgram},
     {BestCName, "Best C (SQLite C API)", ContenderKind::CProgram},
@@ -15,6 +15,7 @@ constexpr std::array<Contender, 9> Contenders{{
     {QtSqlName, "Qt SQL (QSQLITE)", ContenderKind::SelfInvoked},
     {DaoOdbcName, "DAO/ODBC (PostgreSQL)", ContenderKind::SelfInvoked, true},
     {LibpqName, "libpq (PostgreSQL)", ContenderKind::SelfInvoked, true},
+    {LibpqSavepointName, "libpq + savepoints (PostgreSQL)", ContenderKind::SelfInvoked, true},
 }};
 
 }  // namespace

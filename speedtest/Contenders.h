@@ -37,9 +37,11 @@ inline constexpr std::string_view SociName = "soci";
 inline constexpr std::string_view QtSqlName = "qtsql";
 // On a PostgreSQL server: the same DAO calls as Rapalo's, through the engine
 // and ODBC, and the same work through PostgreSQL's C library, which the DAO
-// path is measured against.
+// path is measured against: plainly, and with the savepoint per row that the
+// DAO path's driver sends (LibpqContender.h).
 inline constexpr std::string_view DaoOdbcName = "daoodbc";
 inline constexpr std::string_view LibpqName = "libpq";
+inline constexpr std::string_view LibpqSavepointName = "libpqsvp";
 
 // Every contender, in the order of the table.
 std::span<const Contender> AllContenders();

@@ -24,8 +24,8 @@ ContenderReport RunInProcessContender(std::string_view Name, std::int64_t Record
     return RunQtSql(Records);
   if (Name == DaoOdbcName)
     return RunDaoOdbc(Records);
-  if (Name == LibpqName)
-    return RunLibpq(Records);
+  if (Name == LibpqName || Name == LibpqSavepointName)
+    return RunLibpq(Records, Name == LibpqSavepointName);
   throw std::invalid_argument("no contender named \"" + std::string(Name) + "\" runs in speedtest");
 }
 

@@ -42,7 +42,7 @@ void StepThrough(PGconn* Server, std::string_view Select, std::int64_t Records, 
 
 }  // namespace
 
-ContenderReport RunLibpq(std::int64_t Records) {
+ContenderReport RunLibpq(std::int64_t Records, bool SavepointPerRow) {
   RunTimer Timer(Records, "Table1 on the server");
   const Connection Server(PQconnectdb(""), &PQfinish);
   if (PQstatus(Server.get()) != CONNECTION_OK)
@@ -56,6 +56,8 @@ ContenderReport RunLibpq(std::int64_t Records) {
   Checked(Server.get(), PQprepare(Server.get(), "insert", std::string(serverwork::InsertRow).c_str(), 1, nullptr),
           PGRES_COMMAND_OK, serverwork::InsertRow);
   for (std::int64_t Row = 1; Row <= Records; ++Row) {
+    if (SavepointPerRow)
+      Run(Server.get(), Row == 1 ? "SAVEPOINT row" : "RELEASE row;SAVEPOINT row");
     const std::string Text = workload::RowText(Row);
     const char* Values[] = {Text.c_str()};
     Checked(Server.get(), PQexecPrepared(Server.get(), "insert", 1, Values, nullptr, nullptr, 0), PGRES_COMMAND_OK,

@@ -12,7 +12,7 @@ namespace speedtest {
 
 const std::string_view Usage =
     "usage: speedtest [--records 1000,10000,...] [--runs N] [--out DIR]\n"
-    "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql,libpq,daoodbc]\n"
+    "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql,libpq,libpqsvp,daoodbc]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
     "       speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
@@ -121,7 +121,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
       throw std::invalid_argument("--contender does not go with --instructions");
     const std::optional<Contender> Chosen = FindContender(ContenderName);
     if (!Chosen || Chosen->Kind != ContenderKind::SelfInvoked)
-      throw std::invalid_argument("--contender takes reference, sqlitecpp, soci, qtsql, libpq or daoodbc, not \"" +
+      throw std::invalid_argument("--contender takes reference, sqlitecpp, soci, qtsql, libpq, libpqsvp or daoodbc, not \"" +
                                   ContenderName + "\"");
     ContenderOptions One{ContenderName, 10000};
     if (!RecordsText.empty())

@@ -13,7 +13,7 @@
 namespace speedtest {
 namespace {
 
-constexpr int LabelWidth = 27;
+constexpr int LabelWidth = 35;
 constexpr int FigureWidth = 10;
 
 std::optional<double> PeakMebibytes(const ContenderSummary& Line) {

@@ -57,14 +57,21 @@ std::vector<TargetCheck> CheckTargets(const CountSummary& Summary) {
                           FormatNumber(Target.Highest, 2) + "x)",
                       Ratio <= Target.Highest});
   }
-  // On the server, what the engine adds to PostgreSQL's own C library.
+  // On the server, what the engine and ODBC add to PostgreSQL's own C
+  // library doing the same statements per row (with the driver's savepoint
+  // per row), else to libpq's plain INSERTs when only those ran.
   const ContenderSummary* Engine = Find(Summary, DaoOdbcName);
-  const ContenderSummary* Library = Find(Summary, LibpqName);
+  const ContenderSummary* Library = Find(Summary, LibpqSavepointName);
+  std::string_view LibraryText = "libpq with the same savepoint per row";
+  if (!Library) {
+    Library = Find(Summary, LibpqName);
+    LibraryText = "libpq";
+  }
   if (Engine && Library && (*Engine)[Stage::Fill].MedianMilliseconds && (*Library)[Stage::Fill].MedianMilliseconds) {
     const double Ratio = *(*Engine)[Stage::Fill].MedianMilliseconds / *(*Library)[Stage::Fill].MedianMilliseconds;
-    Checks.push_back({"DAO over ODBC fill " + FormatNumber(Ratio, 2) + "x libpq on the same server (target " +
-                          FormatNumber(ServerFillTarget, 2) + "x)",
-                      Ratio <= ServerFillTarget});
+    std::string Text = "DAO over ODBC fill " + FormatNumber(Ratio, 2) + "x ";
+    Text.append(LibraryText).append(" on the same server (target ").append(FormatNumber(ServerFillTarget, 2)).append("x)");
+    Checks.push_back({std::move(Text), Ratio <= ServerFillTarget});
   }
   for (std::string_view Our : Ours) {
     const ContenderSummary* Line = Find(Summary, Our);

@@ -17,7 +17,8 @@
 namespace speedtest {
 
 // DAO's fill through the engine and ODBC at most this many times that of
-// libpq on the same server, with the same batching.
+// libpq on the same server, with the same batching and the same statements
+// per row (the savepoint that the ODBC driver sends before each).
 inline constexpr double ServerFillTarget = 1.3;
 
 struct TargetCheck {

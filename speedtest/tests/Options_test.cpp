@@ -19,7 +19,7 @@ TEST(ParseCommandLine, DefaultsToTenThousandRecordsFiveRunsAndEveryContender) {
   EXPECT_EQ(Options.Runs, 5);
   EXPECT_EQ(Options.OutFolder, ".");
   EXPECT_EQ(Options.Contenders,
-            (std::vector<std::string>{"tempix", "rapalo", "bestc", "reference", "sqlitecpp", "soci", "qtsql", "daoodbc", "libpq"}));
+            (std::vector<std::string>{"tempix", "rapalo", "bestc", "reference", "sqlitecpp", "soci", "qtsql", "daoodbc", "libpq", "libpqsvp"}));
   EXPECT_EQ(Options.TempixProgram, "/built/tempix");
   EXPECT_EQ(Options.BestCProgram, "/built/speedtest_bestc");
 }

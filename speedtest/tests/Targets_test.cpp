@@ -50,6 +50,10 @@ TEST(CheckTargets, SetsTheServerPathAgainstLibpqOnTheSameServer) {
             (Lines{{"DAO over ODBC fill 1.30x libpq on the same server (target 1.30x)", true}}));
   EXPECT_FALSE(Checked({1000, {Runs("daoodbc", 50, 131, 20), Runs("libpq", 40, 100, 5)}})[0].second);
   EXPECT_TRUE(Checked({1000, {Runs("daoodbc", 50, 131, 20)}}).empty());
+  // With both, the yardstick is libpq sending the driver's savepoint per row.
+  EXPECT_EQ(Checked({1000, {Runs("daoodbc", 50, 130, 20), Runs("libpq", 40, 60, 5), Runs("libpqsvp", 40, 100, 5)}}),
+            (Lines{{"DAO over ODBC fill 1.30x libpq with the same savepoint per row on the same server (target 1.30x)",
+                    true}}));
 }
 
 TEST(CheckTargets, LeavesOutWhatWasNotMeasured) {
