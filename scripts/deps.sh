@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest  # GTest's CMake package reads GMock's when it is there
   libsqlite3-dev sqlite3
   libicu-dev
-  unixodbc-dev unixodbc odbc-postgresql postgresql libpq-dev  # ODBC sources; a throw-away server for their tests and the speed test; its C library
+  unixodbc-dev unixodbc odbc-postgresql libsqliteodbc postgresql libpq-dev  # ODBC sources and drivers; a throw-away server for their tests and the speed test; its C library
   libsodium-dev  # passwords kept as Argon2id hashes
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-charts-dev libsqlitecpp-dev
   libsoci-dev libboost-dev  # SOCI for the speed test; Debian's SOCI headers include Boost's
