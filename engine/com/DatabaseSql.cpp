@@ -8,6 +8,7 @@
 #include "engine/com/DatabaseObject.h"
 #include "engine/com/DynasetRecordset.h"
 #include "engine/com/LinkedTables.h"
+#include "engine/com/OdbcDatabase.h"
 #include "engine/com/RecordsetObject.h"
 #include "engine/com/SnapshotRecordset.h"
 #include "engine/com/SqlDefinitions.h"
@@ -182,6 +183,10 @@ std::vector<FieldDef> DatabaseObject::FieldsOfSql(const std::string& text) {
 
 Ref<RecordsetObject> DatabaseObject::OpenNamedRecordset(const std::string& source, const VARIANT& type,
                                                         const VARIANT& options) {
+  // SQL for the ODBC source the database is open on, sent as it is.
+  if (OptionalLong(options).value_or(0) & dao::dbSQLPassThrough)
+    return OpenPassThrough(*this, source, source, odbcConnect_, OptionalLong(type).value_or(dao::dbOpenSnapshot),
+                           OptionalLong(options).value_or(0));
   DatabaseFile& file = File();
   // A table-type recordset is a table's; a name that no table has may be a
   // stored query's.

@@ -28,4 +28,14 @@ Ref<DatabaseObject> OpenOdbcDatabase(WorkspaceObject* workspace, const std::stri
 // the tables the source has that it does not list yet.
 void PassThrough(DatabaseObject& db, const std::string& sql, const SecretText& connect);
 
+class RecordsetObject;
+
+// Sends sql as is to the source of connect and gives its rows as a
+// read-only snapshot (forward-only when type or options ask for it; a
+// table-type recordset is 3219, as any on a source's rows), read whole into
+// memory at once, so that the source's statement ends with the call; 3064
+// when the SQL gives no rows. QueryTimeout bounds the call (3059).
+Ref<RecordsetObject> OpenPassThrough(DatabaseObject& db, const std::string& name, const std::string& sql,
+                                     const SecretText& connect, long type, long options);
+
 }  // namespace engine

@@ -174,6 +174,8 @@ HRESULT QueryDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Record
   });
 }
 Ref<RecordsetObject> QueryDefObject::OpenRows(long type, long options) {
+  if (IsOdbcConnect(query_.connect) || (options & dao::dbSQLPassThrough))
+    return OpenPassThrough(*db_, query_.name, query_.sql, PassThroughConnect(), type, options);
   const std::vector<SqlArgument> arguments = Arguments();
   return db_->OpenSqlRecordset(query_.name, query_.sql, type, options, arguments);
 }
@@ -184,15 +186,16 @@ HRESULT QueryDefObject::put_MaxRecords(LONG l) {
     Change([&](StoredQuery& query) { query.maxRecords = static_cast<std::int32_t>(l); });
   });
 }
+SecretText QueryDefObject::PassThroughConnect() const {
+  const SecretText& connect = !connect_.Empty() ? connect_ : db_->OdbcConnect();
+  return connect.Empty() ? SecretText(std::string(query_.connect)) : connect.Copy();
+}
 HRESULT QueryDefObject::Execute(VARIANT Options) {
   return Member(*this, [&] {
     const long options = OptionalLong(Options).value_or(0);
     // A query for an ODBC source goes to it as it is (pass-through).
-    if (IsOdbcConnect(query_.connect) || (options & dao::dbSQLPassThrough)) {
-      const SecretText& connect = !connect_.Empty() ? connect_ : db_->OdbcConnect();
-      PassThrough(*db_, query_.sql, connect.Empty() ? SecretText(std::string(query_.connect)) : connect.Copy());
-      return;
-    }
+    if (IsOdbcConnect(query_.connect) || (options & dao::dbSQLPassThrough))
+      return PassThrough(*db_, query_.sql, PassThroughConnect());
     const std::vector<SqlArgument> arguments = Arguments();
     recordsAffected_ = db_->ExecuteSql(query_.sql, options, arguments);
   });

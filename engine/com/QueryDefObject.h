@@ -79,6 +79,9 @@ class QueryDefObject : public ComObject<dao::QueryDef> {
   ~QueryDefObject() override = default;
 
  private:
+  // The connect text pass-through SQL goes to: the one put on this object
+  // (with its password), else the ODBC database's, else the one kept.
+  SecretText PassThroughConnect() const;
   // Applies change to the query; a stored one is written to the file with
   // LastUpdated moved (3265 when it was deleted meanwhile).
   void Change(const std::function<void(StoredQuery&)>& change);

@@ -31,5 +31,11 @@ Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, st
 // reads as a snapshot).
 Ref<RecordsetObject> OpenSnapshot(DatabaseObject* database, std::string name, Statement prepared,
                                   std::vector<Value> parameters, bool forwardOnly, SHORT type);
+// The same over rows the engine holds apart from the file (a source's
+// result copied into an in-memory database of their own, which the
+// statement keeps open until it is finalized). types: DAO's type of each
+// field where its values cannot say it (a date), 0 to take it by value.
+Ref<RecordsetObject> OpenHeldRows(DatabaseObject* database, std::string name, Statement rows, bool forwardOnly,
+                                  const std::vector<SHORT>& types);
 
 }  // namespace engine

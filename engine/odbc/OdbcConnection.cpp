@@ -566,6 +566,32 @@ void OdbcStatement::Bind(int number, Cell& cell, short columnType) {
     connection_.Fail(SQL_HANDLE_STMT, stmt_, "a value cannot be bound");
 }
 
+void OdbcStatement::SetTimeout(long seconds) {
+  const auto value = static_cast<SQLULEN>(seconds > 0 ? seconds : 0);
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(value), 0)))
+    connection_.Fail(SQL_HANDLE_STMT, stmt_, "the timeout cannot be set");
+}
+
+std::vector<SourceColumn> OdbcStatement::ResultColumns() {
+  SQLSMALLINT count = 0;
+  if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_, &count))) connection_.Fail(SQL_HANDLE_STMT, stmt_, "");
+  std::vector<SourceColumn> columns(static_cast<std::size_t>(count));
+  for (SQLSMALLINT i = 0; i < count; ++i) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name, &length, &type, &size,
+                                      &digits, &nullable)))
+      connection_.Fail(SQL_HANDLE_STMT, stmt_, "a column cannot be described");
+    SourceColumn& column = columns[static_cast<std::size_t>(i)];
+    column.name.assign(reinterpret_cast<const char*>(name), std::min<std::size_t>(length, sizeof name - 1));
+    column.sqlType = type;
+    column.size = static_cast<long>(size);
+    column.kind = KindOf(type);
+  }
+  return columns;
+}
+
 void OdbcStatement::Execute() {
   Close();
   const SQLRETURN rc = SQLExecute(stmt_);

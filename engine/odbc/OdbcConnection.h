@@ -125,8 +125,14 @@ class OdbcStatement {
   // Binds parameter number (from 1) to cell (a Null as columnType, ODBC's
   // type of its column); cell must stay where it is until Execute has run.
   void Bind(int number, Cell& cell, short columnType);
+  // A timeout in seconds for each run (0: none); a run that outlasts it is
+  // cancelled (3059).
+  void SetTimeout(long seconds);
   // Runs it (closing any results of the last run first).
   void Execute();
+  // The columns of the last run's rows (none for a statement without rows),
+  // their kinds from their SQL types.
+  std::vector<SourceColumn> ResultColumns();
   // The next row's columns into row (one cell per column, kinds set by the
   // caller); false after the last.
   bool Fetch(std::vector<Cell>& row);

@@ -114,5 +114,77 @@ TEST_F(OdbcDatabaseTest, TheSourcesTablesAreTheDatabasesAndPassThroughReachesThe
   ASSERT_EQ(db->Close(), S_OK);
 }
 
+// Pass-through SQL that gives rows: a read-only snapshot of the server's
+// result, from OpenRecordset with dbSQLPassThrough and from a query
+// definition whose Connect names the source, in a file of the engine's too.
+TEST_F(OdbcDatabaseTest, PassThroughRowsAreAReadOnlySnapshotOfTheServersResult) {
+  const std::string connect = "ODBC;DSN=Dao Source;UID=daotest;PWD=" + odbctest::TestServer()->password;
+  engine::odbc::OdbcConnection(engine::SecretText(odbctest::ServerConnect()))
+      .Execute("CREATE TABLE parts (id integer PRIMARY KEY, name varchar(20), made timestamp);"
+               "INSERT INTO parts VALUES (1, 'bolt', '2026-12-18 10:30:00'), (2, NULL, NULL), (3, 'nut', NULL)");
+  const auto cell = [&](dao::Recordset* rs, const char* field) {
+    OwnedVariant value;
+    EXPECT_EQ(rs->get_Collect(OwnedVariant::Text(field).get(), value.Out()), S_OK);
+    return value.get().vt == VT_NULL ? std::string("<null>") : Collect(rs, field);
+  };
+  const auto rowsOf = [&](dao::Recordset* rs) {
+    Lines rows;
+    while (!Eof(rs)) {
+      rows.push_back(cell(rs, "id") + "|" + cell(rs, "name") + "|" + cell(rs, "made"));
+      EXPECT_EQ(rs->MoveNext(), S_OK);
+    }
+    return rows;
+  };
+  // PostgreSQL's own SQL: string_agg and ILIKE are no SQL of the engine's.
+  const std::string sql = "SELECT id, name, made, (SELECT string_agg(name, ',') FROM parts) AS all_names "
+                          "FROM parts WHERE name ILIKE 'B%' OR name IS NULL ORDER BY id";
+  {
+    ComPtr<dao::Database> db;
+    ASSERT_EQ(DefaultWorkspace()->OpenDatabase(OwnedBstr("").get(), OwnedVariant::Bool(false).get(),
+                                               OwnedVariant::Bool(false).get(), OwnedVariant::Text(connect).get(),
+                                               db.Out()),
+              S_OK)
+        << LastErrorDescription();
+    ComPtr<dao::Recordset> rs;
+    ASSERT_EQ(db->OpenRecordset(OwnedBstr(sql).get(), OwnedVariant::I2(dao::dbOpenSnapshot).get(),
+                                OwnedVariant::I4(dao::dbSQLPassThrough).get(), rs.Out()),
+              S_OK)
+        << LastErrorDescription();
+    EXPECT_EQ(rowsOf(rs.get()), (Lines{"1|bolt|2026-12-18 10:30:00", "2|<null>|<null>"}));
+    EXPECT_EQ(Collect(rs.get(), "all_names"), "<error 3021>");
+    ASSERT_EQ(rs->MoveFirst(), S_OK);
+    EXPECT_EQ(Collect(rs.get(), "all_names"), "bolt,nut");
+    ComPtr<dao::Fields> fields;
+    ComPtr<dao::Field> made;
+    SHORT type = 0;
+    ASSERT_EQ(rs->get_Fields(fields.Out()), S_OK);
+    ASSERT_EQ(fields->get_Item(OwnedVariant::Text("made").get(), made.Out()), S_OK);
+    ASSERT_EQ(made->get_Type(&type), S_OK);
+    EXPECT_EQ(type, dao::dbDate);
+    VARIANT_BOOL updatable = VARIANT_TRUE;
+    ASSERT_EQ(rs->get_Updatable(&updatable), S_OK);
+    EXPECT_EQ(updatable, VARIANT_FALSE);
+    EXPECT_NE(rs->AddNew(), S_OK);
+    rs->Close();
+    // A statement without rows is no recordset's: 3064.
+    EXPECT_EQ(Dao(db->OpenRecordset(OwnedBstr("UPDATE parts SET name = name").get(), omitted_.get(),
+                                    OwnedVariant::I4(dao::dbSQLPassThrough).get(), rs.Out())),
+              3064u);
+    ASSERT_EQ(db->Close(), S_OK);
+  }
+  // A query definition for the source, in an engine file of its own.
+  ComPtr<dao::Database> db = CreateDatabase("local.mdb");
+  ComPtr<dao::QueryDef> query;
+  ASSERT_EQ(db->CreateQueryDef(OwnedVariant::Text("Bolts").get(), OwnedVariant::Text(sql).get(), query.Out()), S_OK)
+      << LastErrorDescription();
+  ASSERT_EQ(query->put_Connect(OwnedBstr(connect).get()), S_OK);
+  ComPtr<dao::Recordset> rs;
+  ASSERT_EQ(query->OpenRecordset(OwnedVariant::I2(dao::dbOpenForwardOnly).get(), omitted_.get(), rs.Out()), S_OK)
+      << LastErrorDescription();
+  EXPECT_EQ(rowsOf(rs.get()), (Lines{"1|bolt|2026-12-18 10:30:00", "2|<null>|<null>"}));
+  rs->Close();
+  ASSERT_EQ(db->Close(), S_OK);
+}
+
 }  // namespace
 }  // namespace enginetest
