@@ -69,23 +69,61 @@ std::string RaisedText(const DaoException& e) {
   return text;
 }
 
+// One source (one connect text) as the linked tables of one SQLite
+// connection share it: one ODBC connection, so that a transaction over
+// several of its tables is one transaction of the source's, and the
+// savepoints open on it.
+struct SharedSource {
+  sqlite3* db = nullptr;
+  SecretText connect;
+  std::unique_ptr<OdbcConnection> connection;  // made at the first use
+  std::vector<int> savepoints;  // the source's open savepoints, by SQLite's level
+
+  OdbcConnection& Connection() {
+    if (!connection) connection = std::make_unique<OdbcConnection>(connect);
+    return *connection;
+  }
+};
+
+struct SourceRegistry {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<SharedSource>> sources;
+};
+
+// The source of connect that db's linked tables share (made when none is).
+std::shared_ptr<SharedSource> SourceFor(sqlite3* db, const SecretText& connect) {
+  static SourceRegistry registry;
+  const std::lock_guard<std::mutex> lock(registry.mutex);
+  std::erase_if(registry.sources, [](const std::weak_ptr<SharedSource>& source) { return source.expired(); });
+  for (const std::weak_ptr<SharedSource>& weak : registry.sources) {
+    std::shared_ptr<SharedSource> source = weak.lock();
+    if (source && source->db == db && source->connect.View() == connect.View()) return source;
+  }
+  auto source = std::make_shared<SharedSource>();
+  source->db = db;
+  source->connect = connect.Copy();
+  registry.sources.push_back(source);
+  return source;
+}
+
 // A linked table in one SQLite connection.
 struct LinkedTable : sqlite3_vtab {
   std::string id;  // the link's, forgotten when the table is dropped
   std::shared_ptr<const LinkDefinition> link;
   std::string name;  // the table's name in SQLite
-  std::unique_ptr<OdbcConnection> connection;
+  // Before the statements, which it outlives.
+  std::shared_ptr<SharedSource> shared;
+  OdbcConnection* connection = nullptr;  // the shared one, once made
   std::string columnList;  // the source's quoted column names, comma-separated
   std::string source;      // the source table's quoted name
   // Statements of finished walks, for the next ones.
   std::vector<std::unique_ptr<OdbcStatement>> idleScans, idleSeeks;
   std::unique_ptr<OdbcStatement> insert, insertNoKey, lastKey, update, remove;
   std::vector<Cell> values;  // the written row's values, bound
-  std::vector<int> savepoints;  // the source's open savepoints, by SQLite's level
 
   OdbcConnection& Connection() {
     if (!connection) {
-      connection = std::make_unique<OdbcConnection>(link->connect);
+      connection = &shared->Connection();
       std::string quoted;
       for (const SourceColumn& column : link->shape.columns) {
         if (!quoted.empty()) quoted += ", ";
@@ -188,6 +226,7 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     }
     auto table = std::make_unique<LinkedTable>();
     table->id = Unquoted(argv[3]);
+    table->shared = SourceFor(db, link->connect);
     table->link = std::move(link);
     table->name = argv[2];
     *out = table.release();
@@ -439,21 +478,36 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
   });
 }
 
+// The source's transaction begins with the first of its tables that SQLite
+// writes to in one of its own; the others join it.
 int Begin(sqlite3_vtab* vtab) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    table.Connection().Begin();
-    table.savepoints.clear();
+    OdbcConnection& connection = table.Connection();
+    if (!connection.InTransaction()) {
+      table.shared->savepoints.clear();
+      connection.Begin();
+    }
     return SQLITE_OK;
   });
 }
 
-int Sync(sqlite3_vtab*) { return SQLITE_OK; }
+// The source commits in SQLite's first phase, whose failure fails SQLite's
+// commit (and rolls it back), so that a commit the source refuses reaches
+// the caller; SQLite's second phase (xCommit) could report nothing.
+int Sync(sqlite3_vtab* vtab) {
+  auto& table = *static_cast<LinkedTable*>(vtab);
+  return Guarded(&table, [&] {
+    table.shared->savepoints.clear();
+    if (table.connection) table.connection->End(true);
+    return SQLITE_OK;
+  });
+}
 
 int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    table.savepoints.clear();
+    table.shared->savepoints.clear();
     if (table.connection) table.connection->End(commit);
     return SQLITE_OK;
   });
@@ -464,25 +518,30 @@ int Rollback(sqlite3_vtab* vtab) { return End(vtab, false); }
 
 std::string SavepointName(int level) { return "dao_savepoint_" + std::to_string(level); }
 
+// SQLite asks each table of a source in the transaction; the source's
+// savepoint is made once.
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
+    std::vector<int>& savepoints = table.shared->savepoints;
     if (!table.connection || !table.connection->InTransaction()) return SQLITE_OK;
+    if (!savepoints.empty() && savepoints.back() >= level) return SQLITE_OK;
     table.connection->Execute("SAVEPOINT " + SavepointName(level));
-    table.savepoints.push_back(level);
+    savepoints.push_back(level);
     return SQLITE_OK;
   });
 }
 
 // SQLite releases or rolls back to level, which may be below the first
-// savepoint the source has (the table joined the transaction later).
+// savepoint the source has (its tables joined the transaction later).
 int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    const auto from = std::lower_bound(table.savepoints.begin(), table.savepoints.end(), level);
-    if (from == table.savepoints.end()) return SQLITE_OK;
+    std::vector<int>& savepoints = table.shared->savepoints;
+    const auto from = std::lower_bound(savepoints.begin(), savepoints.end(), level);
+    if (from == savepoints.end()) return SQLITE_OK;
     const int first = *from;
-    table.savepoints.erase(from, table.savepoints.end());
+    savepoints.erase(from, savepoints.end());
     table.connection->Execute("RELEASE SAVEPOINT " + SavepointName(first));
     return SQLITE_OK;
   });
@@ -491,17 +550,18 @@ int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
 int RollbackTo(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    const auto from = std::lower_bound(table.savepoints.begin(), table.savepoints.end(), level);
-    if (from == table.savepoints.end()) return SQLITE_OK;
+    std::vector<int>& savepoints = table.shared->savepoints;
+    const auto from = std::lower_bound(savepoints.begin(), savepoints.end(), level);
+    if (from == savepoints.end()) return SQLITE_OK;
     const int first = *from;
     table.connection->Execute("ROLLBACK TO SAVEPOINT " + SavepointName(first));
     if (first != level) {
       // Everything the source did came after level: its first savepoint
       // goes too, as SQLite's does.
-      table.savepoints.erase(from, table.savepoints.end());
+      savepoints.erase(from, savepoints.end());
       table.connection->Execute("RELEASE SAVEPOINT " + SavepointName(first));
     } else {
-      table.savepoints.erase(from + 1, table.savepoints.end());
+      savepoints.erase(from + 1, savepoints.end());
     }
     return SQLITE_OK;
   });

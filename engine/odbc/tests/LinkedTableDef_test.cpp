@@ -186,6 +186,39 @@ TEST_F(LinkedTableDefTest, TheWorkspacesTransactionsAreTheServers) {
   EXPECT_EQ(odbctest::ServerRows("SELECT name, city FROM customers ORDER BY id"), (Lines{"Ann|Paris", "Bob|Paris"}));
 }
 
+// A commit the server refuses (a deferred constraint, checked only then)
+// fails CommitTrans, and the transaction's rows are on neither side; two
+// links to one server commit as one transaction.
+TEST_F(LinkedTableDefTest, ACommitTheServerRefusesFailsCommitTransAndTwoLinksCommitTogether) {
+  {
+    engine::odbc::OdbcConnection server(Secret(odbctest::ServerConnect()));
+    server.Execute("DROP TABLE IF EXISTS codes");
+    server.Execute("CREATE TABLE codes (id integer PRIMARY KEY, code integer UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+  }
+  const std::string connect = "ODBC;" + odbctest::ServerConnect();
+  ASSERT_EQ(Link("Customers", "customers", connect), S_OK) << LastErrorDescription();
+  ASSERT_EQ(Link("Codes", "codes", connect), S_OK) << LastErrorDescription();
+  const auto run = [&](const std::string& sql) {
+    ASSERT_EQ(db_->Execute(OwnedBstr(sql).get(), OwnedVariant::I4(dao::dbFailOnError).get()), S_OK)
+        << sql << ": " << LastErrorDescription();
+  };
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  run("UPDATE Customers SET city = 'Paris' WHERE id = 1");
+  run("INSERT INTO Codes (id, code) VALUES (1, 7)");
+  run("INSERT INTO Codes (id, code) VALUES (2, 7)");
+  EXPECT_EQ(Dao(db_->CommitTrans()), 3146u) << LastErrorDescription();
+  EXPECT_EQ(odbctest::ServerRows("SELECT count(*), 0 FROM codes"), Lines{"0|0"});
+  EXPECT_EQ(odbctest::ServerRows("SELECT city, id FROM customers WHERE id = 1"), Lines{"Oslo|1"});
+
+  // The workspace goes on: the next transaction commits both links' rows.
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  run("UPDATE Customers SET city = 'Paris' WHERE id = 1");
+  run("INSERT INTO Codes (id, code) VALUES (1, 7)");
+  ASSERT_EQ(db_->CommitTrans(), S_OK) << LastErrorDescription();
+  EXPECT_EQ(odbctest::ServerRows("SELECT count(*), 0 FROM codes"), Lines{"1|0"});
+  EXPECT_EQ(odbctest::ServerRows("SELECT city, id FROM customers WHERE id = 1"), Lines{"Paris|1"});
+}
+
 TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLinkSeesTheSourcesChanges) {
   ASSERT_EQ(Link("Customers", "customers", "ODBC;" + odbctest::ServerConnect()), S_OK) << LastErrorDescription();
   for (const short type : {dao::dbOpenDynaset, dao::dbOpenSnapshot, dao::dbOpenForwardOnly}) {
