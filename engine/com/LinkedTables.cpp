@@ -114,8 +114,8 @@ void MakeOdbcTable(sqlite3* db, const std::string& name, SecretText connect, con
   MakeTempTable(db, name, id, odbc::LinkTableSql(name, id, source), odbc::ForgetLink);
 }
 
-void MakeFileTable(sqlite3* db, const std::string& name, FileLinkDefinition link) {
-  RegisterFileLinkModule(db);
+void MakeFileTable(sqlite3* db, const LinkingConnection& linking, const std::string& name, FileLinkDefinition link) {
+  RegisterFileLinkModule(db, linking);
   const std::string source = link.sourceTable;
   const std::string id = KeepFileLink(std::move(link));
   MakeTempTable(db, name, id, FileLinkTableSql(name, id, source), ForgetFileLink);
@@ -169,7 +169,7 @@ void OpenLinks(DatabaseFile& file) {
       MakeOdbcTable(db, link.name, OdbcText(connect), link.sourceTable, odbc::ShapeFromText(link.columns));
     } else if (kind == LinkKind::File) {
       FileConnect parts = FileConnectOf(connect);
-      MakeFileTable(db, link.name,
+      MakeFileTable(db, file, link.name,
                     {std::move(parts.file), std::move(parts.password), link.sourceTable,
                      LinkedColumnsFromText(link.columns)});
     }
@@ -200,7 +200,7 @@ void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& 
   stored.columns = LinkedColumnsText(columns);
   db.ChangeSchema([&](Catalog& catalog) {
     catalog.SaveLink(stored);
-    MakeFileTable(catalog.Db(), table.name,
+    MakeFileTable(catalog.Db(), db.File(), table.name,
                   {std::move(parts.file), std::move(parts.password), table.sourceTable, std::move(columns)});
   });
 }
@@ -237,7 +237,7 @@ void RefreshFileLink(DatabaseObject& db, StoredLink& stored, const SecretText& c
   stored.columns = LinkedColumnsText(columns);
   db.ChangeSchema([&](Catalog& catalog) {
     catalog.SaveLink(stored);
-    MakeFileTable(catalog.Db(), stored.name,
+    MakeFileTable(catalog.Db(), db.File(), stored.name,
                   {std::move(parts.file), std::move(parts.password), stored.sourceTable, std::move(columns)});
   });
 }

@@ -67,13 +67,14 @@ Connection OpenLinkedFile(const std::string& file, const SecretText& password) {
 struct FileTable : sqlite3_vtab {
   std::string id;  // the link's, forgotten when the table is dropped
   std::shared_ptr<const FileLinkDefinition> link;
+  const LinkingConnection* linking = nullptr;
   Connection connection;  // the other file's, made at the first use
   std::string source;      // the source table's quoted name
   std::string columnList;  // the columns' quoted names, comma-separated
   int rowidColumn = -1;    // the source's INTEGER PRIMARY KEY, which is its rowid
   std::map<std::string, std::vector<Statement>> idle;  // reads' statements by shape
   Statement insert, update, remove;
-  bool inTransaction = false;
+  bool joined = false;  // the linking connection's transaction wrote here (xBegin)
   std::vector<int> savepoints;  // the other file's open savepoints, by SQLite's level
 
   const std::vector<LinkedColumn>& Columns() const { return link->columns; }
@@ -137,7 +138,7 @@ int Guarded(sqlite3_vtab* vtab, Body&& body) noexcept {
   return SQLITE_ERROR;
 }
 
-int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
+int Connect(sqlite3* db, void* linking, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
   if (argc < 4) {
     *error = sqlite3_mprintf("a linked table needs its link's id");
     return SQLITE_ERROR;
@@ -165,6 +166,7 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     auto table = std::make_unique<FileTable>();
     table->id = ModuleArgument(argv[3]);
     table->link = std::move(link);
+    table->linking = static_cast<const LinkingConnection*>(linking);
     *out = table.release();
     return SQLITE_OK;
   } catch (const std::bad_alloc&) {
@@ -373,8 +375,10 @@ int Begin(sqlite3_vtab* vtab) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
     table.Db();
-    table.connection.Exec("BEGIN IMMEDIATE");
-    table.inTransaction = true;
+    // Outside the workspace's transaction the other file commits each write
+    // (or, in a savepoint of the linking connection, the savepoint's).
+    if (table.linking->InExplicitTransaction()) table.connection.Exec("BEGIN IMMEDIATE");
+    table.joined = true;
     table.savepoints.clear();
     return SQLITE_OK;
   });
@@ -386,9 +390,9 @@ int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
     table.savepoints.clear();
-    if (!table.inTransaction) return SQLITE_OK;
-    table.inTransaction = false;
-    table.connection.Exec(commit ? "COMMIT" : "ROLLBACK");
+    if (!table.joined) return SQLITE_OK;
+    table.joined = false;
+    if (!sqlite3_get_autocommit(table.connection.get())) table.connection.Exec(commit ? "COMMIT" : "ROLLBACK");
     return SQLITE_OK;
   });
 }
@@ -401,7 +405,7 @@ std::string SavepointName(int level) { return "dao_link_level" + std::to_string(
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    if (!table.inTransaction) return SQLITE_OK;
+    if (!table.joined) return SQLITE_OK;
     table.connection.Exec("SAVEPOINT " + SavepointName(level));
     table.savepoints.push_back(level);
     return SQLITE_OK;
@@ -472,8 +476,10 @@ const sqlite3_module kModule = {
 
 }  // namespace
 
-void RegisterFileLinkModule(sqlite3* db) {
-  const int rc = sqlite3_create_module_v2(db, std::string(kFileLinkModule).c_str(), &kModule, nullptr, nullptr);
+void RegisterFileLinkModule(sqlite3* db, const LinkingConnection& linking) {
+  // The module's aux pointer is given back non-const; the module only reads.
+  void* aux = const_cast<LinkingConnection*>(&linking);
+  const int rc = sqlite3_create_module_v2(db, std::string(kFileLinkModule).c_str(), &kModule, aux, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(db, rc);
 }
 

@@ -23,10 +23,13 @@
 // other file's constraints, relations and rules refuse with their own DAO
 // errors, carried through SQLite as raised errors (storage/Errors.h).
 //
-// Transactions: the first write of a transaction of the linking connection
-// begins one (BEGIN IMMEDIATE) on the other file, committed and rolled back
-// with it; the linking connection's savepoints (BeginTrans levels, a
-// statement's own) are savepoints there.
+// Transactions: the first write within the workspace's transaction
+// (BeginTrans) begins one (BEGIN IMMEDIATE) on the other file, committed and
+// rolled back with it. Outside one, the engine's own transaction of the
+// linking file (committed later, session/DatabaseFile.h) is not the other
+// file's: a write there is in the other file at once, a statement's writes
+// at the statement's end. The linking connection's savepoints (BeginTrans
+// levels, a statement's own) are savepoints there.
 #pragma once
 
 #include <string>
@@ -53,8 +56,21 @@ struct FileLinkDefinition {
   std::vector<LinkedColumn> columns;
 };
 
-// Makes the module known to db (once per connection).
-void RegisterFileLinkModule(sqlite3* db);
+// The connection a link is made on, as the module asks it.
+class LinkingConnection {
+ public:
+  // Whether its transaction is the workspace's (BeginTrans), not one the
+  // engine commits on its own.
+  virtual bool InExplicitTransaction() const = 0;
+
+ protected:
+  LinkingConnection() = default;
+  ~LinkingConnection() = default;
+};
+
+// Makes the module known to db, linking's connection (once per connection;
+// linking outlives it).
+void RegisterFileLinkModule(sqlite3* db, const LinkingConnection& linking);
 
 // Keeps link until ForgetFileLink (or the drop of a table made over it) and
 // gives its id.

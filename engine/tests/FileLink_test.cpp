@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/com/EngineOptions.h"
 #include "engine/tests/EngineFixture.h"
 #include "platform/dao/DaoConstants.h"
 
@@ -143,6 +144,8 @@ TEST_F(FileLinkTest, ALinkIsReadWrittenJoinedAndKeptAsTheOtherFilesTable) {
   // refused by the other file's index, as for a table of the file.
   ComPtr<dao::Recordset> rs = Open(db_.get(), "Clients", dao::dbOpenDynaset);
   Write(rs.get(), false, {{"City", "Bergen"}});
+  // Outside a transaction the other file has the row at once.
+  EXPECT_EQ(SourceRows().front(), "Ann|Bergen");
   Write(rs.get(), true, {{"Id", "4"}, {"Name", "Dee"}});
   ASSERT_EQ(rs->AddNew(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("Id").get(), OwnedVariant::I4(2).get()), S_OK);
@@ -226,6 +229,8 @@ TEST_F(FileLinkTest, RefreshLinkReadsTheColumnsTheSourceGained) {
 }
 
 TEST_F(FileLinkTest, AnOtherFilesPasswordOpensItAndIsKeptNowhere) {
+  SetOption(engine::kOptionHashOperations, 1);
+  SetOption(engine::kOptionHashMemoryKiB, 8);
   {
     ComPtr<dao::Database> source = OpenDatabase(source_);
     ASSERT_TRUE(source);
