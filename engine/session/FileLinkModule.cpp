@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <new>
@@ -18,6 +17,7 @@
 #include "engine/storage/FileAccess.h"
 #include "engine/storage/LinkRegistry.h"
 #include "engine/storage/Schema.h"
+#include "engine/storage/SourceSavepoints.h"
 #include "engine/storage/Sqlite.h"
 #include "platform/dao/DaoConstants.h"
 
@@ -75,7 +75,7 @@ struct FileTable : sqlite3_vtab {
   std::map<std::string, std::vector<Statement>> idle;  // reads' statements by shape
   Statement insert, update, remove;
   bool joined = false;  // the linking connection's transaction wrote here (xBegin)
-  std::vector<int> savepoints;  // the other file's open savepoints, by SQLite's level
+  SourceSavepoints savepoints;
 
   const std::vector<LinkedColumn>& Columns() const { return link->columns; }
 
@@ -379,7 +379,7 @@ int Begin(sqlite3_vtab* vtab) {
     // (or, in a savepoint of the linking connection, the savepoint's).
     if (table.linking->InExplicitTransaction()) table.connection.Exec("BEGIN IMMEDIATE");
     table.joined = true;
-    table.savepoints.clear();
+    table.savepoints.Clear();
     return SQLITE_OK;
   });
 }
@@ -389,7 +389,7 @@ int Sync(sqlite3_vtab*) { return SQLITE_OK; }
 int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    table.savepoints.clear();
+    table.savepoints.Clear();
     if (!table.joined) return SQLITE_OK;
     table.joined = false;
     if (!sqlite3_get_autocommit(table.connection.get())) table.connection.Exec(commit ? "COMMIT" : "ROLLBACK");
@@ -400,28 +400,21 @@ int End(sqlite3_vtab* vtab, bool commit) {
 int Commit(sqlite3_vtab* vtab) { return End(vtab, true); }
 int Rollback(sqlite3_vtab* vtab) { return End(vtab, false); }
 
-std::string SavepointName(int level) { return "dao_link_level" + std::to_string(level); }
-
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
     if (!table.joined) return SQLITE_OK;
-    table.connection.Exec("SAVEPOINT " + SavepointName(level));
-    table.savepoints.push_back(level);
+    table.connection.Exec("SAVEPOINT " + SourceSavepoints::Name(level));
+    table.savepoints.Opened(level);
     return SQLITE_OK;
   });
 }
 
-// SQLite releases or rolls back to level, which may be below the first
-// savepoint the other file has (the table joined the transaction later).
 int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    const auto from = std::lower_bound(table.savepoints.begin(), table.savepoints.end(), level);
-    if (from == table.savepoints.end()) return SQLITE_OK;
-    const int first = *from;
-    table.savepoints.erase(from, table.savepoints.end());
-    table.connection.Exec("RELEASE SAVEPOINT " + SavepointName(first));
+    if (const std::optional<int> first = table.savepoints.Release(level))
+      table.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(*first));
     return SQLITE_OK;
   });
 }
@@ -429,18 +422,10 @@ int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
 int RollbackTo(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    const auto from = std::lower_bound(table.savepoints.begin(), table.savepoints.end(), level);
-    if (from == table.savepoints.end()) return SQLITE_OK;
-    const int first = *from;
-    table.connection.Exec("ROLLBACK TO SAVEPOINT " + SavepointName(first));
-    if (first != level) {
-      // Everything the other file did came after level: its first savepoint
-      // goes too, as SQLite's does.
-      table.savepoints.erase(from, table.savepoints.end());
-      table.connection.Exec("RELEASE SAVEPOINT " + SavepointName(first));
-    } else {
-      table.savepoints.erase(from + 1, table.savepoints.end());
-    }
+    const std::optional<SourceSavepoints::Rollback> step = table.savepoints.RollbackTo(level);
+    if (!step) return SQLITE_OK;
+    table.connection.Exec("ROLLBACK TO SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
+    if (step->release) table.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
     return SQLITE_OK;
   });
 }
