@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/session/RowRules.h"
 #include "engine/session/WholeFile.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Companions.h"
@@ -103,6 +104,11 @@ struct FileTable : sqlite3_vtab {
         for (std::size_t i = 0; i < Columns().size(); ++i)
           if (SameName(Columns()[i].name, key)) rowidColumn = static_cast<int>(i);
     }
+    // The other file's rules that the engine, not SQLite's schema, holds
+    // (Required, AllowZeroLength, sizes, validation): this connection's
+    // own triggers check every row it writes.
+    if (const std::optional<TableSchema> schema = Catalog(opened.get()).LoadTable(link->sourceTable))
+      for (const std::string& trigger : RowRules::LinkTriggersSql(*schema)) opened.Exec(trigger);
     source = QuoteName(link->sourceTable);
     columnList.clear();
     for (const LinkedColumn& column : Columns()) {

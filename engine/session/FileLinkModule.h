@@ -23,6 +23,11 @@
 // other file's constraints, relations and rules refuse with their own DAO
 // errors, carried through SQLite as raised errors (storage/Errors.h).
 //
+// The other file's rules that the engine holds rather than SQLite's schema
+// (Required, AllowZeroLength, a text's size, a key's Null, validation rules:
+// session/RowRules.h) are TEMP triggers of the link's own connection, so
+// every row written through the link meets them with their DAO errors.
+//
 // Transactions: the first write within the workspace's transaction
 // (BeginTrans) begins one (BEGIN IMMEDIATE) on the other file, committed and
 // rolled back with it. Outside one, the engine's own transaction of the

@@ -207,6 +207,49 @@ TEST_F(FileLinkTest, TheWorkspacesTransactionsAreTheOtherFiles) {
   EXPECT_EQ(SourceRows(), (Lines{"Ann|Paris", "Bob|Paris"}));
 }
 
+TEST_F(FileLinkTest, TheOtherFilesKeysAndRulesHoldForRowsWrittenThroughALink) {
+  {
+    ComPtr<dao::Database> source = OpenDatabase(source_);
+    ASSERT_TRUE(source);
+    ComPtr<dao::TableDef> tdf = TableDefOf(source.get(), "Customers");
+    ComPtr<dao::Fields> fields;
+    ASSERT_EQ(tdf->get_Fields(fields.Out()), S_OK);
+    ComPtr<dao::Field> name, city;
+    ASSERT_EQ(fields->get_Item(OwnedVariant::Text("Name").get(), name.Out()), S_OK);
+    ASSERT_EQ(fields->get_Item(OwnedVariant::Text("City").get(), city.Out()), S_OK);
+    ASSERT_EQ(name->put_Required(VARIANT_TRUE), S_OK) << LastErrorDescription();
+    ASSERT_EQ(city->put_ValidationRule(OwnedBstr("<> 'Atlantis'").get()), S_OK) << LastErrorDescription();
+    ASSERT_EQ(city->put_ValidationText(OwnedBstr("No such city.").get()), S_OK) << LastErrorDescription();
+    ASSERT_EQ(source->Close(), S_OK);
+  }
+  ASSERT_EQ(Link("Clients", "Customers", ";DATABASE=" + source_), S_OK) << LastErrorDescription();
+  const Lines before = SourceRows();
+  const struct {
+    const char* sql;
+    unsigned error;
+  } kRefused[] = {
+      {"INSERT INTO Clients (Id, Name) VALUES (1, 'Twin')", dao::errDuplicateKey},
+      {"INSERT INTO Clients (Name) VALUES ('Keyless')", dao::errKeyNull},
+      {"INSERT INTO Clients (Id) VALUES (9)", dao::errRequiredNull},
+      {"INSERT INTO Clients (Id, Name) VALUES (9, 'A name longer than thirty letters')", dao::errFieldTooSmall},
+      {"UPDATE Clients SET Name = Null WHERE Id = 2", dao::errRequiredNull},
+      {"UPDATE Clients SET City = 'Atlantis' WHERE Id = 1", dao::errFieldValidation},
+  };
+  for (const auto& refused : kRefused) {
+    SCOPED_TRACE(refused.sql);
+    EXPECT_EQ(Dao(Run(db_.get(), refused.sql)), refused.error) << LastErrorDescription();
+  }
+  EXPECT_EQ(LastErrorDescription(), "No such city.");
+  // A dynaset's row meets the same rules.
+  ComPtr<dao::Recordset> rs = Open(db_.get(), "Clients", dao::dbOpenDynaset);
+  ASSERT_EQ(rs->Edit(), S_OK);
+  ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("City").get(), OwnedVariant::Text("Atlantis").get()), S_OK);
+  EXPECT_EQ(Dao(rs->Update()), dao::errFieldValidation);
+  ASSERT_EQ(rs->CancelUpdate(), S_OK);
+  ASSERT_EQ(rs->Close(), S_OK);
+  EXPECT_EQ(SourceRows(), before);
+}
+
 TEST_F(FileLinkTest, RefreshLinkReadsTheColumnsTheSourceGained) {
   ASSERT_EQ(Link("Clients", "Customers", ";DATABASE=" + source_), S_OK) << LastErrorDescription();
   {
