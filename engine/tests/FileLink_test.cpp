@@ -250,6 +250,33 @@ TEST_F(FileLinkTest, TheOtherFilesKeysAndRulesHoldForRowsWrittenThroughALink) {
   EXPECT_EQ(SourceRows(), before);
 }
 
+TEST_F(FileLinkTest, ARowAddedThroughALinkTakesTheOtherFilesCounter) {
+  {
+    ComPtr<dao::Database> source = OpenDatabase(source_);
+    ASSERT_TRUE(source);
+    DefineTable1(source.get());
+    ComPtr<dao::Recordset> table = OpenTable(source.get(), "Table1");
+    AddRow(table.get(), "a");
+    AddRow(table.get(), "b");
+    ASSERT_EQ(table->Close(), S_OK);
+    ASSERT_EQ(source->Close(), S_OK);
+  }
+  ASSERT_EQ(Link("Counted", "Table1", ";DATABASE=" + source_), S_OK) << LastErrorDescription();
+  ComPtr<dao::Recordset> rs = Open(db_.get(), "Counted", dao::dbOpenDynaset);
+  AddRow(rs.get(), "c");
+  SAFEARRAY* added = nullptr;
+  ASSERT_EQ(rs->get_LastModified(&added), S_OK);
+  ASSERT_EQ(rs->MoveFirst(), S_OK);
+  EXPECT_EQ(rs->put_Bookmark(&added), S_OK) << LastErrorDescription();
+  SafeArrayDestroy(added);
+  EXPECT_EQ(Collect(rs.get(), "IntField"), "3");
+  Write(rs.get(), false, {{"TextField", "cc"}});
+  ASSERT_EQ(rs->Close(), S_OK);
+  EXPECT_EQ(Rows(Open(db_.get(), "SELECT IntField, TextField FROM Counted ORDER BY IntField", dao::dbOpenSnapshot).get(),
+                 {"IntField", "TextField"}),
+            (Lines{"1|a", "2|b", "3|cc"}));
+}
+
 TEST_F(FileLinkTest, RefreshLinkReadsTheColumnsTheSourceGained) {
   ASSERT_EQ(Link("Clients", "Customers", ";DATABASE=" + source_), S_OK) << LastErrorDescription();
   {
