@@ -43,10 +43,10 @@ class FileLinkTest : public EngineTest {
     return db->Execute(OwnedBstr(sql).get(), OwnedVariant::I4(dao::dbFailOnError).get());
   }
   HRESULT Link(const std::string& name, const std::string& sourceTable, const std::string& connect,
-               ComPtr<dao::TableDef>* made = nullptr) {
+               ComPtr<dao::TableDef>* made = nullptr, long attributes = 0) {
     ComPtr<dao::TableDef> local;
     ComPtr<dao::TableDef>& tdf = made ? *made : local;
-    HRESULT hr = db_->CreateTableDef(OwnedVariant::Text(name).get(), OwnedVariant::I4(0).get(),
+    HRESULT hr = db_->CreateTableDef(OwnedVariant::Text(name).get(), OwnedVariant::I4(attributes).get(),
                                      OwnedVariant::Text(sourceTable).get(), OwnedVariant::Text(connect).get(), tdf.Out());
     if (FAILED(hr)) return hr;
     ComPtr<dao::TableDefs> tables;
@@ -331,6 +331,10 @@ TEST_F(FileLinkTest, AnOtherFilesPasswordOpensItAndIsKeptNowhere) {
   ASSERT_EQ(Link("Clients", "Customers", ";DATABASE=" + source_ + ";PWD=" + kPassword), S_OK) << LastErrorDescription();
   ASSERT_EQ(Link("Lost", "Customers", ";DATABASE=" + PathOf("gone.mdb") + ";PWD=" + kPassword), S_OK)
       << LastErrorDescription();
+  ASSERT_EQ(Link("Sealed", "Customers", ";DATABASE=" + source_ + ";PWD=" + kPassword, nullptr, dao::dbAttachSavePWD),
+            S_OK)
+      << LastErrorDescription();
+  EXPECT_EQ(TableDefText("Sealed", &dao::TableDef::get_Connect), ";DATABASE=" + source_);
   EXPECT_EQ(TableDefText("Clients", &dao::TableDef::get_Connect), ";DATABASE=" + source_);
   ComPtr<dao::Recordset> rs = Open(db_.get(), "Clients", dao::dbOpenDynaset);
   Write(rs.get(), false, {{"City", "Bergen"}});
@@ -340,12 +344,15 @@ TEST_F(FileLinkTest, AnOtherFilesPasswordOpensItAndIsKeptNowhere) {
   ASSERT_EQ(db_->Close(), S_OK);
   db_ = ComPtr<dao::Database>();
   for (const std::string& file : {path_, path_ + "-wal"}) EXPECT_EQ(FileBytes(file).find(kPassword), std::string::npos) << file;
-  // Reopened, the link was kept without the password, which is asked for
-  // again at its first use; a file gone since fails at its use too.
+  // Reopened, a link kept without the password asks for it again at its
+  // first use; one kept sealed (dbAttachSavePWD) opens the file; a file gone
+  // since fails at its use.
   std::filesystem::remove(PathOf("gone.mdb"));
   db_ = OpenDatabase(path_);
   ASSERT_TRUE(db_);
   EXPECT_EQ(Dao(TryOpen("Clients", dao::dbOpenDynaset)), 3031u) << LastErrorDescription();
+  EXPECT_EQ(Rows(Open(db_.get(), "SELECT City FROM Sealed WHERE Id = 1", dao::dbOpenSnapshot).get(), {"City"}),
+            Lines{"Bergen"});
   EXPECT_EQ(Dao(TryOpen("Lost", dao::dbOpenSnapshot)), 3024u);
   EXPECT_EQ(LastErrorDescription(), "Could not find file '" + PathOf("gone.mdb") + "'.");
 }
