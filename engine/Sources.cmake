@@ -21,6 +21,7 @@ set(ENGINE_SOURCES
   storage/StagedFile.cpp
   storage/Schema.cpp
   storage/Sqlite.cpp
+  storage/LinkRegistry.cpp
   storage/WriteAheadLog.cpp
   replication/Replica.cpp
   replication/Changeset.cpp
@@ -63,6 +64,7 @@ set(ENGINE_SOURCES
   session/Validation.cpp
   session/Session.cpp
   session/WholeFile.cpp
+  session/FileLinkModule.cpp
   session/WriteBehind.cpp
   cursor/CopyBuffer.cpp
   cursor/DynasetCursor.cpp

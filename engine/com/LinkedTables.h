@@ -1,12 +1,15 @@
-// Linked tables of a database: tables of an ODBC source that the file lists
+// Linked tables of a database: tables of an ODBC source ("ODBC;...") or of
+// another engine file (";DATABASE=path", an empty type) that the file lists
 // among its TableDefs (MSysDaoLinks, storage/Catalog.h) and whose rows stay
 // the source's. Each is a TEMP virtual table of the link's name on the
-// file's connection (odbc/OdbcTableModule.h), made whenever the database
-// opens, so the engine's recordsets and SQL use it as any table.
+// file's connection (odbc/OdbcTableModule.h, session/FileLinkModule.h), made
+// whenever the database opens, so the engine's recordsets and SQL use it as
+// any table.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/security/Secrets.h"
 #include "engine/storage/Schema.h"
@@ -14,14 +17,20 @@
 
 namespace engine {
 
+// The attribute that tells a link's kind: an ODBC source's or an engine file's.
+inline constexpr std::int32_t kLinkKinds = dao::dbAttachedODBC | dao::dbAttachedTable;
 // The attributes a link may be given.
-inline constexpr std::int32_t kLinkAttributes = dao::dbAttachedODBC | dao::dbAttachSavePWD | dao::dbAttachExclusive;
+inline constexpr std::int32_t kLinkAttributes = kLinkKinds | dao::dbAttachSavePWD | dao::dbAttachExclusive;
 
 class DatabaseFile;
 class DatabaseObject;
 
 // Whether the table is a link to another source.
 bool IsLinked(const TableSchema& table);
+
+// The kind attribute of a link made with connect (kLinkKinds): dbAttachedODBC
+// for "ODBC;...", dbAttachedTable for any other.
+std::int32_t LinkKindOf(std::string_view connect);
 
 // The connect text that a link's Connect reads back: never with a password
 // (nor a sealed one). attributes: unused, kept for the callers' symmetry
@@ -42,14 +51,19 @@ SecretText ConnectToUse(std::string_view stored);
 void OpenLinks(DatabaseFile& file);
 
 // Links table (its name, attributes and SourceTableName) to the source of
-// connect ("ODBC;DSN=...;UID=...;PWD=..." or "ODBC;DRIVER=...;..."): reads
-// the source table's columns (3151 when the source cannot be reached, 3146
-// for a table it does not have), keeps the link in the file and makes its
-// TEMP table. 3251 for a connect text of another kind.
+// connect ("ODBC;DSN=...;UID=...;PWD=..." or "ODBC;DRIVER=...;...", or
+// ";DATABASE=path;PWD=..." for a table of another engine file): reads the
+// source table's columns (ODBC: 3151 when the source cannot be reached, 3146
+// for a table it does not have; a file: 3024 for a name that is no file, 3031
+// for its wrong password, 3011 for a table it does not have), keeps the link
+// in the file and makes its TEMP table. 3251 for a connect text of another
+// kind.
 void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& connect);
 
 // Reads the source table's columns again, with the connect text the link
-// keeps (or connect, when given: the TableDef's own, with its password).
+// keeps (or connect, when given: the TableDef's own, with its password; a
+// file link takes the file connect names, and its password from connect,
+// else from the open link, else from what the file keeps).
 void RefreshLink(DatabaseObject& db, const std::string& name, const SecretText& connect);
 
 }  // namespace engine

@@ -63,7 +63,7 @@ TableSchema TableDefObject::Schema() const {
   schema.attributes = attributes_;
   if (!connect_.Empty()) {
     schema.connect = KeptConnect(connect_, attributes_);
-    schema.attributes |= dao::dbAttachedODBC;
+    schema.attributes |= LinkKindOf(connect_.View());
   }
   schema.sourceTable = sourceTable_;
   schema.validationRule = validationRule_;
@@ -76,6 +76,7 @@ TableSchema TableDefObject::Schema() const {
 }
 
 void TableDefObject::ShowFields(const TableSchema& schema) {
+  attributes_ = schema.attributes;
   if (!fields_->Items().empty()) return;
   for (const auto& field : schema.fields) {
     auto object = Make<FieldDefObject>(field);
@@ -212,7 +213,7 @@ HRESULT TableDefObject::get_Properties(dao::Properties** ppprops) {
         .Bool("Updatable", !db_ || !db_->ReadOnly())
         .Text("ValidationRule", validationRule_, TextSetter(this, &TableDefObject::put_ValidationRule))
         .Text("ValidationText", validationText_, TextSetter(this, &TableDefObject::put_ValidationText))
-        .Long("RecordCount", db_ ? static_cast<long>(db_->File().RowCount(name_)) : 0L)
+        .Long("RecordCount", RecordCount())
         .Build(home);
   });
 }
@@ -231,7 +232,7 @@ HRESULT TableDefObject::get_Connect(BSTR* pbstr) {
 // A link's new connect text takes effect at RefreshLink.
 HRESULT TableDefObject::put_Connect(BSTR Connection) {
   return Member(*this, [&] {
-    if (InFile() && !(attributes_ & dao::dbAttachedODBC)) Throw(dao::errInvalidOperation, "a local table has no Connect");
+    if (InFile() && !(attributes_ & kLinkKinds)) Throw(dao::errInvalidOperation, "a local table has no Connect");
     connect_ = SecretText::FromUtf16(View(Connection));
   });
 }
@@ -280,14 +281,14 @@ HRESULT TableDefObject::put_ValidationRule(BSTR bstr) {
     SaveRule(rule, validationText_);
   });
 }
+// A link's rows are the source's, which DAO does not count (-1).
+long TableDefObject::RecordCount() const {
+  if (!db_) return 0;
+  if (attributes_ & kLinkKinds) return -1;
+  return static_cast<long>(db_->File().RowCount(name_));
+}
 HRESULT TableDefObject::get_RecordCount(LONG* pl) {
-  return Get(*this, pl, [&](auto*) {
-    if (!db_) {
-      *pl = 0;
-      return;
-    }
-    *pl = static_cast<LONG>(db_->File().RowCount(name_));
-  });
+  return Get(*this, pl, [&] { return static_cast<LONG>(RecordCount()); });
 }
 HRESULT TableDefObject::get_Fields(dao::Fields** ppflds) { return Get(*this, ppflds, [&] { return fields_->NewReference(); }); }
 HRESULT TableDefObject::get_Indexes(dao::Indexes** ppidxs) { return Get(*this, ppidxs, [&] { return indexes_->NewReference(); }); }
@@ -298,7 +299,7 @@ HRESULT TableDefObject::OpenRecordset(VARIANT Type, VARIANT Options, dao::Record
 }
 HRESULT TableDefObject::RefreshLink() {
   return Member(*this, [&] {
-    if (!InFile() || !(attributes_ & dao::dbAttachedODBC)) Throw(dao::errInvalidOperation, "RefreshLink of a table that is no link");
+    if (!InFile() || !(attributes_ & kLinkKinds)) Throw(dao::errInvalidOperation, "RefreshLink of a table that is no link");
     engine::RefreshLink(Database(), name_, connect_);
   });
 }

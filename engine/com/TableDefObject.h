@@ -29,7 +29,8 @@ class TableDefObject : public ComObject<dao::TableDef> {
   // Appending to TableDefs put the table in db's file.
   void MarkInFile(DatabaseObject* db);
   void SaveField(const FieldDef& field);
-  // A link just appended lists the source's columns (schema's fields).
+  // A link just appended lists the source's columns (schema's fields) and
+  // reads back the attributes the file keeps (its kind among them).
   void ShowFields(const TableSchema& schema);
   // A link's connect text, as given (with its password).
   void SetConnect(SecretText connect) { connect_ = std::move(connect); }
@@ -67,6 +68,7 @@ class TableDefObject : public ComObject<dao::TableDef> {
   ~TableDefObject() override = default;
 
  private:
+  long RecordCount() const;
   void AppendField(IDispatch* object);
   void DeleteField(const std::string& name);
   void AppendIndex(IDispatch* object);

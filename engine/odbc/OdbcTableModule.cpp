@@ -6,67 +6,21 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/odbc/OdbcFailure.h"
 #include "engine/storage/Errors.h"
+#include "engine/storage/LinkRegistry.h"
+#include "engine/storage/SourceSavepoints.h"
 #include "engine/storage/Sqlite.h"
 
 namespace engine::odbc {
 namespace {
 
-// The kept links, by id.
-struct LinkRegistry {
-  std::mutex mutex;
-  std::unordered_map<std::string, std::shared_ptr<const LinkDefinition>> links;
-  unsigned long long next = 0;
-};
-
-LinkRegistry& Registry() {
-  static LinkRegistry registry;
+LinkRegistry<LinkDefinition>& Registry() {
+  static LinkRegistry<LinkDefinition> registry;
   return registry;
-}
-
-std::shared_ptr<const LinkDefinition> FindLink(std::string_view id) {
-  LinkRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  const auto found = registry.links.find(std::string(id));
-  return found == registry.links.end() ? nullptr : found->second;
-}
-
-std::string QuotedLiteral(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += c;
-  }
-  return quoted + "'";
-}
-
-// A module argument as SQLite passes it: the literal's text without quotes.
-std::string Unquoted(std::string_view argument) {
-  if (argument.size() < 2 || argument.front() != '\'' || argument.back() != '\'') return std::string(argument);
-  std::string text;
-  for (std::size_t i = 1; i + 1 < argument.size(); ++i) {
-    text += argument[i];
-    if (argument[i] == '\'') ++i;
-  }
-  return text;
-}
-
-// What SQLite's message carries for the engine to raise again.
-std::string RaisedText(const DaoException& e) {
-  std::string text(kRaisedMark);
-  text += std::to_string(e.Number());
-  text += ':';
-  if (e.Number() == dao::errOdbcConnectionFailed) {
-    text += e.Subject();
-    text += '\n';
-  }
-  text += e.Detail();
-  return text;
 }
 
 // One source (one connect text) as the linked tables of one SQLite
@@ -77,7 +31,7 @@ struct SharedSource {
   sqlite3* db = nullptr;
   SecretText connect;
   std::unique_ptr<OdbcConnection> connection;  // made at the first use
-  std::vector<int> savepoints;  // the source's open savepoints, by SQLite's level
+  SourceSavepoints savepoints;
 
   OdbcConnection& Connection() {
     if (!connection) connection = std::make_unique<OdbcConnection>(connect);
@@ -159,7 +113,7 @@ int Guarded(sqlite3_vtab* vtab, Body&& body) noexcept {
   try {
     return body();
   } catch (const DaoException& e) {
-    message = RaisedText(e);
+    message = RaisedMessage(e);
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   } catch (const std::exception& e) {
@@ -202,7 +156,7 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     *error = sqlite3_mprintf("a linked table needs its link's id");
     return SQLITE_ERROR;
   }
-  std::shared_ptr<const LinkDefinition> link = FindLink(Unquoted(argv[3]));
+  std::shared_ptr<const LinkDefinition> link = Registry().Find(ModuleArgument(argv[3]));
   if (!link) {
     *error = sqlite3_mprintf("%s%u:the link of %s is not open", std::string(kRaisedMark).c_str(),
                              static_cast<unsigned>(dao::errInvalidOperation), argv[2]);
@@ -225,7 +179,7 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
       return rc;
     }
     auto table = std::make_unique<LinkedTable>();
-    table->id = Unquoted(argv[3]);
+    table->id = ModuleArgument(argv[3]);
     table->shared = SourceFor(db, link->connect);
     table->link = std::move(link);
     table->name = argv[2];
@@ -485,21 +439,9 @@ int Begin(sqlite3_vtab* vtab) {
   return Guarded(&table, [&] {
     OdbcConnection& connection = table.Connection();
     if (!connection.InTransaction()) {
-      table.shared->savepoints.clear();
+      table.shared->savepoints.Clear();
       connection.Begin();
     }
-    return SQLITE_OK;
-  });
-}
-
-// The source commits in SQLite's first phase, whose failure fails SQLite's
-// commit (and rolls it back), so that a commit the source refuses reaches
-// the caller; SQLite's second phase (xCommit) could report nothing.
-int Sync(sqlite3_vtab* vtab) {
-  auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
-    table.shared->savepoints.clear();
-    if (table.connection) table.connection->End(true);
     return SQLITE_OK;
   });
 }
@@ -507,42 +449,37 @@ int Sync(sqlite3_vtab* vtab) {
 int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    table.shared->savepoints.clear();
+    table.shared->savepoints.Clear();
     if (table.connection) table.connection->End(commit);
     return SQLITE_OK;
   });
 }
 
+// The source commits in SQLite's first phase, whose failure fails SQLite's
+// commit (and rolls it back), so that a commit the source refuses reaches
+// the caller: SQLite ignores what its second phase (xCommit) answers.
+int Sync(sqlite3_vtab* vtab) { return End(vtab, true); }
 int Commit(sqlite3_vtab* vtab) { return End(vtab, true); }
 int Rollback(sqlite3_vtab* vtab) { return End(vtab, false); }
-
-std::string SavepointName(int level) { return "dao_savepoint_" + std::to_string(level); }
 
 // SQLite asks each table of a source in the transaction; the source's
 // savepoint is made once.
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    std::vector<int>& savepoints = table.shared->savepoints;
-    if (!table.connection || !table.connection->InTransaction()) return SQLITE_OK;
-    if (!savepoints.empty() && savepoints.back() >= level) return SQLITE_OK;
-    table.connection->Execute("SAVEPOINT " + SavepointName(level));
-    savepoints.push_back(level);
+    SourceSavepoints& savepoints = table.shared->savepoints;
+    if (!table.connection || !table.connection->InTransaction() || savepoints.Has(level)) return SQLITE_OK;
+    table.connection->Execute("SAVEPOINT " + SourceSavepoints::Name(level));
+    savepoints.Opened(level);
     return SQLITE_OK;
   });
 }
 
-// SQLite releases or rolls back to level, which may be below the first
-// savepoint the source has (its tables joined the transaction later).
 int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    std::vector<int>& savepoints = table.shared->savepoints;
-    const auto from = std::lower_bound(savepoints.begin(), savepoints.end(), level);
-    if (from == savepoints.end()) return SQLITE_OK;
-    const int first = *from;
-    savepoints.erase(from, savepoints.end());
-    table.connection->Execute("RELEASE SAVEPOINT " + SavepointName(first));
+    if (const std::optional<int> first = table.shared->savepoints.Release(level))
+      table.connection->Execute("RELEASE SAVEPOINT " + SourceSavepoints::Name(*first));
     return SQLITE_OK;
   });
 }
@@ -550,19 +487,10 @@ int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
 int RollbackTo(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
   return Guarded(&table, [&] {
-    std::vector<int>& savepoints = table.shared->savepoints;
-    const auto from = std::lower_bound(savepoints.begin(), savepoints.end(), level);
-    if (from == savepoints.end()) return SQLITE_OK;
-    const int first = *from;
-    table.connection->Execute("ROLLBACK TO SAVEPOINT " + SavepointName(first));
-    if (first != level) {
-      // Everything the source did came after level: its first savepoint
-      // goes too, as SQLite's does.
-      savepoints.erase(from, savepoints.end());
-      table.connection->Execute("RELEASE SAVEPOINT " + SavepointName(first));
-    } else {
-      savepoints.erase(from + 1, savepoints.end());
-    }
+    const std::optional<SourceSavepoints::Rollback> step = table.shared->savepoints.RollbackTo(level);
+    if (!step) return SQLITE_OK;
+    table.connection->Execute("ROLLBACK TO SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
+    if (step->release) table.connection->Execute("RELEASE SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
     return SQLITE_OK;
   });
 }
@@ -603,40 +531,19 @@ void RegisterOdbcModule(sqlite3* db) {
   if (rc != SQLITE_OK) ThrowSqlite(db, rc);
 }
 
-std::string KeepLink(LinkDefinition link) {
-  LinkRegistry& registry = Registry();
-  auto kept = std::make_shared<const LinkDefinition>(std::move(link));
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  std::string id = "link" + std::to_string(++registry.next);
-  registry.links.emplace(id, std::move(kept));
-  return id;
-}
+std::string KeepLink(LinkDefinition link) { return Registry().Keep(std::move(link), "link"); }
 
-void ForgetLink(std::string_view id) {
-  LinkRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.links.erase(std::string(id));
-}
+void ForgetLink(std::string_view id) { Registry().Forget(id); }
 
 SecretText ConnectOfTable(sqlite3* db, std::string_view table) {
-  Statement query(db, "SELECT sql FROM sqlite_temp_master WHERE type='table' AND name=?1 COLLATE NOCASE");
-  query.Bind(1, table);
-  if (!query.Step()) return {};
-  // ... USING dao_odbc('<id>', ...): the id has no quote of its own.
-  const std::string_view sql = query.TextAt(0);
-  const std::string opening = std::string(kOdbcModule) + "('";
-  const std::size_t start = sql.find(opening);
-  if (start == std::string_view::npos) return {};
-  const std::size_t from = start + opening.size();
-  const std::size_t end = sql.find('\'', from);
-  if (end == std::string_view::npos) return {};
-  const std::shared_ptr<const LinkDefinition> link = FindLink(sql.substr(from, end - from));
+  const std::string id = LinkIdOfTable(db, table, kOdbcModule);
+  const std::shared_ptr<const LinkDefinition> link = id.empty() ? nullptr : Registry().Find(id);
   return link ? link->connect.Copy() : SecretText();
 }
 
 std::string LinkTableSql(std::string_view table, std::string_view id, std::string_view sourceTable) {
   return "CREATE VIRTUAL TABLE temp." + QuoteName(table) + " USING " + std::string(kOdbcModule) + "(" +
-         QuotedLiteral(id) + ", " + QuotedLiteral(sourceTable) + ")";
+         TextLiteral(id) + ", " + TextLiteral(sourceTable) + ")";
 }
 
 SourceShape DescribeSource(const SecretText& connect, std::string_view sourceTable) {

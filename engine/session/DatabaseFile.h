@@ -65,6 +65,7 @@
 
 #include "engine/session/ImplicitCommit.h"
 #include "engine/session/RowLocks.h"
+#include "engine/session/FileLinkModule.h"
 #include "engine/session/RowWriter.h"
 #include "engine/session/WriteBehind.h"
 #include "engine/storage/BlobReader.h"
@@ -91,7 +92,7 @@ class OpenRead {
   ~OpenRead() = default;
 };
 
-class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
+class DatabaseFile : public std::enable_shared_from_this<DatabaseFile>, public LinkingConnection {
  public:
   static constexpr int kImplicitCommitRows = engine::kImplicitCommitRows;
   static constexpr int kMovesPerClockCheck = 256;
@@ -177,6 +178,9 @@ class DatabaseFile : public std::enable_shared_from_this<DatabaseFile> {
   // few, the latest) for the next PrepareUserSql of the same text, which a
   // query run again asks for.
   void RecycleUserSql(Statement statement);
+
+  // Links to other files (FileLinkModule.h) join the workspace's transaction.
+  bool InExplicitTransaction() const override { return depth_ > 0; }
 
   // Levels of the workspace's transaction (Session.h calls them).
   void JoinLevels(int depth) { depth_ = depth; }

@@ -46,9 +46,10 @@ std::string RuleCase(const std::string& condition, unsigned number, const std::s
          ")";
 }
 
-std::string Trigger(const TableSchema& table, const char* event, const std::string& cases) {
+std::string Trigger(const TableSchema& table, const char* event, const std::string& cases,
+                    std::string_view name = kTrigger) {
   if (cases.empty()) return {};
-  return "CREATE TEMP TRIGGER " + QuoteName(kTrigger) + " BEFORE " + event + " ON main." + QuoteName(table.name) +
+  return "CREATE TEMP TRIGGER " + QuoteName(name) + " BEFORE " + event + " ON main." + QuoteName(table.name) +
          " BEGIN SELECT CASE" + cases + " END; END";
 }
 
@@ -67,7 +68,10 @@ std::string RowRules::UpdateTriggerSql(const TableSchema& table, const std::vect
   return Trigger(table, "UPDATE", ValidationCases(table, &columns, skipFailingRows));
 }
 
-std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows) {
+namespace {
+
+// Every rule of a new row (or of a row whose every field is set).
+std::string RowCases(const TableSchema& table, bool skipFailingRows) {
   const std::vector<int> flags = RuleFlags(table);
   std::string cases;
   const auto add = [&](const std::string& condition, unsigned number, const std::string& field) {
@@ -83,7 +87,20 @@ std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows)
       add("length(" + value + ") > " + std::to_string(EffectiveSize(field)), dao::errFieldTooSmall, field.name);
   }
   cases += ValidationCases(table, nullptr, skipFailingRows);
-  return Trigger(table, "INSERT", cases);
+  return cases;
+}
+
+}  // namespace
+
+std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows) {
+  return Trigger(table, "INSERT", RowCases(table, skipFailingRows));
+}
+
+std::vector<std::string> RowRules::LinkTriggersSql(const TableSchema& table) {
+  const std::string cases = RowCases(table, false);
+  if (cases.empty()) return {};
+  return {Trigger(table, "INSERT", cases, "MSysDaoLinkInsertRules"),
+          Trigger(table, "UPDATE", cases, "MSysDaoLinkUpdateRules")};
 }
 
 std::vector<sql::FieldRule> RowRules::UpdateRules(const TableSchema& table, const std::vector<std::string>& columns) {

@@ -34,6 +34,11 @@ class RowRules {
   // SQL when none applies.
   static std::string UpdateTriggerSql(const TableSchema& table, const std::vector<std::string>& columns,
                                       bool skipFailingRows);
+  // The triggers that hold table's rules for the rows another connection
+  // writes through a link (FileLinkModule.h), whose writes set every field:
+  // before each INSERT and each UPDATE, named apart from Guard's. None when
+  // no rule applies.
+  static std::vector<std::string> LinkTriggersSql(const TableSchema& table);
   // The rules of the fields an UPDATE sets, for the statement's own SQL
   // (sql::FieldRule): cheaper than a trigger's run per row.
   static std::vector<sql::FieldRule> UpdateRules(const TableSchema& table, const std::vector<std::string>& columns);

@@ -71,7 +71,7 @@ struct StoredLink {
   std::string connect;  // as it may be kept: no password unless dbAttachSavePWD
   std::string sourceTable;
   std::int32_t attributes = 0;
-  std::string columns;  // the source's columns, as odbc/OdbcTableModule.h writes them
+  std::string columns;  // the source's columns, as its module writes them (odbc/, session/FileLinkModule.h)
 };
 
 // The object a property of MSysDaoObjectProperties belongs to.

@@ -3,8 +3,8 @@
 // A link keeps its name, its connect text as it may be kept (without a
 // password unless dbAttachSavePWD asked for it: the caller decides), the
 // source table's name, its attributes and the source's columns as the
-// module that reads them wrote them (odbc/OdbcTableModule.h). A link's rows
-// are the source's, never the file's.
+// module that reads them wrote them (odbc/OdbcTableModule.h,
+// session/FileLinkModule.h). A link's rows are the source's, never the file's.
 #include "engine/storage/Catalog.h"
 
 #include <cstdlib>
@@ -37,7 +37,7 @@ FieldDef FieldOfDeclared(std::string_view name, std::string_view declared) {
     std::string_view word;
     std::int16_t type;
   } kTypes[] = {{"BOOLEAN", dao::dbBoolean}, {"TINYINT", dao::dbByte},  {"SMALLINT", dao::dbInteger},
-                {"INTEGER", dao::dbLong},    {"REAL", dao::dbSingle},   {"DOUBLE", dao::dbDouble},
+                {"INTEGER", dao::dbLong},    {"MONEY", dao::dbCurrency}, {"REAL", dao::dbSingle},   {"DOUBLE", dao::dbDouble},
                 {"DATETIME", dao::dbDate},   {"GUID", dao::dbGUID},     {"BLOB", dao::dbLongBinary}};
   field.type = dao::dbMemo;
   for (const auto& known : kTypes)

@@ -158,6 +158,8 @@ std::string DescribeError(unsigned number, const std::string& detail, const std:
   }
   if (number == dao::errObjectExists && !subject.empty()) {
     text += "Object '" + Shown(subject) + "' already exists.";
+  } else if (number == dao::errFileNotFound && !subject.empty()) {
+    text += "Could not find file '" + Shown(subject) + "'.";
   } else if (number == dao::errOdbcConnectionFailed) {
     text += "ODBC--connection to '" + Shown(subject) + "' failed.";
   } else {
@@ -181,8 +183,8 @@ std::optional<DaoException> RaisedFailure(std::string_view message) {
     if (message[i] < '0' || message[i] > '9') return std::nullopt;
     number = number * 10 + static_cast<unsigned>(message[i] - '0');
   }
-  // A validation rule's message is its text.
-  if (number == dao::errFieldValidation || number == dao::errTableValidation)
+  // A validation rule's message is its text; a missing file's, its name.
+  if (number == dao::errFieldValidation || number == dao::errTableValidation || number == dao::errFileNotFound)
     return DaoException(number, {}, std::string(message.substr(colon + 1)));
   // A connection's failure names its source first, on a line of its own.
   if (number == dao::errOdbcConnectionFailed) {
@@ -192,6 +194,18 @@ std::optional<DaoException> RaisedFailure(std::string_view message) {
     return DaoException(number, std::string(rest.substr(line + 1)), std::string(rest.substr(0, line)));
   }
   return DaoException(number, std::string(message.substr(colon + 1)));
+}
+
+std::string RaisedMessage(const DaoException& failure) {
+  const unsigned number = failure.Number();
+  std::string text(kRaisedMark);
+  text += std::to_string(number);
+  text += ':';
+  if (number == dao::errFieldValidation || number == dao::errTableValidation ||
+      (number == dao::errFileNotFound && failure.Detail().empty()))
+    return text + failure.Subject();
+  if (number == dao::errOdbcConnectionFailed) text += failure.Subject() + '\n';
+  return text + failure.Detail();
 }
 
 }  // namespace engine

@@ -76,5 +76,8 @@ std::string DescribeError(unsigned number, const std::string& detail, const std:
 // The error a message of SQLite's carries when it begins with kRaisedMark
 // and a number; nothing otherwise.
 std::optional<DaoException> RaisedFailure(std::string_view message);
+// The message that carries failure through SQLite (a virtual table's error)
+// for RaisedFailure to give back whole.
+std::string RaisedMessage(const DaoException& failure);
 
 }  // namespace engine
