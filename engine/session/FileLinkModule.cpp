@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -64,29 +66,66 @@ Connection OpenLinkedFile(const std::string& file, const SecretText& password) {
   Throw(dao::errObjectNotFound, "no table '" + std::string(table) + "' in " + file);
 }
 
+// The other file as the linked tables of one SQLite connection share it
+// (one file name, one password): one connection, so that the workspace's
+// transaction over several of its tables is one transaction of the other
+// file's (two connections would wait on each other's write lock).
+struct SharedFile {
+  sqlite3* linkingDb = nullptr;
+  std::string file;
+  SecretText password;
+  Connection connection;  // made at the first use
+  bool joined = false;    // the linking connection's transaction wrote here (xBegin)
+  SourceSavepoints savepoints;
+  std::vector<std::string> ruled;  // source tables whose rules' triggers are made
+};
+
+struct SharedFiles {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<SharedFile>> files;
+};
+
+std::shared_ptr<SharedFile> SharedFileFor(sqlite3* linkingDb, const FileLinkDefinition& link) {
+  static SharedFiles shared;
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  std::erase_if(shared.files, [](const std::weak_ptr<SharedFile>& file) { return file.expired(); });
+  for (const std::weak_ptr<SharedFile>& weak : shared.files) {
+    std::shared_ptr<SharedFile> file = weak.lock();
+    if (file && file->linkingDb == linkingDb && file->file == link.file &&
+        file->password.View() == link.password.View())
+      return file;
+  }
+  auto file = std::make_shared<SharedFile>();
+  file->linkingDb = linkingDb;
+  file->file = link.file;
+  file->password = link.password.Copy();
+  shared.files.push_back(file);
+  return file;
+}
+
 // A linked table in one SQLite connection.
 struct FileTable : sqlite3_vtab {
   std::string id;  // the link's, forgotten when the table is dropped
   std::shared_ptr<const FileLinkDefinition> link;
   const LinkingConnection* linking = nullptr;
-  Connection connection;  // the other file's, made at the first use
+  std::shared_ptr<SharedFile> shared;  // before the statements, which it outlives
+  bool ready = false;      // the table's own part of the opening is done
   std::string source;      // the source table's quoted name
   std::string columnList;  // the columns' quoted names, comma-separated
   int rowidColumn = -1;    // the source's INTEGER PRIMARY KEY, which is its rowid
   std::map<std::string, std::vector<Statement>> idle;  // reads' statements by shape
   Statement insert, update, remove;
-  bool joined = false;  // the linking connection's transaction wrote here (xBegin)
-  SourceSavepoints savepoints;
 
   const std::vector<LinkedColumn>& Columns() const { return link->columns; }
+  Connection& Other() { return shared->connection; }
 
   sqlite3* Db() {
-    if (!connection) Open();
-    return connection.get();
+    if (!shared->connection) shared->connection = OpenLinkedFile(link->file, link->password);
+    if (!ready) Open(shared->connection);
+    return shared->connection.get();
   }
 
-  void Open() {
-    Connection opened = OpenLinkedFile(link->file, link->password);
+  void Open(Connection& opened) {
     {
       Statement exists(opened.get(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
       exists.Bind(1, link->sourceTable);
@@ -105,17 +144,21 @@ struct FileTable : sqlite3_vtab {
           if (SameName(Columns()[i].name, key)) rowidColumn = static_cast<int>(i);
     }
     // The other file's rules that the engine, not SQLite's schema, holds
-    // (Required, AllowZeroLength, sizes, validation): this connection's
-    // own triggers check every row it writes.
-    if (const std::optional<TableSchema> schema = Catalog(opened.get()).LoadTable(link->sourceTable))
-      for (const std::string& trigger : RowRules::LinkTriggersSql(*schema)) opened.Exec(trigger);
+    // (Required, AllowZeroLength, sizes, validation): the connection's own
+    // triggers check every row it writes, made once per source table.
+    std::vector<std::string>& ruled = shared->ruled;
+    if (std::none_of(ruled.begin(), ruled.end(), [&](const std::string& name) { return SameName(name, link->sourceTable); })) {
+      ruled.push_back(link->sourceTable);
+      if (const std::optional<TableSchema> schema = Catalog(opened.get()).LoadTable(link->sourceTable))
+        for (const std::string& trigger : RowRules::LinkTriggersSql(*schema)) opened.Exec(trigger);
+    }
     source = QuoteName(link->sourceTable);
     columnList.clear();
     for (const LinkedColumn& column : Columns()) {
       if (!columnList.empty()) columnList += ", ";
       AppendQuotedName(&columnList, column.name);
     }
-    connection = std::move(opened);
+    ready = true;
   }
 };
 
@@ -171,6 +214,7 @@ int Connect(sqlite3* db, void* linking, int argc, const char* const* argv, sqlit
     }
     auto table = std::make_unique<FileTable>();
     table->id = ModuleArgument(argv[3]);
+    table->shared = SharedFileFor(db, *link);
     table->link = std::move(link);
     table->linking = static_cast<const LinkingConnection*>(linking);
     *out = table.release();
@@ -381,11 +425,13 @@ int Begin(sqlite3_vtab* vtab) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
     table.Db();
+    SharedFile& shared = *table.shared;
+    if (shared.joined) return SQLITE_OK;  // another table of the file's began it
     // Outside the workspace's transaction the other file commits each write
     // (or, in a savepoint of the linking connection, the savepoint's).
-    if (table.linking->InExplicitTransaction()) table.connection.Exec("BEGIN IMMEDIATE");
-    table.joined = true;
-    table.savepoints.Clear();
+    if (table.linking->InExplicitTransaction()) shared.connection.Exec("BEGIN IMMEDIATE");
+    shared.joined = true;
+    shared.savepoints.Clear();
     return SQLITE_OK;
   });
 }
@@ -393,10 +439,11 @@ int Begin(sqlite3_vtab* vtab) {
 int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    table.savepoints.Clear();
-    if (!table.joined) return SQLITE_OK;
-    table.joined = false;
-    if (!sqlite3_get_autocommit(table.connection.get())) table.connection.Exec(commit ? "COMMIT" : "ROLLBACK");
+    SharedFile& shared = *table.shared;
+    shared.savepoints.Clear();
+    if (!shared.joined) return SQLITE_OK;
+    shared.joined = false;
+    if (!sqlite3_get_autocommit(shared.connection.get())) shared.connection.Exec(commit ? "COMMIT" : "ROLLBACK");
     return SQLITE_OK;
   });
 }
@@ -408,12 +455,15 @@ int Sync(sqlite3_vtab* vtab) { return End(vtab, true); }
 int Commit(sqlite3_vtab* vtab) { return End(vtab, true); }
 int Rollback(sqlite3_vtab* vtab) { return End(vtab, false); }
 
+// SQLite asks each of the file's tables in the transaction; the savepoint is
+// made once.
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    if (!table.joined) return SQLITE_OK;
-    table.connection.Exec("SAVEPOINT " + SourceSavepoints::Name(level));
-    table.savepoints.Opened(level);
+    SharedFile& shared = *table.shared;
+    if (!shared.joined || shared.savepoints.Has(level)) return SQLITE_OK;
+    shared.connection.Exec("SAVEPOINT " + SourceSavepoints::Name(level));
+    shared.savepoints.Opened(level);
     return SQLITE_OK;
   });
 }
@@ -421,8 +471,9 @@ int Savepoint(sqlite3_vtab* vtab, int level) {
 int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    if (const std::optional<int> first = table.savepoints.Release(level))
-      table.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(*first));
+    SharedFile& shared = *table.shared;
+    if (const std::optional<int> first = shared.savepoints.Release(level))
+      shared.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(*first));
     return SQLITE_OK;
   });
 }
@@ -430,10 +481,11 @@ int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
 int RollbackTo(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
   return Guarded(&table, [&] {
-    const std::optional<SourceSavepoints::Rollback> step = table.savepoints.RollbackTo(level);
+    SharedFile& shared = *table.shared;
+    const std::optional<SourceSavepoints::Rollback> step = shared.savepoints.RollbackTo(level);
     if (!step) return SQLITE_OK;
-    table.connection.Exec("ROLLBACK TO SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
-    if (step->release) table.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
+    shared.connection.Exec("ROLLBACK TO SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
+    if (step->release) shared.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(step->savepoint));
     return SQLITE_OK;
   });
 }

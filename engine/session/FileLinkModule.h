@@ -8,8 +8,9 @@
 //   CREATE VIRTUAL TABLE temp."name" USING dao_file('<id>', '<source table>')
 // so the password is in no SQL text and no schema. Opening the table reads
 // nothing of the other file (the columns are the link's); the other file is
-// opened at the table's first use, through a connection of its own per table
-// and SQLite connection, set up as the engine sets up its own (collation,
+// opened at the first use of one of its tables, through one connection that
+// the SQLite connection's links to it share (so that a transaction over
+// several is one of the other file's), set up as the engine sets up its own (collation,
 // functions, fields' rules, WAL): a name that is no file is 3024 "Could not
 // find file '<name>'.", a wrong password 3031, a lost source table 3011. A
 // relative name is resolved at that open, against the current folder.

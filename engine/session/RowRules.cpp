@@ -99,8 +99,9 @@ std::string RowRules::TriggerSql(const TableSchema& table, bool skipFailingRows)
 std::vector<std::string> RowRules::LinkTriggersSql(const TableSchema& table) {
   const std::string cases = RowCases(table, false);
   if (cases.empty()) return {};
-  return {Trigger(table, "INSERT", cases, "MSysDaoLinkInsertRules"),
-          Trigger(table, "UPDATE", cases, "MSysDaoLinkUpdateRules")};
+  // Named for the table: a connection holds those of every table it links.
+  return {Trigger(table, "INSERT", cases, "MSysDaoLinkInsertRules " + table.name),
+          Trigger(table, "UPDATE", cases, "MSysDaoLinkUpdateRules " + table.name)};
 }
 
 std::vector<sql::FieldRule> RowRules::UpdateRules(const TableSchema& table, const std::vector<std::string>& columns) {

@@ -207,6 +207,26 @@ TEST_F(FileLinkTest, TheWorkspacesTransactionsAreTheOtherFiles) {
   EXPECT_EQ(SourceRows(), (Lines{"Ann|Paris", "Bob|Paris"}));
 }
 
+// A front file's links to two tables of one back file (or the same table
+// twice), written in one transaction: one transaction of the back file's.
+TEST_F(FileLinkTest, LinksToOneFileWriteInOneTransactionOfIt) {
+  ASSERT_EQ(Link("Clients", "Customers", ";DATABASE=" + source_), S_OK) << LastErrorDescription();
+  ASSERT_EQ(Link("SameClients", "Customers", ";DATABASE=" + source_), S_OK) << LastErrorDescription();
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  ASSERT_EQ(Run(db_.get(), "UPDATE Clients SET City = 'Paris' WHERE Id = 1"), S_OK) << LastErrorDescription();
+  ASSERT_EQ(Run(db_.get(), "UPDATE SameClients SET City = 'Bern' WHERE Id = 2"), S_OK) << LastErrorDescription();
+  EXPECT_EQ(Rows(Open(db_.get(), "SELECT City FROM SameClients WHERE Id = 1", dao::dbOpenSnapshot).get(), {"City"}),
+            Lines{"Paris"});
+  ASSERT_EQ(db_->Rollback(), S_OK) << LastErrorDescription();
+  EXPECT_EQ(SourceRows(), (Lines{"Ann|Oslo", "Bob|Rome", "Cy|Lima"}));
+
+  ASSERT_EQ(db_->BeginTrans(), S_OK);
+  ASSERT_EQ(Run(db_.get(), "UPDATE Clients SET City = 'Paris' WHERE Id = 1"), S_OK) << LastErrorDescription();
+  ASSERT_EQ(Run(db_.get(), "UPDATE SameClients SET City = 'Bern' WHERE Id = 2"), S_OK) << LastErrorDescription();
+  ASSERT_EQ(db_->CommitTrans(), S_OK) << LastErrorDescription();
+  EXPECT_EQ(SourceRows(), (Lines{"Ann|Paris", "Bob|Bern", "Cy|Lima"}));
+}
+
 TEST_F(FileLinkTest, TheOtherFilesKeysAndRulesHoldForRowsWrittenThroughALink) {
   {
     ComPtr<dao::Database> source = OpenDatabase(source_);
