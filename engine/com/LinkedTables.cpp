@@ -176,7 +176,8 @@ void OpenLinks(DatabaseFile& file) {
   }
 }
 
-void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& connect) {
+void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& connect,
+                odbc::OdbcConnection* source) {
   if (table.sourceTable.empty()) Throw(dao::errInvalidArgument, "a linked table needs its SourceTableName");
   const LinkKind kind = RequiredKind(connect.View());
   StoredLink stored;
@@ -187,7 +188,8 @@ void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& 
                       LinkKindOf(connect.View());
   if (kind == LinkKind::Odbc) {
     SecretText odbcText = OdbcText(connect);
-    odbc::SourceShape shape = odbc::DescribeSource(odbcText, table.sourceTable);
+    odbc::SourceShape shape = source ? source->Describe(table.sourceTable)
+                                     : odbc::DescribeSource(odbcText, table.sourceTable);
     stored.columns = odbc::ShapeText(shape);
     db.ChangeSchema([&](Catalog& catalog) {
       catalog.SaveLink(stored);

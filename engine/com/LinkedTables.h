@@ -24,6 +24,9 @@ inline constexpr std::int32_t kLinkAttributes = kLinkKinds | dao::dbAttachSavePW
 
 class DatabaseFile;
 class DatabaseObject;
+namespace odbc {
+class OdbcConnection;
+}
 
 // Whether the table is a link to another source.
 bool IsLinked(const TableSchema& table);
@@ -57,8 +60,10 @@ void OpenLinks(DatabaseFile& file);
 // for a table it does not have; a file: 3024 for a name that is no file, 3031
 // for its wrong password, 3011 for a table it does not have), keeps the link
 // in the file and makes its TEMP table. 3251 for a connect text of another
-// kind.
-void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& connect);
+// kind. source: a connection to the ODBC source of connect already open, to
+// read the columns through (a database on a source links all its tables).
+void AppendLink(DatabaseObject& db, const TableSchema& table, const SecretText& connect,
+                odbc::OdbcConnection* source = nullptr);
 
 // Reads the source table's columns again, with the connect text the link
 // keeps (or connect, when given: the TableDef's own, with its password; a

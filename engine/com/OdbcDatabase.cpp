@@ -24,12 +24,10 @@ SecretText OdbcText(const SecretText& connect) {
 
 // Links every table of the source that db does not list (names the engine
 // refuses are left out).
+// One connection reads the names and every table's columns.
 void LinkSourceTables(DatabaseObject& db, const SecretText& connect) {
-  std::vector<std::string> tables;
-  {
-    odbc::OdbcConnection source(OdbcText(connect));
-    tables = source.Tables();
-  }
+  odbc::OdbcConnection source(OdbcText(connect));
+  const std::vector<std::string> tables = source.Tables();
   Catalog& catalog = db.File().GetCatalog();
   for (const std::string& name : tables) {
     if (catalog.TableExists(name)) continue;
@@ -42,7 +40,7 @@ void LinkSourceTables(DatabaseObject& db, const SecretText& connect) {
     table.name = name;
     table.sourceTable = name;
     table.attributes = dao::dbAttachedODBC;
-    AppendLink(db, table, connect);
+    AppendLink(db, table, connect, &source);
   }
 }
 
