@@ -67,13 +67,18 @@ HRESULT Get(Object& object, T* out, Make&& make) noexcept {
 // answers at once. A null out-pointer or a closed object (IsOpen() false)
 // goes through Get, with the same answers as every member.
 template <class Object, class T, class Read>
+[[gnu::noinline, gnu::cold]] HRESULT PeekThroughGet(Object& object, T* out, Read read) noexcept {
+  return Get(object, out, read);
+}
+template <class Object, class T, class Read>
 HRESULT Peek(Object& object, T* out, Read&& read) noexcept {
   static_assert(std::is_arithmetic_v<T>, "a plain value: nothing to empty or to free");
   if (out && object.IsOpen()) [[likely]] {
     *out = read();
     return S_OK;
   }
-  return Get(object, out, read);
+  // Out of line, so that the answer above saves no registers.
+  return PeekThroughGet(object, out, read);
 }
 
 // A setter or a member without an out-value.
