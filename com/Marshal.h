@@ -11,6 +11,9 @@
 //   ComCheck(Result);                            // the BSTRs are freed at scope end
 //
 // A VARIANT that a COM getter fills is held in the platform's OwnedVariant.
+// The one exception to a BSTR per call: a text Variant that outlives the
+// call may lend the one BSTR it keeps (BorrowedArg below, Variant::ComText),
+// which the Variant owns and frees with its text.
 #pragma once
 
 #include <cstdint>
