@@ -11,6 +11,9 @@
 //   ComCheck(Result);                            // the BSTRs are freed at scope end
 //
 // A VARIANT that a COM getter fills is held in the platform's OwnedVariant.
+// The one exception to a BSTR per call: a text Variant that outlives the
+// call may lend the one BSTR it keeps (BorrowedArg below, Variant::ComText),
+// which the Variant owns and frees with its text.
 #pragma once
 
 #include <cstdint>
@@ -89,4 +92,29 @@ class COM_API ComArg final {
   VARIANT FValue;
   // The BSTR that FValue names when this argument made it; empty otherwise.
   OwnedBstr FText;
+};
+
+// One VARIANT argument borrowed from a Variant that outlives the call: text
+// goes as the BSTR that the Variant keeps (Variant::ComText), anything else
+// as the Variant's own 16 bytes. Nothing is made or freed per call once the
+// Variant has its BSTR, so a key passed row after row (Fields.Item's name)
+// is converted once. A temporary Variant cannot be borrowed.
+class BorrowedArg final {
+ public:
+  explicit BorrowedArg(const Variant& Value) : FValue(Value.Raw()) {
+    if (Value.IsText()) {
+      FValue = VARIANT{};
+      FValue.vt = VT_BSTR;
+      FValue.bstrVal = Value.ComText();
+    }
+  }
+  explicit BorrowedArg(const Variant&& Value) = delete;
+  BorrowedArg(const BorrowedArg&) = delete;
+  BorrowedArg& operator=(const BorrowedArg&) = delete;
+
+  // The VARIANT, by value, as COM methods take it (borrowed for the call).
+  VARIANT get() const noexcept { return FValue; }
+
+ private:
+  VARIANT FValue;
 };

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "com/Exceptions.h"
+#include "platform/ole/Bstr.h"
 #include "platform/ole/SmallBlocks.h"
+#include "platform/ole/TextConversion.h"
 #include "platform/ole/VariantBool.h"
 
 namespace {
@@ -15,7 +17,15 @@ VARIANT Tagged(VARTYPE Type) noexcept {
   return V;
 }
 
-std::string* TextOf(const VARIANT& V) noexcept { return static_cast<std::string*>(V.byref); }
+// What a varString Variant's value points to: its text, and the BSTR of the
+// text once ComText made it.
+struct TextBlock {
+  std::string Text;
+  BSTR Com = nullptr;
+};
+
+TextBlock* BlockOf(const VARIANT& V) noexcept { return static_cast<TextBlock*>(V.byref); }
+std::string* TextOf(const VARIANT& V) noexcept { return &BlockOf(V)->Text; }
 
 // Types whose value refers to something the VARIANT owns.
 bool OwnsComContent(VARTYPE Type) noexcept {
@@ -23,25 +33,26 @@ bool OwnsComContent(VARTYPE Type) noexcept {
   return (Type & VT_ARRAY) != 0 || Type == VT_BSTR || Type == VT_DISPATCH || Type == VT_UNKNOWN;
 }
 
-// The text's std::string lives in a small block of the runtime's cache, so
-// that a Variant made and dropped per row does not reach the heap for it
-// (nor for its characters, up to std::string's own 15).
+// The text's block lives in a small block of the runtime's cache, so that a
+// Variant made and dropped per row does not reach the heap for it (nor for
+// its characters, up to std::string's own 15).
 VARIANT MakeText(std::string_view Text) {
-  void* const Block = ole::TakeSmallBlock(sizeof(std::string));
+  void* const Block = ole::TakeSmallBlock(sizeof(TextBlock));
   if (Block == nullptr) throw std::bad_alloc();
   VARIANT V = Tagged(varString);
   try {
-    V.byref = new (Block) std::string(Text);
+    V.byref = new (Block) TextBlock{std::string(Text)};
   } catch (...) {
-    ole::GiveSmallBlock(Block, sizeof(std::string));
+    ole::GiveSmallBlock(Block, sizeof(TextBlock));
     throw;
   }
   return V;
 }
 
-void FreeText(std::string* Text) noexcept {
-  Text->~basic_string();
-  ole::GiveSmallBlock(Text, sizeof(std::string));
+void FreeText(TextBlock* Block) noexcept {
+  SysFreeString(Block->Com);
+  Block->~TextBlock();
+  ole::GiveSmallBlock(Block, sizeof(TextBlock));
 }
 
 }  // namespace
@@ -150,9 +161,19 @@ const std::string& Variant::Text() const {
   return *TextOf(FRaw);
 }
 
+BSTR Variant::ComText() const {
+  if (!IsText()) throw Exception("Variant holds no program text.");
+  TextBlock& Block = *BlockOf(FRaw);
+  if (Block.Com == nullptr) {
+    Block.Com = BstrFromUtf8(Block.Text);
+    if (Block.Com == nullptr) throw std::bad_alloc();
+  }
+  return Block.Com;
+}
+
 void Variant::Clear() noexcept {
   if (IsText())
-    FreeText(TextOf(FRaw));
+    FreeText(BlockOf(FRaw));
   else if (OwnsComContent(FRaw.vt))
     VariantClear(&FRaw);
   FRaw = Tagged(VT_EMPTY);

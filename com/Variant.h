@@ -2,7 +2,9 @@
 // (type code, three reserved words, 8-byte value) and VARIANT's type codes,
 // plus varString (0x100) for program text: a UTF-8 std::string that the
 // Variant owns, its value a pointer to that string. COM never sees
-// varString; ToComVariant (com/Marshal.h) turns it into VT_BSTR for a call.
+// varString; ToComVariant (com/Marshal.h) turns it into VT_BSTR for a call,
+// or the Variant keeps one BSTR of its text for calls that borrow it
+// (ComText, BorrowedArg).
 //
 // A Variant owns what it holds: its text, or for COM types whatever
 // VariantClear frees (BSTR, SAFEARRAY, interface reference). Copies are deep;
@@ -53,6 +55,12 @@ class COM_API Variant final {
   bool IsEmpty() const noexcept { return FRaw.vt == VT_EMPTY; }
   // The text of a varString Variant; raises Exception for any other type.
   const std::string& Text() const;
+  // The same text as a BSTR that the Variant keeps for COM calls that borrow
+  // it (BorrowedArg, com/Marshal.h): made at the first call, the same one
+  // from then on, freed with the text. A name passed row after row is so
+  // converted once. Raises Exception for any other type, std::bad_alloc
+  // when memory runs out.
+  BSTR ComText() const;
 
   const VARIANT& Raw() const noexcept { return FRaw; }
   VARIANT& Raw() noexcept { return FRaw; }

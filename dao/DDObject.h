@@ -102,7 +102,7 @@ class DAO_API TDDCollectionShell : public TDDDynaCollection {
   // (program text, a VT_BSTR). Index is only read, never changed.
   std::unique_ptr<Element> Item(const Variant& Index) {
     return ddcall::Create<Element>([&](typename Element::Interface** Out) {
-      ComArg Key(Index);
+      const BorrowedArg Key(Index);
       return Dao()->get_Item(Key.get(), Out);
     });
   }

@@ -57,24 +57,42 @@ std::string FixedForm(const Decimal& d) {
 
 }  // namespace
 
-std::string Str(double value) {
+void AppendStr(std::string& text, double value) {
   // Whole numbers of up to 15 digits, the common case (a row's number): every
-  // digit is exact and the form is fixed, so the digits are the integer's.
+  // digit is exact and the form is fixed, so the digits are the integer's,
+  // written from the last.
   if (std::fabs(value) < kFirstExponentForm && value == std::trunc(value)) {
-    char text[1 + kSignificantDigits];
-    text[0] = value < 0 ? '-' : ' ';
-    const auto end = std::to_chars(text + 1, text + sizeof text, static_cast<std::int64_t>(std::fabs(value))).ptr;
-    return std::string(text, end);
+    char digits[1 + kSignificantDigits];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    auto whole = static_cast<std::uint64_t>(std::fabs(value));
+    do {
+      *--first = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    *--first = value < 0 ? '-' : ' ';
+    text.append(first, end);
+    return;
   }
-  if (std::isnan(value)) return " NaN";
-  if (std::isinf(value)) return value > 0 ? " Infinity" : "-Infinity";
-  if (value == 0) return " 0";
-
-  const std::string sign = value < 0 ? "-" : " ";
+  if (std::isnan(value)) {
+    text += " NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    text += value > 0 ? " Infinity" : "-Infinity";
+    return;
+  }
+  text += value < 0 ? '-' : ' ';
   const Decimal d = ToDecimal(std::fabs(value));
   const int placesAfterPoint = static_cast<int>(d.digits.size()) - d.exponent - 1;
   const bool fixed = d.exponent < kSignificantDigits && placesAfterPoint <= kSignificantDigits;
-  return sign + (fixed ? FixedForm(d) : ExponentForm(d));
+  text += fixed ? FixedForm(d) : ExponentForm(d);
+}
+
+std::string Str(double value) {
+  std::string text;
+  AppendStr(text, value);
+  return text;
 }
 
 }  // namespace rapalo

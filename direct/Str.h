@@ -13,5 +13,7 @@ namespace rapalo {
 // 15 after it, are written in exponent form with a mantissa of up to 15
 // digits and at least two exponent digits (" 1E+15", " 1.1E-15").
 std::string Str(double value);
+// Str(value) added to the end of text, without a string of its own.
+void AppendStr(std::string& text, double value);
 
 }  // namespace rapalo

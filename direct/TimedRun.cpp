@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/ole/ComPtr.h"
 #include "platform/ole/OwnedBstr.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr const char* kTable = "Table1";
 constexpr const char* kIntField = "IntField";
 constexpr const char* kTextField = "TextField";
+constexpr std::string_view kEntryPrefix = "Entry #";
 
 // The line for a stage that began at start: its message and the figure.
 void AddStageLine(RunSurface& surface, RunClock& clock, const char* message, const ClockReading& start) {
@@ -88,9 +90,13 @@ void FillTable(dao::Database& database, double count, const DaoCheck& check) {
   ComPtr<dao::Recordset> recordset = OpenTable(database, check);
   const std::int64_t rows = RowsForCount(count);
   const auto key = OwnedVariant::Text(kTextField);
+  // "Entry #" & Str(i), written over the number of the row before.
+  std::string text(kEntryPrefix);
   for (std::int64_t i = 1; i <= rows; ++i) {
     check(recordset->AddNew());
-    const auto value = OwnedVariant::Text("Entry #" + Str(static_cast<double>(i)));
+    text.resize(kEntryPrefix.size());
+    AppendStr(text, static_cast<double>(i));
+    const auto value = OwnedVariant::Text(text);
     check(recordset->put_Collect(key.get(), value.get()));
     check(recordset->Update());
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "com/tests/NoLeakFixture.h"
+#include "com/Exceptions.h"
 #include "platform/ole/Bstr.h"
 
 namespace {
@@ -59,6 +60,37 @@ TEST_F(Marshal, ComArgFreesOnlyWhatItMade) {
     EXPECT_EQ(FromText.get().vt, VT_BSTR);
   }
   EXPECT_EQ(OleLiveBstrCount(), Before);
+}
+
+TEST_F(Marshal, BorrowedArgPassesTheBstrThatItsVariantKeeps) {
+  const long Before = OleLiveBstrCount();
+  {
+    Variant Name("Text\xC3\xA9");
+    const Variant Number(7);
+    BSTR First = nullptr;
+    {
+      const BorrowedArg A(Name), B(Name), FromNumber(Number);
+      ASSERT_EQ(A.get().vt, VT_BSTR);
+      First = A.get().bstrVal;
+      EXPECT_EQ(std::u16string(First, SysStringLen(First)), u"Text\u00E9");
+      EXPECT_EQ(B.get().bstrVal, First) << "made once, then the same";
+      const VARIANT Borrowed = FromNumber.get();
+      EXPECT_EQ(std::memcmp(&Borrowed, &Number.Raw(), sizeof(VARIANT)), 0) << "the same 16 bytes";
+      EXPECT_EQ(OleLiveBstrCount(), Before + 1);
+    }
+    EXPECT_EQ(OleLiveBstrCount(), Before + 1) << "kept by the Variant, not by the arguments";
+    EXPECT_EQ(Name.ComText(), First);
+    EXPECT_EQ(Name.Text(), "Text\xC3\xA9") << "the text is unchanged";
+
+    // A copy makes its own; a move takes the original's along.
+    const Variant Copy(Name);
+    EXPECT_NE(Copy.ComText(), First);
+    Variant Moved(std::move(Name));
+    EXPECT_EQ(Moved.ComText(), First);
+    EXPECT_EQ(OleLiveBstrCount(), Before + 2);
+    EXPECT_THROW(static_cast<void>(Number.ComText()), Exception);
+  }
+  EXPECT_EQ(OleLiveBstrCount(), Before) << "freed with the Variants";
 }
 
 TEST_F(Marshal, FromComVariantConvertsAndFreesABstrAndTakesOtherValuesAsTheyAre) {

@@ -1,6 +1,7 @@
 #include "direct/Str.h"
 
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,13 @@ struct StrCase {
 class StrTest : public testing::TestWithParam<StrCase> {};
 
 TEST_P(StrTest, WritesTheNumber) { EXPECT_EQ(Str(GetParam().value), GetParam().text); }
+
+// Added after text already there (a row's "Entry #"), as Str writes it.
+TEST_P(StrTest, AppendsTheNumber) {
+  std::string text = "Entry #";
+  AppendStr(text, GetParam().value);
+  EXPECT_EQ(text, std::string("Entry #") + GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, StrTest,

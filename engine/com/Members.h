@@ -17,7 +17,8 @@
 //     (ComErrors.h): a failure is recorded and becomes its HRESULT.
 // A property's value is made only after all checks (make() is called last,
 // so a BSTR or reference is never left behind); make may also take the
-// out-pointer and fill it (a VARIANT).
+// out-pointer and fill it (a VARIANT). Peek is Get for a plain flag that an
+// open object answers without a turn (below).
 #pragma once
 
 #include <type_traits>
@@ -58,6 +59,26 @@ HRESULT Get(Object& object, T* out, Make&& make) noexcept {
       *out = make();
     }
   });
+}
+
+// A property that only reads a plain flag of an open object, one that the
+// engine's own thread never writes (a recordset's EOF, BOF, NoMatch): it
+// reaches nothing below, so it needs no turn (CallGate.h) and no Guard, and
+// answers at once. A null out-pointer or a closed object (IsOpen() false)
+// goes through Get, with the same answers as every member.
+template <class Object, class T, class Read>
+[[gnu::noinline, gnu::cold]] HRESULT PeekThroughGet(Object& object, T* out, Read read) noexcept {
+  return Get(object, out, read);
+}
+template <class Object, class T, class Read>
+HRESULT Peek(Object& object, T* out, Read&& read) noexcept {
+  static_assert(std::is_arithmetic_v<T>, "a plain value: nothing to empty or to free");
+  if (out && object.IsOpen()) [[likely]] {
+    *out = read();
+    return S_OK;
+  }
+  // Out of line, so that the answer above saves no registers.
+  return PeekThroughGet(object, out, read);
 }
 
 // A setter or a member without an out-value.

@@ -380,8 +380,8 @@ HRESULT RecordsetObject::get_Properties(dao::Properties** ppprops) {
     *ppprops = list.Build();
   });
 }
-HRESULT RecordsetObject::get_BOF(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(bof_); }); }
-HRESULT RecordsetObject::get_EOF(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(eof_); }); }
+HRESULT RecordsetObject::get_BOF(VARIANT_BOOL* pb) { return Peek(*this, pb, [&] { return ToVariantBool(bof_); }); }
+HRESULT RecordsetObject::get_EOF(VARIANT_BOOL* pb) { return Peek(*this, pb, [&] { return ToVariantBool(eof_); }); }
 HRESULT RecordsetObject::get_Bookmark(SAFEARRAY** ppsach) {
   return Get(*this, ppsach, [&](auto*) {
     RequireScrollable();
@@ -446,7 +446,7 @@ HRESULT RecordsetObject::put_LockEdits(VARIANT_BOOL Lock) {
   });
 }
 HRESULT RecordsetObject::get_Name(BSTR* pbstr) { return Get(*this, pbstr, [&] { return NewBstr(schema_.name); }); }
-HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return ToVariantBool(noMatch_); }); }
+HRESULT RecordsetObject::get_NoMatch(VARIANT_BOOL* pb) { return Peek(*this, pb, [&] { return ToVariantBool(noMatch_); }); }
 HRESULT RecordsetObject::get_Transactions(VARIANT_BOOL* pb) { return Get(*this, pb, [&] { return VARIANT_TRUE; }); }
 HRESULT RecordsetObject::get_Type(SHORT* ps) { return Get(*this, ps, [&] { return type_; }); }
 HRESULT RecordsetObject::get_RecordCount(LONG* pl) {

@@ -23,9 +23,24 @@ namespace ole {
 
 void* TakeSmallBlock(std::size_t bytes) noexcept { return blockCache.Take(bytes); }
 
+namespace {
+
+// The thread's first give-back: arranges the cache's close, then gives.
+[[gnu::noinline, gnu::cold]] void ArmThenGive(void* block, std::size_t bytes) noexcept {
+  static_cast<void>(&cacheCloser);
+  blockCache.Give(block, bytes);
+}
+
+}  // namespace
+
+// The arming apart, so that a give-back once armed (every one but the
+// thread's first) is a few instructions with nothing to save and restore.
 void GiveSmallBlock(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
-  if (!blockCache.Armed()) static_cast<void>(&cacheCloser);  // the thread's first: arrange the close
+  if (!blockCache.Armed()) [[unlikely]] {
+    ArmThenGive(block, bytes);
+    return;
+  }
   blockCache.Give(block, bytes);
 }
 
