@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "engine/odbc/OdbcFailure.h"
 #include "engine/storage/Errors.h"
 #include "engine/storage/LinkRegistry.h"
+#include "engine/storage/ModuleCalls.h"
 #include "engine/storage/SourceSavepoints.h"
 #include "engine/storage/Sqlite.h"
 
@@ -39,25 +39,16 @@ struct SharedSource {
   }
 };
 
-struct SourceRegistry {
-  std::mutex mutex;
-  std::vector<std::weak_ptr<SharedSource>> sources;
-};
-
 // The source of connect that db's linked tables share (made when none is).
 std::shared_ptr<SharedSource> SourceFor(sqlite3* db, const SecretText& connect) {
-  static SourceRegistry registry;
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  std::erase_if(registry.sources, [](const std::weak_ptr<SharedSource>& source) { return source.expired(); });
-  for (const std::weak_ptr<SharedSource>& weak : registry.sources) {
-    std::shared_ptr<SharedSource> source = weak.lock();
-    if (source && source->db == db && source->connect.View() == connect.View()) return source;
-  }
-  auto source = std::make_shared<SharedSource>();
-  source->db = db;
-  source->connect = connect.Copy();
-  registry.sources.push_back(source);
-  return source;
+  static SharedSources<SharedSource> sources;
+  return sources.For(
+      db, [&](const SharedSource& source) { return source.connect.View() == connect.View(); },
+      [&] {
+        auto source = std::make_shared<SharedSource>();
+        source->connect = connect.Copy();
+        return source;
+      });
 }
 
 // A linked table in one SQLite connection.
@@ -106,23 +97,6 @@ struct LinkCursor : sqlite3_vtab_cursor {
 
   LinkedTable& Table() const { return *static_cast<LinkedTable*>(pVtab); }
 };
-
-template <class Body>
-int Guarded(sqlite3_vtab* vtab, Body&& body) noexcept {
-  std::string message;
-  try {
-    return body();
-  } catch (const DaoException& e) {
-    message = RaisedMessage(e);
-  } catch (const std::bad_alloc&) {
-    return SQLITE_NOMEM;
-  } catch (const std::exception& e) {
-    message = e.what();
-  }
-  sqlite3_free(vtab->zErrMsg);
-  vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
-  return SQLITE_ERROR;
-}
 
 void CellOf(sqlite3_value* value, Cell& cell) {
   switch (sqlite3_value_type(value)) {
@@ -252,7 +226,7 @@ int Close(sqlite3_vtab_cursor* base) {
 
 int Next(sqlite3_vtab_cursor* base) {
   auto* cursor = static_cast<LinkCursor*>(base);
-  return Guarded(cursor->pVtab, [&] {
+  return GuardedModuleCall(cursor->pVtab, [&] {
     if (cursor->statement->Fetch(cursor->row)) {
       ++cursor->rowNumber;
     } else {
@@ -266,7 +240,7 @@ int Next(sqlite3_vtab_cursor* base) {
 int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
   auto* cursor = static_cast<LinkCursor*>(base);
   LinkedTable& table = cursor->Table();
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     Release(*cursor);
     cursor->seek = idxNum == 1 && argc == 1;
     cursor->rowNumber = 0;
@@ -377,7 +351,7 @@ sqlite3_int64 InsertWithoutKey(LinkedTable& table) {
 
 int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     if (table.Key() < 0) ThrowOdbcReadOnly(table.name);
     OdbcConnection& connection = table.Connection();
     const auto& columns = table.Columns();
@@ -436,7 +410,7 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
 // writes to in one of its own; the others join it.
 int Begin(sqlite3_vtab* vtab) {
   auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     OdbcConnection& connection = table.Connection();
     if (!connection.InTransaction()) {
       table.shared->savepoints.Clear();
@@ -448,7 +422,7 @@ int Begin(sqlite3_vtab* vtab) {
 
 int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     table.shared->savepoints.Clear();
     if (table.connection) table.connection->End(commit);
     return SQLITE_OK;
@@ -466,7 +440,7 @@ int Rollback(sqlite3_vtab* vtab) { return End(vtab, false); }
 // savepoint is made once.
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     SourceSavepoints& savepoints = table.shared->savepoints;
     if (!table.connection || !table.connection->InTransaction() || savepoints.Has(level)) return SQLITE_OK;
     table.connection->Execute("SAVEPOINT " + SourceSavepoints::Name(level));
@@ -477,7 +451,7 @@ int Savepoint(sqlite3_vtab* vtab, int level) {
 
 int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     if (const std::optional<int> first = table.shared->savepoints.Release(level))
       table.connection->Execute("RELEASE SAVEPOINT " + SourceSavepoints::Name(*first));
     return SQLITE_OK;
@@ -486,7 +460,7 @@ int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
 
 int RollbackTo(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<LinkedTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     const std::optional<SourceSavepoints::Rollback> step = table.shared->savepoints.RollbackTo(level);
     if (!step) return SQLITE_OK;
     table.connection->Execute("ROLLBACK TO SAVEPOINT " + SourceSavepoints::Name(step->savepoint));

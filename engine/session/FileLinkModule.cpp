@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "engine/storage/Errors.h"
 #include "engine/storage/FileAccess.h"
 #include "engine/storage/LinkRegistry.h"
+#include "engine/storage/ModuleCalls.h"
 #include "engine/storage/Schema.h"
 #include "engine/storage/SourceSavepoints.h"
 #include "engine/storage/Sqlite.h"
@@ -71,7 +71,7 @@ Connection OpenLinkedFile(const std::string& file, const SecretText& password) {
 // transaction over several of its tables is one transaction of the other
 // file's (two connections would wait on each other's write lock).
 struct SharedFile {
-  sqlite3* linkingDb = nullptr;
+  sqlite3* db = nullptr;  // the linking connection
   std::string file;
   SecretText password;
   Connection connection;  // made at the first use
@@ -80,27 +80,17 @@ struct SharedFile {
   std::vector<std::string> ruled;  // source tables whose rules' triggers are made
 };
 
-struct SharedFiles {
-  std::mutex mutex;
-  std::vector<std::weak_ptr<SharedFile>> files;
-};
-
 std::shared_ptr<SharedFile> SharedFileFor(sqlite3* linkingDb, const FileLinkDefinition& link) {
-  static SharedFiles shared;
-  const std::lock_guard<std::mutex> lock(shared.mutex);
-  std::erase_if(shared.files, [](const std::weak_ptr<SharedFile>& file) { return file.expired(); });
-  for (const std::weak_ptr<SharedFile>& weak : shared.files) {
-    std::shared_ptr<SharedFile> file = weak.lock();
-    if (file && file->linkingDb == linkingDb && file->file == link.file &&
-        file->password.View() == link.password.View())
-      return file;
-  }
-  auto file = std::make_shared<SharedFile>();
-  file->linkingDb = linkingDb;
-  file->file = link.file;
-  file->password = link.password.Copy();
-  shared.files.push_back(file);
-  return file;
+  static SharedSources<SharedFile> files;
+  return files.For(
+      linkingDb,
+      [&](const SharedFile& file) { return file.file == link.file && file.password.View() == link.password.View(); },
+      [&] {
+        auto file = std::make_shared<SharedFile>();
+        file->file = link.file;
+        file->password = link.password.Copy();
+        return file;
+      });
 }
 
 // A linked table in one SQLite connection.
@@ -169,23 +159,6 @@ struct FileCursor : sqlite3_vtab_cursor {
 
   FileTable& Table() const { return *static_cast<FileTable*>(pVtab); }
 };
-
-template <class Body>
-int Guarded(sqlite3_vtab* vtab, Body&& body) noexcept {
-  std::string message;
-  try {
-    return body();
-  } catch (const DaoException& e) {
-    message = RaisedMessage(e);
-  } catch (const std::bad_alloc&) {
-    return SQLITE_NOMEM;
-  } catch (const std::exception& e) {
-    message = e.what();
-  }
-  sqlite3_free(vtab->zErrMsg);
-  vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
-  return SQLITE_ERROR;
-}
 
 int Connect(sqlite3* db, void* linking, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
   if (argc < 4) {
@@ -318,7 +291,7 @@ std::string SelectOfShape(FileTable& table, std::string_view shape) {
 int Filter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite3_value** argv) {
   auto* cursor = static_cast<FileCursor*>(base);
   FileTable& table = cursor->Table();
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     Release(*cursor);
     cursor->atEnd = true;
     cursor->shape = idxStr ? idxStr : "";
@@ -339,7 +312,7 @@ int Filter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite3
 
 int Next(sqlite3_vtab_cursor* base) {
   auto* cursor = static_cast<FileCursor*>(base);
-  return Guarded(cursor->pVtab, [&] {
+  return GuardedModuleCall(cursor->pVtab, [&] {
     cursor->atEnd = !cursor->statement.Step();
     if (cursor->atEnd) Release(*cursor);
     return SQLITE_OK;
@@ -376,7 +349,7 @@ void RunOnce(Statement& statement) {
 
 int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   auto& table = *static_cast<FileTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     sqlite3* db = table.Db();
     const std::size_t count = table.Columns().size();
     const bool keyed = table.rowidColumn >= 0;
@@ -423,7 +396,7 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
 
 int Begin(sqlite3_vtab* vtab) {
   auto& table = *static_cast<FileTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     table.Db();
     SharedFile& shared = *table.shared;
     if (shared.joined) return SQLITE_OK;  // another table of the file's began it
@@ -438,7 +411,7 @@ int Begin(sqlite3_vtab* vtab) {
 
 int End(sqlite3_vtab* vtab, bool commit) {
   auto& table = *static_cast<FileTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     SharedFile& shared = *table.shared;
     shared.savepoints.Clear();
     if (!shared.joined) return SQLITE_OK;
@@ -459,7 +432,7 @@ int Rollback(sqlite3_vtab* vtab) { return End(vtab, false); }
 // made once.
 int Savepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     SharedFile& shared = *table.shared;
     if (!shared.joined || shared.savepoints.Has(level)) return SQLITE_OK;
     shared.connection.Exec("SAVEPOINT " + SourceSavepoints::Name(level));
@@ -470,7 +443,7 @@ int Savepoint(sqlite3_vtab* vtab, int level) {
 
 int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     SharedFile& shared = *table.shared;
     if (const std::optional<int> first = shared.savepoints.Release(level))
       shared.connection.Exec("RELEASE SAVEPOINT " + SourceSavepoints::Name(*first));
@@ -480,7 +453,7 @@ int ReleaseSavepoint(sqlite3_vtab* vtab, int level) {
 
 int RollbackTo(sqlite3_vtab* vtab, int level) {
   auto& table = *static_cast<FileTable*>(vtab);
-  return Guarded(&table, [&] {
+  return GuardedModuleCall(&table, [&] {
     SharedFile& shared = *table.shared;
     const std::optional<SourceSavepoints::Rollback> step = shared.savepoints.RollbackTo(level);
     if (!step) return SQLITE_OK;

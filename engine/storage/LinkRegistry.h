@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -42,6 +43,33 @@ class LinkRegistry {
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<const Link>> links_;
   unsigned long long next_ = 0;
+};
+
+// What the linked tables of one SQLite connection share per source (the
+// source's connection, its transaction and savepoints), so that a
+// transaction over several of them is one of the source's: found by the
+// connection (Shared::db) and matches, made by make when there is none, and
+// gone with the last table that holds it.
+template <class Shared>
+class SharedSources {
+ public:
+  template <class Matches, class Make>
+  std::shared_ptr<Shared> For(sqlite3* db, Matches&& matches, Make&& make) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(sources_, [](const std::weak_ptr<Shared>& source) { return source.expired(); });
+    for (const std::weak_ptr<Shared>& weak : sources_) {
+      std::shared_ptr<Shared> source = weak.lock();
+      if (source && source->db == db && matches(*source)) return source;
+    }
+    std::shared_ptr<Shared> made = make();
+    made->db = db;
+    sources_.push_back(made);
+    return made;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<Shared>> sources_;
 };
 
 // A module argument as SQLite passes it: a literal's text without its
