@@ -1,9 +1,11 @@
 #include "direct/Str.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace rapalo {
@@ -55,44 +57,75 @@ std::string FixedForm(const Decimal& d) {
   return d.digits.substr(0, static_cast<std::size_t>(whole)) + '.' + d.digits.substr(static_cast<std::size_t>(whole));
 }
 
-}  // namespace
+// The digits of n, written backwards so that the last ends just before end,
+// two at a time; the first digit written.
+template <class Unsigned>
+char16_t* WriteDigits(Unsigned n, char16_t* end) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  while (n >= 100) {
+    const auto pair = static_cast<unsigned>(n % 100) * 2;
+    n /= 100;
+    end -= 2;
+    end[0] = static_cast<char16_t>(kPairs[pair]);
+    end[1] = static_cast<char16_t>(kPairs[pair + 1]);
+  }
+  if (n >= 10) {
+    const auto pair = static_cast<unsigned>(n) * 2;
+    end -= 2;
+    end[0] = static_cast<char16_t>(kPairs[pair]);
+    end[1] = static_cast<char16_t>(kPairs[pair + 1]);
+  } else {
+    *--end = static_cast<char16_t>(u'0' + n);
+  }
+  return end;
+}
 
-void AppendStr(std::string& text, double value) {
-  // Whole numbers of up to 15 digits, the common case (a row's number): every
-  // digit is exact and the form is fixed, so the digits are the integer's,
-  // written from the last.
-  if (std::fabs(value) < kFirstExponentForm && value == std::trunc(value)) {
-    char digits[1 + kSignificantDigits];
-    char* const end = digits + sizeof digits;
-    char* first = end;
-    auto whole = static_cast<std::uint64_t>(std::fabs(value));
-    do {
-      *--first = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    *--first = value < 0 ? '-' : ' ';
-    text.append(first, end);
-    return;
-  }
-  if (std::isnan(value)) {
-    text += " NaN";
-    return;
-  }
-  if (std::isinf(value)) {
-    text += value > 0 ? " Infinity" : "-Infinity";
-    return;
-  }
-  text += value < 0 ? '-' : ' ';
+// Whole numbers of up to 15 digits, the common case (a row's number): every
+// digit is exact and the form is fixed, so the digits are the integer's.
+// Their length, or 0 for any other value.
+std::size_t WriteWhole(double value, char16_t* out) {
+  if (!(std::fabs(value) < kFirstExponentForm)) return 0;
+  const auto whole = static_cast<std::int64_t>(value);
+  if (static_cast<double>(whole) != value) return 0;
+  char16_t digits[1 + kSignificantDigits];
+  char16_t* const end = digits + std::size(digits);
+  const std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+  char16_t* first = magnitude <= 0xFFFFFFFFu ? WriteDigits(static_cast<std::uint32_t>(magnitude), end)
+                                             : WriteDigits(magnitude, end);
+  *--first = whole < 0 ? u'-' : u' ';
+  const auto length = static_cast<std::size_t>(end - first);
+  std::copy(first, end, out);
+  return length;
+}
+
+// Every value that is not a whole number of up to 15 digits.
+std::string StrOther(double value) {
+  if (std::isnan(value)) return " NaN";
+  if (std::isinf(value)) return value > 0 ? " Infinity" : "-Infinity";
+  std::string text(1, value < 0 ? '-' : ' ');
   const Decimal d = ToDecimal(std::fabs(value));
   const int placesAfterPoint = static_cast<int>(d.digits.size()) - d.exponent - 1;
   const bool fixed = d.exponent < kSignificantDigits && placesAfterPoint <= kSignificantDigits;
   text += fixed ? FixedForm(d) : ExponentForm(d);
+  return text;
+}
+
+}  // namespace
+
+std::size_t WriteStr(double value, char16_t* out) {
+  if (const std::size_t length = WriteWhole(value, out)) return length;
+  const std::string other = StrOther(value);
+  const std::size_t length = std::min(other.size(), kStrMaxLength);
+  std::copy(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(length), out);  // ASCII
+  return length;
 }
 
 std::string Str(double value) {
-  std::string text;
-  AppendStr(text, value);
-  return text;
+  char16_t text[kStrMaxLength];
+  const std::size_t length = WriteStr(value, text);
+  return std::string(text, text + length);
 }
 
 }  // namespace rapalo

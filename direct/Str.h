@@ -1,6 +1,7 @@
 // Writing a number as text, as the form platform's Str does.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace rapalo {
@@ -13,7 +14,10 @@ namespace rapalo {
 // 15 after it, are written in exponent form with a mantissa of up to 15
 // digits and at least two exponent digits (" 1E+15", " 1.1E-15").
 std::string Str(double value);
-// Str(value) added to the end of text, without a string of its own.
-void AppendStr(std::string& text, double value);
+// The most units Str writes ("-1.79769313486232E+308" has 22).
+inline constexpr std::size_t kStrMaxLength = 22;
+// Str(value) written at out, which has room for kStrMaxLength units; its
+// length. A row's text is so made without a string of its own.
+std::size_t WriteStr(double value, char16_t* out);
 
 }  // namespace rapalo

@@ -1,5 +1,6 @@
 #include "direct/TimedRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -86,18 +87,33 @@ void DefineTable(dao::Database& database, const DaoCheck& check) {
   check(tables->Append(table.get()));
 }
 
+// The row's text, "Entry #" & Str(i), in one BSTR rewritten row after row
+// where it stands; the Variant lends it to the call.
+class RowText {
+ public:
+  RowText() { std::copy(kEntryPrefix.begin(), kEntryPrefix.end(), text_); }
+  const VARIANT& For(std::int64_t row) {
+    const std::size_t length = kEntryPrefix.size() + WriteStr(static_cast<double>(row), text_ + kEntryPrefix.size());
+    bstr_.Assign(std::u16string_view(text_, length));
+    value_.vt = VT_BSTR;
+    value_.bstrVal = bstr_.get();
+    return value_;
+  }
+
+ private:
+  char16_t text_[kEntryPrefix.size() + kStrMaxLength];
+  OwnedBstr bstr_;
+  VARIANT value_{};
+};
+
 void FillTable(dao::Database& database, double count, const DaoCheck& check) {
   ComPtr<dao::Recordset> recordset = OpenTable(database, check);
   const std::int64_t rows = RowsForCount(count);
   const auto key = OwnedVariant::Text(kTextField);
-  // "Entry #" & Str(i), written over the number of the row before.
-  std::string text(kEntryPrefix);
+  RowText text;
   for (std::int64_t i = 1; i <= rows; ++i) {
     check(recordset->AddNew());
-    text.resize(kEntryPrefix.size());
-    AppendStr(text, static_cast<double>(i));
-    const auto value = OwnedVariant::Text(text);
-    check(recordset->put_Collect(key.get(), value.get()));
+    check(recordset->put_Collect(key.get(), text.For(i)));
     check(recordset->Update());
   }
   check(recordset->Close());

@@ -1,5 +1,7 @@
 #include "direct/Str.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -18,11 +20,15 @@ class StrTest : public testing::TestWithParam<StrCase> {};
 
 TEST_P(StrTest, WritesTheNumber) { EXPECT_EQ(Str(GetParam().value), GetParam().text); }
 
-// Added after text already there (a row's "Entry #"), as Str writes it.
-TEST_P(StrTest, AppendsTheNumber) {
-  std::string text = "Entry #";
-  AppendStr(text, GetParam().value);
-  EXPECT_EQ(text, std::string("Entry #") + GetParam().text);
+// Written where the caller says (after a row's "Entry #"), as Str writes it.
+TEST_P(StrTest, WritesTheNumberWhereAsked) {
+  char16_t text[7 + kStrMaxLength + 1];
+  std::fill(std::begin(text), std::end(text), u'#');
+  const std::size_t length = WriteStr(GetParam().value, text + 7);
+  const std::string expected = GetParam().text;
+  ASSERT_EQ(length, expected.size());
+  EXPECT_EQ(std::u16string(text + 7, text + 7 + length), std::u16string(expected.begin(), expected.end()));
+  EXPECT_EQ(text[7 + length], u'#');  // nothing written beyond
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         // large magnitudes: 15 places before the point at most
         StrCase{1e14, " 100000000000000"}, StrCase{1e15, " 1E+15"}, StrCase{-1e15, "-1E+15"},
         StrCase{123456789012345678.0, " 1.23456789012346E+17"}, StrCase{std::numeric_limits<double>::max(), " 1.79769313486232E+308"},
+        StrCase{-std::numeric_limits<double>::max(), "-1.79769313486232E+308"},
         StrCase{999999999999999.9, " 1E+15"},
         // whole numbers at the edges of their short way: the largest of 15
         // digits, a row count, and the whole numbers just beyond 15 digits

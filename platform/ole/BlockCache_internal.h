@@ -46,6 +46,15 @@ class BlockCache {
     std::free(block);
   }
 
+  // Whether a block that Take(given) returned also holds `wanted` bytes and
+  // may be given back as Give(block, wanted): both fall in one cached size
+  // class, or the sizes are equal.
+  static bool Serves(std::size_t given, std::size_t wanted) {
+    if (given == wanted) return true;
+    return Enabled() && given <= kClasses * kClassBytes && wanted <= kClasses * kClassBytes &&
+           ClassOf(given) == ClassOf(wanted);
+  }
+
   // False until the owner arranged for Close() at the thread's end.
   bool Armed() const { return armed_; }
   void Arm() { armed_ = true; }

@@ -10,6 +10,12 @@ OLE_API BSTR SysAllocString(const OLECHAR* psz);
 // Allocates cch characters copied from pch (zero-filled when pch is null).
 // Returns null only when memory runs out.
 OLE_API BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch);
+// Makes *pbstr hold cch characters copied from pch (zero-filled when pch is
+// null; pch may point into *pbstr). The BSTR is rewritten where it is when
+// its block holds the new length, else a new one replaces it and the old one
+// is freed. Nonzero on success; 0, with *pbstr unchanged, when pbstr is null
+// or memory runs out.
+OLE_API INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* pch, UINT cch);
 // Frees a BSTR; null is ignored.
 OLE_API void SysFreeString(BSTR bstr);
 // Length in characters; 0 for null.

@@ -48,6 +48,14 @@ class OwnedBstr {
     Free(std::exchange(bstr_, nullptr));
     return &bstr_;
   }
+  // Holds text from now on: the BSTR held is rewritten where it is when its
+  // block holds the new length (a text rewritten row after row reuses one
+  // BSTR), else replaced. Throws std::bad_alloc when memory runs out; the
+  // held BSTR is then unchanged.
+  void Assign(std::u16string_view text) {
+    if (text.size() > UINT{0xFFFFFFFF} / sizeof(OLECHAR) ||
+        SysReAllocStringLen(&bstr_, text.data(), static_cast<UINT>(text.size())) == 0) throw std::bad_alloc();
+  }
   // Gives the BSTR to the caller, who frees it; the holder is empty.
   [[nodiscard]] BSTR Detach() noexcept { return std::exchange(bstr_, nullptr); }
 

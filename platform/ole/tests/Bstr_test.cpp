@@ -55,4 +55,39 @@ TEST_F(BstrTest, LiveCountFollowsAllocationAndFreeing) {
   EXPECT_EQ(OleLiveBstrCount(), before);
 }
 
+// Rewriting a BSTR: the result always holds exactly the new text; one of
+// the same length stays where it is; the live count never moves.
+TEST_F(BstrTest, ReallocatingRewritesInPlaceOrReplaces) {
+  const long before = OleLiveBstrCount();
+  BSTR text = SysAllocString(u"Entry # 9");
+  ASSERT_NE(SysReAllocStringLen(&text, u"Entry # 10", 10), 0);  // same size class
+  EXPECT_EQ(std::u16string_view(text, 11), std::u16string_view(u"Entry # 10\0", 11));
+  ASSERT_NE(SysReAllocStringLen(&text, u"Entry # 11", 10), 0);  // same length
+  EXPECT_EQ(std::u16string_view(text), u"Entry # 11");
+  EXPECT_EQ(LengthPrefix(text), 20u);
+
+  const BSTR same = text;
+  ASSERT_NE(SysReAllocStringLen(&text, u"Entry # 12", 10), 0);
+  EXPECT_EQ(text, same);
+
+  const std::u16string longText(100, u'x');  // beyond every cached class
+  ASSERT_NE(SysReAllocStringLen(&text, longText.data(), 100), 0);
+  EXPECT_EQ(SysStringLen(text), 100u);
+  EXPECT_EQ(std::u16string_view(text), longText);
+
+  ASSERT_NE(SysReAllocStringLen(&text, text + 98, 2), 0);  // from its own characters
+  EXPECT_EQ(std::u16string_view(text), u"xx");
+  ASSERT_NE(SysReAllocStringLen(&text, nullptr, 3), 0);
+  EXPECT_EQ(std::u16string_view(text, 4), std::u16string_view(u"\0\0\0\0", 4));
+  EXPECT_EQ(OleLiveBstrCount(), before + 1);
+  SysFreeString(text);
+
+  BSTR none = nullptr;  // from null: a new BSTR
+  ASSERT_NE(SysReAllocStringLen(&none, u"ab", 2), 0);
+  EXPECT_EQ(std::u16string_view(none), u"ab");
+  SysFreeString(none);
+  EXPECT_EQ(SysReAllocStringLen(nullptr, u"ab", 2), 0);
+  EXPECT_EQ(OleLiveBstrCount(), before);
+}
+
 }  // namespace
