@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -42,6 +43,24 @@ StageInstructions CountOnce(const Contender& Chosen, std::int64_t Records, const
   return SplitStages(ParseCallgrindParts(ReadFile(Profile)));
 }
 
+// Each stage's median over the runs (and the whole run's): a run's count
+// moves a little with the engine's time-driven commits, which come more
+// often the slower callgrind makes the program.
+StageInstructions MedianOf(std::vector<StageInstructions> Runs) {
+  const auto Middle = [&](auto Field) {
+    std::vector<std::uint64_t> Values;
+    for (const StageInstructions& Run : Runs)
+      Values.push_back(Field(Run));
+    std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Values.size() / 2), Values.end());
+    return Values[Values.size() / 2];
+  };
+  StageInstructions Median;
+  for (std::size_t Stage = 0; Stage < Median.Stages.size(); ++Stage)
+    Median.Stages[Stage] = Middle([&](const StageInstructions& Run) { return Run.Stages[Stage]; });
+  Median.WholeRun = Middle([](const StageInstructions& Run) { return Run.WholeRun; });
+  return Median;
+}
+
 }  // namespace
 
 std::filesystem::path FindValgrind() {
@@ -79,8 +98,14 @@ InstructionCounts CountInstructions(const InstructionOptions& Options, const std
       Progress << "[callgrind] " << Name << ", " << FormatCount(Counts.Records[Index]) << " records ... "
                << std::flush;
       try {
-        Entry.Counted[Index] = CountOnce(Chosen, Counts.Records[Index], Options, Self, Valgrind);
-        Progress << FormatCount(static_cast<std::int64_t>(Entry.Counted[Index].WholeRun)) << " instructions\n";
+        std::vector<StageInstructions> Runs;
+        for (int Run = 0; Run < Options.Which.Runs; ++Run) {
+          Runs.push_back(CountOnce(Chosen, Counts.Records[Index], Options, Self, Valgrind));
+          Progress << (Run == 0 ? "" : ", ") << FormatCount(static_cast<std::int64_t>(Runs.back().WholeRun))
+                   << std::flush;
+        }
+        Entry.Counted[Index] = MedianOf(std::move(Runs));
+        Progress << " instructions\n";
       } catch (const std::exception& Error) {
         Entry.Failure = Error.what();
         Progress << "failed: " << Entry.Failure << '\n';

@@ -1,6 +1,6 @@
-// Counts the instructions of each chosen contender: one run under
+// Counts the instructions of each chosen contender: Which.Runs runs under
 // `valgrind --tool=callgrind` at each of the two record counts, each in a
-// fresh temporary folder, with the stages' marks read from the profile
+// fresh temporary folder, each stage counted as its median over the runs, with the stages' marks read from the profile
 // (CallgrindProfile.h). A contender that fails, or whose profile lacks its
 // marks, is reported with the reason and counted no further.
 #pragma once

@@ -14,7 +14,7 @@ const std::string_view Usage =
     "usage: speedtest [--records 1000,10000,...] [--runs N] [--out DIR]\n"
     "                 [--contenders tempix,rapalo,bestc,reference,sqlitecpp,soci,qtsql,libpq,libpqsvp,daoodbc]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
-    "       speedtest --instructions [--records 20000,40000] [--out DIR] [--contenders ...]\n"
+    "       speedtest --instructions [--records 20000,40000] [--runs 3] [--out DIR] [--contenders ...]\n"
     "                 [--tempix PATH] [--rapalo PATH] [--bestc PATH]\n"
     "       speedtest --contender reference|sqlitecpp|soci|qtsql [--records N]\n";
 
@@ -77,7 +77,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
   std::string ContenderName;
   std::string_view RecordsText;
   bool Instructions = false;
-  std::string_view ComparisonOnly;  // the first option that only a comparison takes
+  bool RunsGiven = false;
 
   for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
     const std::string_view Argument = Arguments[Index];
@@ -89,8 +89,6 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
       Instructions = true;
       continue;
     }
-    if (Argument == "--runs" && ComparisonOnly.empty())
-      ComparisonOnly = Argument;
     if (Index + 1 >= Arguments.size())
       throw std::invalid_argument(Argument.starts_with("--")
                                       ? std::string(Argument) + " needs a value"
@@ -98,8 +96,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
     const std::string_view Value = Arguments[++Index];
     if (Argument == "--records")
       RecordsText = Value;
-    else if (Argument == "--runs")
+    else if (Argument == "--runs") {
       Comparison.Runs = static_cast<int>(ParseWholeNumber(Value, "--runs", 1000));
+      RunsGiven = true;
+    }
     else if (Argument == "--out")
       Comparison.OutFolder = Value;
     else if (Argument == "--contenders")
@@ -133,8 +133,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> Arguments,
       if (!Instructions || !Each.OnServer)  // callgrind would see only the client's share
         Comparison.Contenders.emplace_back(Each.Name);
   if (Instructions) {
-    if (!ComparisonOnly.empty())
-      throw std::invalid_argument(std::string(ComparisonOnly) + " does not go with --instructions");
+    if (!RunsGiven)
+      Comparison.Runs = kInstructionRuns;
     Comparison.Records = {20000, 40000};
     if (!RecordsText.empty())
       Comparison.Records = ParseRecordCounts(RecordsText);

@@ -39,8 +39,11 @@ struct ComparisonOptions {
 };
 
 // Which.Records holds the two counts, the smaller first (20,000 and 40,000
-// unless given); the table also goes to Which.OutFolder; Which.Runs is not
-// used.
+// unless given); the table also goes to Which.OutFolder; Which.Runs is the
+// runs at each count (kInstructionRuns unless given), of which each stage's
+// median counts.
+inline constexpr int kInstructionRuns = 3;
+
 struct InstructionOptions {
   ComparisonOptions Which;
 };

@@ -38,7 +38,7 @@ inline VARIANT ShortVariant(SHORT value) {
 }
 
 // UTF-16 view of a BSTR (a null BSTR is empty).
-inline std::u16string_view View(BSTR b) { return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view(); }
+inline std::u16string_view View(BSTR b) { return BstrView(b); }
 std::string Text(BSTR b);
 
 }  // namespace engine

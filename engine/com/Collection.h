@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "engine/com/Arguments.h"
 #include "engine/com/ComObject.h"
 #include "engine/com/ComErrors.h"
+#include "engine/com/FieldLookup.h"
 #include "engine/com/Members.h"
 #include "engine/com/Registration.h"
 #include "engine/storage/Schema.h"
@@ -75,7 +77,7 @@ class CollectionObject : public ComObject<CollectionInterface> {
   Element* Find(const VARIANT& arg) const {
     const VARIANT& item = Deref(arg);
     if (item.vt == VT_BSTR && lookup_) {
-      const int position = lookup_(View(item.bstrVal));
+      const int position = lookup_->Find(View(item.bstrVal));
       if (position < 0) Throw(missingName_, Text(item.bstrVal));
       return items_[static_cast<std::size_t>(position)].get();
     }
@@ -105,8 +107,8 @@ class CollectionObject : public ComObject<CollectionInterface> {
   void SetOwnerCheck(std::function<void()> check) { ownerCheck_ = std::move(check); }
   // The error of a name no member has (3265 unless set).
   void SetMissingName(unsigned number) { missingName_ = number; }
-  // Names by a faster lookup (a position, or -1 for none).
-  void SetNameLookup(std::function<int(std::u16string_view)> lookup) { lookup_ = std::move(lookup); }
+  // Names found by a lookup of the members' names, in their order.
+  void SetNameLookup(std::shared_ptr<const FieldLookup> lookup) { lookup_ = std::move(lookup); }
   // The collection is kept by the object that owns list; its hooks and
   // check run only while that object lives: when it goes, Append and Delete
   // answer 3420 from then on, and so does every member when it gave a check.
@@ -119,7 +121,7 @@ class CollectionObject : public ComObject<CollectionInterface> {
   std::vector<Ref<Element>> items_;
   AppendHook append_;
   DeleteHook delete_;
-  std::function<int(std::u16string_view)> lookup_;
+  std::shared_ptr<const FieldLookup> lookup_;
   std::function<void()> ownerCheck_;
   unsigned missingName_ = dao::errItemNotFound;
   std::optional<Registration<ObjectBase, ObjectBase>> owner_;

@@ -76,7 +76,7 @@ void RecordsetObject::MakeFields() {
   }
   lookup_ = std::make_shared<FieldLookup>(names);
   fields_ = Make<RecordsetFieldsCollection>("DAO.Fields", std::move(fields));
-  fields_->SetNameLookup([lookup = lookup_](std::u16string_view name) { return lookup->Find(name); });
+  fields_->SetNameLookup(lookup_);
   fields_->OwnedBy(collections_);
   fields_->SetOwnerCheck([this] { CheckOpen(); });
 }
@@ -137,7 +137,7 @@ void RecordsetObject::RequireScrollable() const {
     Throw(dao::errInvalidOperation, "a forward-only recordset has no bookmarks or positions");
 }
 
-int RecordsetObject::FieldPosition(const VARIANT& arg) const {
+int RecordsetObject::FieldPositionOther(const VARIANT& arg) const {
   const VARIANT& item = Deref(arg);
   if (item.vt == VT_BSTR) {
     const int position = lookup_->Find(View(item.bstrVal));

@@ -199,7 +199,16 @@ class RecordsetObject : public ComObject<dao::Recordset> {
  private:
   DatabaseFile& File() const;
   [[noreturn]] static void ThrowClosed();
-  int FieldPosition(const VARIANT& item) const;
+  // The position of the field that item names or numbers (3265 when none);
+  // a name, as callers mostly give it, without a call.
+  int FieldPosition(const VARIANT& item) const {
+    if (item.vt == VT_BSTR) [[likely]] {
+      const int position = lookup_->Find(BstrView(item.bstrVal));
+      if (position >= 0) return position;
+    }
+    return FieldPositionOther(item);
+  }
+  int FieldPositionOther(const VARIANT& item) const;
   bool HasCurrent() const { return !bof_ && !eof_ && !deleted_ && cursor_.HasPosition(); }
   void RequireCurrent() const;
   void RequireUpdatable() const;

@@ -67,7 +67,7 @@ class CopyBuffer {
     Value& out = values_[static_cast<std::size_t>(position)];
     // The common case, text into a text field, goes straight in.
     if (value.vt == VT_BSTR && IsTextType(field.type)) {
-      PutText(View(value.bstrVal), field, &out);
+      PutText(BstrView(value.bstrVal), field, &out);
       return;
     }
     ToValue(value, field, &out);
@@ -95,9 +95,6 @@ class CopyBuffer {
   std::vector<Value>& Values() { return values_; }
 
  private:
-  static std::u16string_view View(BSTR b) {
-    return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view();
-  }
   void PlanChecks();
   // The field's value ready for a piece of kind: Null or replaced at the
   // first append of the edit; drop: bytes of a waiting high surrogate to

@@ -3,6 +3,10 @@
 // BSTR and an empty BSTR are different values; both have length 0.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 #include "platform/ole/Types.h"
 
 // Copies the zero-terminated text; null gives null.
@@ -25,3 +29,13 @@ OLE_API UINT SysStringByteLen(BSTR bstr);
 
 // Number of BSTRs allocated and not yet freed, process-wide (for tests).
 OLE_API long OleLiveBstrCount();
+
+// The characters of bstr, read from its length prefix in place (a null BSTR
+// is empty): what SysStringLen gives, without a call, for the loops that
+// read a BSTR per row.
+inline std::u16string_view BstrView(BSTR bstr) noexcept {
+  if (bstr == nullptr) return {};
+  std::uint32_t bytes;
+  std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(bstr) - sizeof bytes, sizeof bytes);
+  return {bstr, bytes / sizeof(OLECHAR)};
+}

@@ -42,9 +42,11 @@ TEST(ParseCommandLine, CountsInstructionsAtTwoCountsTheSmallerFirst) {
   EXPECT_EQ(Default.Which.Contenders,
             (std::vector<std::string>{"tempix", "rapalo", "bestc", "reference", "sqlitecpp", "soci", "qtsql"}))
       << "no server contender: callgrind sees only the client";
-  const auto Chosen = std::get<InstructionOptions>(
-      Parse({"--records", "5000,1000", "--contenders", "bestc,soci", "--instructions", "--out", "figures"}));
+  EXPECT_EQ(Default.Which.Runs, kInstructionRuns);
+  const auto Chosen = std::get<InstructionOptions>(Parse(
+      {"--records", "5000,1000", "--contenders", "bestc,soci", "--instructions", "--out", "figures", "--runs", "1"}));
   EXPECT_EQ(Chosen.Which.Records, (std::vector<std::int64_t>{1000, 5000}));
+  EXPECT_EQ(Chosen.Which.Runs, 1);
   EXPECT_EQ(Chosen.Which.OutFolder, "figures");
   EXPECT_EQ(Chosen.Which.Contenders, (std::vector<std::string>{"bestc", "soci"}));
 }
@@ -63,10 +65,10 @@ TEST(ParseCommandLine, RefusesWhatItCannotUse) {
       {"--records"},              {"--contenders", "tempix,access"},
       {"--contender", "tempix"},  {"--contender", "bestc"},  {"--frobnicate", "1"},
       {"stray"},
-      // --instructions takes exactly two counts, and none of the timing's options
+      // --instructions takes exactly two counts
       {"--instructions", "--records", "1000"},  {"--instructions", "--records", "1000,1000"},
-      {"--instructions", "--records", "1,2,3"}, {"--instructions", "--runs", "3"},
-      {"--runs", "3", "--instructions"},        {"--instructions", "--instructions"},
+      {"--instructions", "--records", "1,2,3"}, {"--instructions", "--runs", "0"},
+      {"--instructions", "--instructions"},
       {"--instructions", "--contender", "soci"}};
   for (const auto& Arguments : Cases)
     EXPECT_THROW(Parse(Arguments), std::invalid_argument) << Arguments.front() << " " << Arguments.back();
