@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -82,22 +83,35 @@ char16_t* WriteDigits(Unsigned n, char16_t* end) {
   return end;
 }
 
+// How many decimal digits n has: about log10(2) of its bits, then one
+// comparison.
+int DigitCount(std::uint64_t n) {
+  static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                              1000000000, 10000000000, 100000000000, 1000000000000,
+                                              10000000000000, 100000000000000, 1000000000000000,
+                                              10000000000000000, 100000000000000000, 1000000000000000000,
+                                              10000000000000000000u};
+  if (n < 10) return 1;
+  const auto guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);  // floor(log10(2^bits)), at most 19
+  return guess + (n >= kPowers[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
 // Whole numbers of up to 15 digits, the common case (a row's number): every
-// digit is exact and the form is fixed, so the digits are the integer's.
-// Their length, or 0 for any other value.
+// digit is exact and the form is fixed, so the digits are the integer's,
+// written in place from the last. Their length, or 0 for any other value.
 std::size_t WriteWhole(double value, char16_t* out) {
   if (!(std::fabs(value) < kFirstExponentForm)) return 0;
   const auto whole = static_cast<std::int64_t>(value);
   if (static_cast<double>(whole) != value) return 0;
-  char16_t digits[1 + kSignificantDigits];
-  char16_t* const end = digits + std::size(digits);
   const std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-  char16_t* first = magnitude <= 0xFFFFFFFFu ? WriteDigits(static_cast<std::uint32_t>(magnitude), end)
-                                             : WriteDigits(magnitude, end);
-  *--first = whole < 0 ? u'-' : u' ';
-  const auto length = static_cast<std::size_t>(end - first);
-  std::copy(first, end, out);
-  return length;
+  const int digits = DigitCount(magnitude);
+  out[0] = whole < 0 ? u'-' : u' ';
+  char16_t* const end = out + 1 + digits;
+  if (magnitude <= 0xFFFFFFFFu)
+    WriteDigits(static_cast<std::uint32_t>(magnitude), end);
+  else
+    WriteDigits(magnitude, end);
+  return static_cast<std::size_t>(1 + digits);
 }
 
 // Every value that is not a whole number of up to 15 digits.
@@ -112,14 +126,20 @@ std::string StrOther(double value) {
   return text;
 }
 
-}  // namespace
-
-std::size_t WriteStr(double value, char16_t* out) {
-  if (const std::size_t length = WriteWhole(value, out)) return length;
+// Str of every value but the whole numbers, out of line: the row numbers'
+// path saves no registers for it.
+[[gnu::noinline]] std::size_t WriteOther(double value, char16_t* out) {
   const std::string other = StrOther(value);
   const std::size_t length = std::min(other.size(), kStrMaxLength);
   std::copy(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(length), out);  // ASCII
   return length;
+}
+
+}  // namespace
+
+std::size_t WriteStr(double value, char16_t* out) {
+  if (const std::size_t length = WriteWhole(value, out)) return length;
+  return WriteOther(value, out);
 }
 
 std::string Str(double value) {

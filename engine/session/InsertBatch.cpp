@@ -55,9 +55,10 @@ void InsertBatch::Use(const TableSchema& table, bool batchable, bool randomCount
   Settle();
   Finalize();
   counter_ = table.CounterField();
-  columns_ = 0;
+  written_.clear();
   for (std::size_t i = 0; i < table.fields.size(); ++i)
-    if (static_cast<int>(i) != counter_) ++columns_;
+    if (static_cast<int>(i) != counter_) written_.push_back(static_cast<int>(i));
+  columns_ = static_cast<int>(written_.size());
   const InsertParts parts = InsertSqlParts(table, counter_);
   if (randomCounter && counter_ >= 0) {
     // The counter's value is picked with the row (never held).
@@ -104,12 +105,6 @@ void InsertBatch::Finalize() {
 void InsertBatch::Discard() {
   count_ = 0;
   held_ = false;
-}
-
-void InsertBatch::BindRow(sqlite3_stmt* statement, int first, const std::vector<Value>& row) const {
-  int index = first;
-  for (std::size_t i = 0; i < row.size(); ++i)
-    if (static_cast<int>(i) != counter_) BindValue(statement, index++, row[i]);
 }
 
 std::int64_t InsertBatch::Insert(std::vector<Value>& row) {
@@ -178,8 +173,9 @@ void InsertBatch::WriteChunk(int from, int rows) {
   }
   Statement& chunk = chunks_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(rows)))];
   if (!chunk) chunk = Statement(db_, InsertSql({prefix_, tuple_}, rows));
+  int parameter = 1;
   for (int row = 0; row < rows; ++row)
-    BindRow(chunk.get(), row * columns_ + 1, heldRows_[static_cast<std::size_t>(from + row)]);
+    parameter = BindRow(chunk.get(), parameter, heldRows_[static_cast<std::size_t>(from + row)]);
   chunk.Run();
   chunk.Reset();
 }

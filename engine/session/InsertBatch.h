@@ -70,7 +70,11 @@ class InsertBatch final : public HeldWrites {
   void Finalize();
 
  private:
-  void BindRow(sqlite3_stmt* statement, int first, const std::vector<Value>& row) const;
+  // Binds row's written fields from parameter first on; the next parameter.
+  int BindRow(sqlite3_stmt* statement, int first, const std::vector<Value>& row) const {
+    for (const int field : written_) BindValue(statement, first++, row[static_cast<std::size_t>(field)]);
+    return first;
+  }
   void WriteHeld();
   // Writes held rows [from, from + rows) with one INSERT of that many rows
   // (rows is a power of two).
@@ -83,6 +87,7 @@ class InsertBatch final : public HeldWrites {
   std::string table_;  // the table the statements write; empty: none
   int counter_ = -1;   // the counter's position, not written
   int columns_ = 0;    // parameters per row
+  std::vector<int> written_;  // the fields written, in order: all but the counter
   bool batchable_ = false;
   int rows_ = 0;       // rows held at most: a power of two, up to kMaxRows
   Statement one_, alone_;  // one row; one row with its rowid
