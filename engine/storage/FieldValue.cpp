@@ -33,7 +33,7 @@ void ToText(const VARIANT& in, const FieldDef& field, Value* out) {
     ToText(holder.get(), field, out);
     return;
   }
-  PutText(in.bstrVal ? std::u16string_view(in.bstrVal, SysStringLen(in.bstrVal)) : std::u16string_view(), field, out);
+  PutText(BstrView(in.bstrVal), field, out);
 }
 
 void ToBytes(const VARIANT& in, const FieldDef& field, Value* out) {

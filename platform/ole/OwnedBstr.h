@@ -50,11 +50,17 @@ class OwnedBstr {
   }
   // Holds text from now on: the BSTR held is rewritten where it is when its
   // block holds the new length (a text rewritten row after row reuses one
-  // BSTR), else replaced. Throws std::bad_alloc when memory runs out; the
-  // held BSTR is then unchanged.
+  // BSTR; one of the same length is copied over without a call), else
+  // replaced. Throws std::bad_alloc when memory runs out; the held BSTR is
+  // then unchanged.
   void Assign(std::u16string_view text) {
+    if (bstr_ != nullptr && BstrView(bstr_).size() == text.size()) {
+      std::char_traits<char16_t>::move(bstr_, text.data(), text.size());
+      return;
+    }
     if (text.size() > UINT{0xFFFFFFFF} / sizeof(OLECHAR) ||
-        SysReAllocStringLen(&bstr_, text.data(), static_cast<UINT>(text.size())) == 0) throw std::bad_alloc();
+        SysReAllocStringLen(&bstr_, text.data(), static_cast<UINT>(text.size())) == 0)
+      throw std::bad_alloc();
   }
   // Gives the BSTR to the caller, who frees it; the holder is empty.
   [[nodiscard]] BSTR Detach() noexcept { return std::exchange(bstr_, nullptr); }

@@ -31,6 +31,23 @@ TEST_F(OwnedBstrTest, OutFreesWhatWasHeldAndKeepsWhatTheCallGives) {
   EXPECT_EQ(received.Text(), "given");
 }
 
+// Assign keeps one BSTR: rewritten where it stands while the length stays,
+// and always holding exactly the last text, its length prefix included.
+TEST_F(OwnedBstrTest, AssignRewritesOneBstr) {
+  const long before = OleLiveBstrCount();
+  OwnedBstr text;
+  for (const std::u16string_view each : {u"Entry # 8", u"Entry # 9", u"Entry # 10", u"", u"Entry # 100000"}) {
+    text.Assign(each);
+    EXPECT_EQ(BstrView(text.get()), each);
+    EXPECT_EQ(text.get()[each.size()], u'\0');
+    EXPECT_EQ(OleLiveBstrCount(), before + 1);
+  }
+  const BSTR held = text.get();
+  text.Assign(u"Entry # 100001");
+  EXPECT_EQ(text.get(), held) << "the same length is written in place";
+  EXPECT_EQ(text.Text(), "Entry # 100001");
+}
+
 TEST_F(OwnedBstrTest, AdoptDetachAndMoveKeepOneOwner) {
   OwnedBstr adopted = OwnedBstr::Adopt(SysAllocString(u"a"));
   OwnedBstr other("b");
