@@ -6,7 +6,6 @@
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabasePath.h"
 #include "engine/storage/Errors.h"
-#include "engine/storage/FileSteps.h"
 #include "engine/storage/Sqlite.h"
 #include "engine/storage/StagedFile.h"
 #include "platform/dao/DaoErrors.h"
@@ -27,19 +26,13 @@ void MakeReplica(const ReplicaRequest& request) {
   CloseGeneration(source.get(), *state);
   source.Exec("COMMIT");
   StagedFile staged(destination, "replica");
-  {
-    Statement vacuum(source.get(), "VACUUM INTO ?1");
-    vacuum.Bind(1, staged.Name());
-    vacuum.Run();
-  }
+  staged.CopyFrom(source.get());
   source.Close();
-  {
-    Connection made(staged.Name(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    made.Exec("BEGIN");
+  staged.Edit([&](Connection& copy) {
     const ReplicaKind kind = request.partial    ? ReplicaKind::Partial
                              : request.readOnly ? ReplicaKind::ReadOnly
                                                 : ReplicaKind::Full;
-    Statement identity(made.get(),
+    Statement identity(copy.get(),
                        "UPDATE MSysDaoReplica SET ReplicaID = ?1, Generation = 1, Priority = ?2, Kind = ?3, "
                        "Applying = 0");
     identity.Bind(1, NewGuid());
@@ -47,20 +40,16 @@ void MakeReplica(const ReplicaRequest& request) {
     identity.Bind(2, std::max<std::int64_t>(1, state->priority * 9 / 10));
     identity.Bind(3, static_cast<std::int64_t>(kind));
     identity.Run();
-    Catalog(made.get()).SetProperty("ReplicaDescription", request.description);
-    if (kind == ReplicaKind::ReadOnly) GuardReadOnly(made.get());
+    Catalog(copy.get()).SetProperty("ReplicaDescription", request.description);
+    if (kind == ReplicaKind::ReadOnly) GuardReadOnly(copy.get());
     if (kind == ReplicaKind::Partial) {
       // No filter selects anything yet.
       std::vector<TravellingTable> tables;
-      for (const std::string& name : ReplicatedTables(made.get())) tables.push_back({name, {}});
-      DropUnselected(made.get(), tables, Selections{});
-      made.Exec("DELETE FROM MSysDaoRepRows WHERE RowKey IS NULL");
+      for (const std::string& name : ReplicatedTables(copy.get())) tables.push_back({name, {}});
+      DropUnselected(copy.get(), tables, Selections{});
+      copy.Exec("DELETE FROM MSysDaoRepRows WHERE RowKey IS NULL");
     }
-    // Its own mark: no log of the source's can pass for the new file's.
-    made.Exec("PRAGMA user_version = " + std::to_string(NewFileStamp()));
-    made.Exec("COMMIT");
-    made.Exec("PRAGMA journal_mode=WAL");
-  }
+  });
   staged.Install();
 }
 

@@ -4,7 +4,6 @@
 #include "engine/storage/Catalog.h"
 #include "engine/storage/Companions.h"
 #include "engine/storage/DatabasePath.h"
-#include "engine/storage/FileSteps.h"
 #include "engine/storage/StagedFile.h"
 
 namespace engine {
@@ -18,24 +17,14 @@ void CompactDatabaseFile(const CompactRequest& request) {
   // The source's own name among them: it exists.
   RefuseTakenName(destination);
   StagedFile staged(destination, "compact");
-  {
-    Statement vacuum(source.get(), "VACUUM INTO ?1");
-    vacuum.Bind(1, staged.Name());
-    vacuum.Run();
-  }
+  staged.CopyFrom(source.get());
   source.Close();
-  {
-    Connection made(staged.Name(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    made.Exec("BEGIN");
-    Catalog catalog(made.get());
+  staged.Edit([&](Connection& copy) {
+    Catalog catalog(copy.get());
     if (request.locale) catalog.SetProperty("Locale", *request.locale);
     if (request.version) catalog.SetProperty("Version", *request.version);
     if (request.setPassword) catalog.SetPasswordHash(request.passwordHash);
-    // Its own mark: no log of the source's can pass for the new file's.
-    made.Exec("PRAGMA user_version = " + std::to_string(NewFileStamp()));
-    made.Exec("COMMIT");
-    made.Exec("PRAGMA journal_mode=WAL");
-  }
+  });
   staged.Install();
 }
 

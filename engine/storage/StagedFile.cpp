@@ -26,6 +26,21 @@ StagedFile::~StagedFile() {
   ::unlink(name_.c_str());
 }
 
+void StagedFile::CopyFrom(sqlite3* source) {
+  Statement vacuum(source, "VACUUM INTO ?1");
+  vacuum.Bind(1, name_);
+  vacuum.Run();
+}
+
+void StagedFile::Edit(const std::function<void(Connection& copy)>& edit) {
+  Connection copy(name_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  copy.Exec("BEGIN");
+  edit(copy);
+  copy.Exec("PRAGMA user_version = " + std::to_string(NewFileStamp()));
+  copy.Exec("COMMIT");
+  copy.Exec("PRAGMA journal_mode=WAL");
+}
+
 void StagedFile::Install() {
   const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowWriteFailure(destination_, errno, "opening the new file to sync it");

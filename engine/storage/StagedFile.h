@@ -7,9 +7,13 @@
 // moment leaves no file under the name, only (for a kill) a hidden one.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <string>
 
 #include "engine/storage/DatabasePath.h"
+#include "engine/storage/Sqlite.h"
 
 namespace engine {
 
@@ -22,6 +26,12 @@ class StagedFile {
 
   // The hidden name, for SQLite (an absolute path).
   const std::string& Name() const { return name_; }
+  // Fills the file with a copy of the database open on source (VACUUM INTO).
+  void CopyFrom(sqlite3* source);
+  // Runs edit on the copy in one transaction, which also gives the copy a
+  // mark of its own (no log of the source's can pass for the new file's);
+  // then turns its journal to WAL.
+  void Edit(const std::function<void(Connection& copy)>& edit);
   // Gives the file its name; the connections SQLite had on it are closed.
   void Install();
 
