@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "com/Exceptions.h"
+#include "platform/ole/AsciiText.h"
 #include "platform/ole/Bstr.h"
 #include "platform/ole/SmallBlocks.h"
 #include "platform/ole/TextConversion.h"
@@ -17,45 +18,40 @@ VARIANT Tagged(VARTYPE Type) noexcept {
   return V;
 }
 
-// What a varString Variant's value points to: its text, and the BSTR of the
-// text once ComText made it.
-struct TextBlock {
-  std::string Text;
-  BSTR Com = nullptr;
-};
-
-TextBlock* BlockOf(const VARIANT& V) noexcept { return static_cast<TextBlock*>(V.byref); }
-std::string* TextOf(const VARIANT& V) noexcept { return &BlockOf(V)->Text; }
-
 // Types whose value refers to something the VARIANT owns.
 bool OwnsComContent(VARTYPE Type) noexcept {
   if ((Type & VT_BYREF) != 0) return false;
   return (Type & VT_ARRAY) != 0 || Type == VT_BSTR || Type == VT_DISPATCH || Type == VT_UNKNOWN;
 }
 
+// Writes Text, when it is ASCII, over the characters of Com, a BSTR of
+// exactly Text.size() characters. False when it is not ASCII: Com is then
+// partly written.
+bool RewriteAscii(BSTR Com, std::string_view Text) noexcept { return ole_ascii::Widen(Text.data(), Text.size(), Com); }
+
+}  // namespace
+
 // The text's block lives in a small block of the runtime's cache, so that a
 // Variant made and dropped per row does not reach the heap for it (nor for
 // its characters, up to std::string's own 15).
-VARIANT MakeText(std::string_view Text) {
-  void* const Block = ole::TakeSmallBlock(sizeof(TextBlock));
-  if (Block == nullptr) throw std::bad_alloc();
+VARIANT Variant::MakeText(std::string_view Text) {
+  void* const Memory = ole::TakeSmallBlock(sizeof(TextBlock));
+  if (Memory == nullptr) throw std::bad_alloc();
   VARIANT V = Tagged(varString);
   try {
-    V.byref = new (Block) TextBlock{std::string(Text)};
+    V.byref = new (Memory) TextBlock{std::string(Text)};
   } catch (...) {
-    ole::GiveSmallBlock(Block, sizeof(TextBlock));
+    ole::GiveSmallBlock(Memory, sizeof(TextBlock));
     throw;
   }
   return V;
 }
 
-void FreeText(TextBlock* Block) noexcept {
-  SysFreeString(Block->Com);
-  Block->~TextBlock();
-  ole::GiveSmallBlock(Block, sizeof(TextBlock));
+void Variant::FreeText(TextBlock* Text) noexcept {
+  SysFreeString(Text->Com);
+  Text->~TextBlock();
+  ole::GiveSmallBlock(Text, sizeof(TextBlock));
 }
-
-}  // namespace
 
 Variant::Variant() noexcept : FRaw(Tagged(VT_EMPTY)) {}
 
@@ -134,7 +130,7 @@ Variant Variant::CopyOf(const VARIANT& Source) {
 
 Variant::Variant(const Variant& Other) : FRaw(Tagged(VT_EMPTY)) {
   if (Other.IsText())
-    FRaw = MakeText(*TextOf(Other.FRaw));
+    FRaw = MakeText(Other.Block()->Text);
   else
     *this = CopyOf(Other.FRaw);
 }
@@ -158,22 +154,36 @@ Variant::~Variant() { Clear(); }
 
 const std::string& Variant::Text() const {
   if (!IsText()) throw Exception("Variant holds no program text.");
-  return *TextOf(FRaw);
+  return Block()->Text;
 }
 
-BSTR Variant::ComText() const {
+BSTR Variant::MakeComText() const {
   if (!IsText()) throw Exception("Variant holds no program text.");
-  TextBlock& Block = *BlockOf(FRaw);
-  if (Block.Com == nullptr) {
-    Block.Com = BstrFromUtf8(Block.Text);
-    if (Block.Com == nullptr) throw std::bad_alloc();
+  TextBlock& Kept = *Block();
+  if (Kept.Com == nullptr) {
+    Kept.Com = BstrFromUtf8(Kept.Text);
+    if (Kept.Com == nullptr) throw std::bad_alloc();
+    Kept.ComLength = SysStringLen(Kept.Com);
   }
-  return Block.Com;
+  return Kept.Com;
+}
+
+void Variant::SetText(std::string_view Text) {
+  if (!IsText()) {
+    Variant Made(Text);
+    *this = std::move(Made);
+    return;
+  }
+  TextBlock& Kept = *Block();
+  Kept.Text.assign(Text.data(), Text.size());  // handles a view of itself
+  if (Kept.Com == nullptr) return;
+  if (Kept.ComLength == Kept.Text.size() && RewriteAscii(Kept.Com, Kept.Text)) return;
+  SysFreeString(std::exchange(Kept.Com, nullptr));
 }
 
 void Variant::Clear() noexcept {
   if (IsText())
-    FreeText(BlockOf(FRaw));
+    FreeText(Block());
   else if (OwnsComContent(FRaw.vt))
     VariantClear(&FRaw);
   FRaw = Tagged(VT_EMPTY);
