@@ -1,14 +1,19 @@
 #include "com/Variant.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <utility>
 
 #include "com/Exceptions.h"
-#include "platform/ole/AsciiText.h"
 #include "platform/ole/Bstr.h"
 #include "platform/ole/SmallBlocks.h"
 #include "platform/ole/TextConversion.h"
 #include "platform/ole/VariantBool.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,10 +29,34 @@ bool OwnsComContent(VARTYPE Type) noexcept {
   return (Type & VT_ARRAY) != 0 || Type == VT_BSTR || Type == VT_DISPATCH || Type == VT_UNKNOWN;
 }
 
-// Writes Text, when it is ASCII, over the characters of Com, a BSTR of
-// exactly Text.size() characters. False when it is not ASCII: Com is then
-// partly written.
-bool RewriteAscii(BSTR Com, std::string_view Text) noexcept { return ole_ascii::Widen(Text.data(), Text.size(), Com); }
+// Writes Text, when it is ASCII, over Narrow as it is and over Wide as one
+// UTF-16 unit per character, Text.size() characters each, in one pass.
+// False at the first character that is not ASCII, with both partly
+// written. Narrow may hold Text itself.
+bool CopyAscii(std::string_view Text, char* Narrow, char16_t* Wide) noexcept {
+  const char* const From = Text.data();
+  const std::size_t Count = Text.size();
+#if defined(__SSE2__)
+  if (Count >= 8) {
+    // Eight at a time, the last eight overlapping those before them.
+    for (std::size_t I = 0; I < Count; I += 8) {
+      const std::size_t At = std::min(I, Count - 8);
+      const __m128i Bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(From + At));
+      if (_mm_movemask_epi8(Bytes) != 0) return false;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(Narrow + At), Bytes);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Wide + At), _mm_unpacklo_epi8(Bytes, _mm_setzero_si128()));
+    }
+    return true;
+  }
+#endif
+  for (std::size_t I = 0; I < Count; ++I) {
+    const auto Byte = static_cast<unsigned char>(From[I]);
+    if (Byte >= 0x80) return false;
+    Narrow[I] = static_cast<char>(Byte);
+    Wide[I] = Byte;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -169,16 +198,27 @@ BSTR Variant::MakeComText() const {
 }
 
 void Variant::SetText(std::string_view Text) {
+  // Row after row: ASCII of the kept BSTR's length, written over both.
+  if (IsText()) {
+    TextBlock& Kept = *Block();
+    if (Kept.Com != nullptr && Kept.ComLength == Text.size() && Kept.Text.size() == Text.size() &&
+        CopyAscii(Text, Kept.Text.data(), Kept.Com))
+      return;
+  }
+  ReplaceText(Text);
+}
+
+void Variant::ReplaceText(std::string_view Text) {
   if (!IsText()) {
     Variant Made(Text);
     *this = std::move(Made);
     return;
   }
+  // A text partly written by SetText has Text's length, so this takes no
+  // new memory for it and cannot raise before it is whole again.
   TextBlock& Kept = *Block();
   Kept.Text.assign(Text.data(), Text.size());  // handles a view of itself
-  if (Kept.Com == nullptr) return;
-  if (Kept.ComLength == Kept.Text.size() && RewriteAscii(Kept.Com, Kept.Text)) return;
-  SysFreeString(std::exchange(Kept.Com, nullptr));
+  SysFreeString(std::exchange(Kept.Com, nullptr));  // made again by the next ComText
 }
 
 void Variant::Clear() noexcept {

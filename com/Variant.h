@@ -72,10 +72,10 @@ class COM_API Variant final {
   // Makes the Variant hold Text as program text. A Variant that holds text
   // already keeps its block, and the BSTR that ComText keeps is rewritten in
   // place when Text is ASCII of that BSTR's length (otherwise it is freed
-  // and made again by the next ComText): new text of the same length costs
-  // no allocation. Any other content is released first. Text may be a view
-  // of this Variant's own text. Raises std::bad_alloc when memory runs out,
-  // leaving the previous value.
+  // and made again by the next ComText): a row's text after the row before
+  // costs no allocation and one pass over its characters. Any other content
+  // is released first. Text may be a view of this Variant's own text.
+  // Raises std::bad_alloc when memory runs out, leaving the previous value.
   void SetText(std::string_view Text);
 
   const VARIANT& Raw() const noexcept { return FRaw; }
@@ -101,6 +101,9 @@ class COM_API Variant final {
   TextBlock* Block() const noexcept { return static_cast<TextBlock*>(FRaw.byref); }
   // ComText's first call for the text, and its raising for any other type.
   BSTR MakeComText() const;
+  // SetText but for its row after row case; apart, so that this case saves
+  // and restores nothing.
+  [[gnu::noinline]] void ReplaceText(std::string_view Text);
   // A varString VARIANT whose block holds a copy of Text, and its release.
   static VARIANT MakeText(std::string_view Text);
   static void FreeText(TextBlock* Text) noexcept;
