@@ -51,17 +51,13 @@ class COM_API TInterfaceWrapper final : public ole::SmallBlockObject {
     return std::make_unique<TInterfaceWrapper>(Out, true);
   }
 
-  // The held pointer, borrowed (no reference added). Inline: a row's every
-  // DAO call passes here.
-  IUnknown* Interface() const {
-    if (FInterface == nullptr) [[unlikely]]
-      RaiseUnassigned();
-    return FInterface;
-  }
+  // The held pointer, borrowed (no reference added); never null, as a handle
+  // is never made on null. Inline: a row's every DAO call passes here.
+  IUnknown* Interface() const noexcept { return FInterface; }
 
   // The held pointer as the interface I that it was obtained as, borrowed.
   template <class I>
-  I* InterfaceAs() const {
+  I* InterfaceAs() const noexcept {
     return static_cast<I*>(Interface());
   }
 
