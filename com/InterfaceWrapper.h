@@ -37,8 +37,7 @@ class COM_API TInterfaceWrapper final : public ole::SmallBlockObject {
     if (FOwns) FInterface->AddRef();
   }
   ~TInterfaceWrapper() {
-    // An owning handle's one reference goes back through the platform's owner.
-    if (FOwns) ComPtr<IUnknown>::Adopt(FInterface).Reset();
+    if (FOwns) FInterface->Release();  // the owning handle's one reference
   }
 
   TInterfaceWrapper(const TInterfaceWrapper&) = delete;

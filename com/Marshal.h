@@ -102,11 +102,13 @@ class COM_API ComArg final {
 // rewritten in the same BSTR. A temporary Variant cannot be borrowed.
 class BorrowedArg final {
  public:
-  explicit BorrowedArg(const Variant& Value) : FValue(Value.Raw()) {
+  explicit BorrowedArg(const Variant& Value) {
     if (Value.IsText()) {
       FValue = VARIANT{};
       FValue.vt = VT_BSTR;
       FValue.bstrVal = Value.ComText();
+    } else {
+      FValue = Value.Raw();
     }
   }
   explicit BorrowedArg(const Variant&& Value) = delete;

@@ -1,6 +1,5 @@
 #include "com/Variant.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -29,6 +28,19 @@ bool OwnsComContent(VARTYPE Type) noexcept {
   return (Type & VT_ARRAY) != 0 || Type == VT_BSTR || Type == VT_DISPATCH || Type == VT_UNKNOWN;
 }
 
+#if defined(__SSE2__)
+// Eight characters from From, when they are ASCII, written over Narrow as
+// they are and over Wide as one UTF-16 unit each; false, with nothing
+// written, when one is not.
+bool CopyEightAscii(const char* From, char* Narrow, char16_t* Wide) noexcept {
+  const __m128i Bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(From));
+  if (_mm_movemask_epi8(Bytes) != 0) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(Narrow), Bytes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Wide), _mm_unpacklo_epi8(Bytes, _mm_setzero_si128()));
+  return true;
+}
+#endif
+
 // Writes Text, when it is ASCII, over Narrow as it is and over Wide as one
 // UTF-16 unit per character, Text.size() characters each, in one pass.
 // False at the first character that is not ASCII, with both partly
@@ -38,15 +50,12 @@ bool CopyAscii(std::string_view Text, char* Narrow, char16_t* Wide) noexcept {
   const std::size_t Count = Text.size();
 #if defined(__SSE2__)
   if (Count >= 8) {
-    // Eight at a time, the last eight overlapping those before them.
-    for (std::size_t I = 0; I < Count; I += 8) {
-      const std::size_t At = std::min(I, Count - 8);
-      const __m128i Bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(From + At));
-      if (_mm_movemask_epi8(Bytes) != 0) return false;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(Narrow + At), Bytes);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Wide + At), _mm_unpacklo_epi8(Bytes, _mm_setzero_si128()));
-    }
-    return true;
+    // Eight at a time, the last eight overlapping those before them: a
+    // row's text of up to 16 characters takes two steps.
+    const std::size_t Last = Count - 8;
+    for (std::size_t At = 0; At < Last; At += 8)
+      if (!CopyEightAscii(From + At, Narrow + At, Wide + At)) return false;
+    return CopyEightAscii(From + Last, Narrow + Last, Wide + Last);
   }
 #endif
   for (std::size_t I = 0; I < Count; ++I) {
