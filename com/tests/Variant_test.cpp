@@ -63,7 +63,13 @@ TEST_F(VariantTest, SetTextKeepsItsBstrInStepWithTheText) {
       {"Entry #10", u"Entry #10", false},        {"Entry #11", u"Entry #11", true},
       {"Entry #1", u"Entry #1", false},          {"Entry #\xC3\xA9", u"Entry #\u00E9", false},
       {"Entry #ab", u"Entry #ab", false},        {"Entry #\xC3\xA9", u"Entry #\u00E9", false},
-      {"Entry #\xC3\xA9", u"Entry #\u00E9", false}, {"", u"", false},
+      {"Entry #\xC3\xA9", u"Entry #\u00E9", false},
+      // Not ASCII after the first eight characters: written in part, then whole.
+      {"Xxxxx #1234567890", u"Xxxxx #1234567890", false},
+      {"Entry #12345678\xC3\xA9", u"Entry #12345678\u00E9", false},
+      {"Entry #1234567890", u"Entry #1234567890", false},
+      {"Entry #1234567891", u"Entry #1234567891", true},
+      {"", u"", false},
       {"", u"", true},                           {"Entry #12", u"Entry #12", false},
   };
   const long Before = OleLiveBstrCount();
