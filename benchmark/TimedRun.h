@@ -58,19 +58,41 @@ inline constexpr std::string_view TotalCaption = "Total Time: ";
 void AddResultLine(const TResultSink& AddLine, TStageClock& Clock, std::string_view Caption,
                    const TClockReading& Start);
 
-// "Entry #<Row>" written into Buffer; the view refers to Buffer.
+// "Entry #<Row>" written into a buffer; the view refers to the buffer and
+// holds until the next For. Asked for the row after the one before, it
+// counts that row's digits up in place instead of writing them anew.
 class TEntryText {
  public:
   TEntryText() { Prefix.copy(FBuffer, Prefix.size()); }
 
   std::string_view For(int32_t Row) {
-    const auto Result = std::to_chars(FBuffer + Prefix.size(), FBuffer + sizeof FBuffer, Row);
-    return {FBuffer, static_cast<std::size_t>(Result.ptr - FBuffer)};
+    if (Row <= 1 || Row - 1 != FRow || !CountUp()) Write(Row);
+    FRow = Row;
+    return {FBuffer, FLength};
   }
 
  private:
   static constexpr std::string_view Prefix = "Entry #";
+
+  // Adds one to the digits after the prefix; false, with the digits left
+  // as zeros, when they were all nines and the number grows a digit.
+  bool CountUp() {
+    char* Digit = FBuffer + FLength;
+    while (*--Digit == '9')
+      *Digit = '0';
+    if (Digit < FBuffer + Prefix.size()) return false;
+    ++*Digit;
+    return true;
+  }
+
+  void Write(int32_t Row) {
+    const auto Result = std::to_chars(FBuffer + Prefix.size(), FBuffer + sizeof FBuffer, Row);
+    FLength = static_cast<std::size_t>(Result.ptr - FBuffer);
+  }
+
   char FBuffer[32] = {};
+  std::size_t FLength = Prefix.size();
+  int32_t FRow = 0;  // the row whose text FBuffer holds; 0 before the first
 };
 
 // Table1 with its counter and its text field, appended to the database.
@@ -91,9 +113,10 @@ void FillTable(TDatabase& Database, int32_t Records) {
   const auto Recordset = Database.OpenRecordset(TableName, dao::dbOpenTable, 0);
   const Variant FieldName(TextFieldName);
   TEntryText Entry;
+  Variant RowText;  // each row's text in turn, as program text
   for (int32_t Row = 1; Row <= Records; ++Row) {
     Recordset->AddNew();
-    const Variant RowText(Entry.For(Row));
+    RowText.SetText(Entry.For(Row));
     Recordset->Fields().Item(FieldName)->SetValue(RowText);  // the field wrapper dies here
     Recordset->Update();
   }

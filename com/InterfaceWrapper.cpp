@@ -8,22 +8,10 @@ namespace {
 
 constexpr const char* UnassignedHandle = "Unassigned Interface Handle.";
 
-IUnknown* Assigned(IUnknown* Intf) {
-  if (Intf == nullptr) throw EInvalidInterface(UnassignedHandle);
-  return Intf;
-}
-
 }  // namespace
 
-TInterfaceWrapper::TInterfaceWrapper(IUnknown* Intf, bool Owns) : FOwns(Owns), FInterface(Assigned(Intf)) {
-  if (FOwns) FInterface->AddRef();
-}
-
-TInterfaceWrapper::TInterfaceWrapper(AdoptTag, IUnknown* Intf) : FOwns(true), FInterface(Assigned(Intf)) {}
-
-TInterfaceWrapper::~TInterfaceWrapper() {
-  // An owning handle's one reference goes back through the platform's owner.
-  if (FOwns) ComPtr<IUnknown>::Adopt(FInterface).Reset();
+TInterfaceWrapper::TInterfaceWrapper(AdoptTag, IUnknown* Intf) : FOwns(true), FInterface(Intf) {
+  if (Intf == nullptr) RaiseUnassigned();
 }
 
 std::unique_ptr<TInterfaceWrapper> TInterfaceWrapper::CreateFromClass(const CLSID& ClassID, const IID& InterfaceID) {
@@ -32,12 +20,6 @@ std::unique_ptr<TInterfaceWrapper> TInterfaceWrapper::CreateFromClass(const CLSI
   std::unique_ptr<TInterfaceWrapper> Handle(new TInterfaceWrapper(AdoptTag{}, Object.get()));
   static_cast<void>(Object.Detach());  // the handle's reference now
   return Handle;
-}
-
-std::unique_ptr<TInterfaceWrapper> TInterfaceWrapper::FromOutPointer(IUnknown* Out) {
-  // The out-pointer's own reference, given back on every way out.
-  const ComPtr<IUnknown> OutReference = ComPtr<IUnknown>::Adopt(Out);
-  return std::make_unique<TInterfaceWrapper>(Out, true);
 }
 
 void TInterfaceWrapper::RaiseUnassigned() { throw EInvalidInterface(UnassignedHandle); }

@@ -22,32 +22,41 @@
 #include <memory>
 
 #include "com/Export.h"
+#include "platform/ole/ComPtr.h"
 #include "platform/ole/SmallBlocks.h"
 #include "platform/ole/Types.h"
 #include "platform/ole/Unknown.h"
 
 class COM_API TInterfaceWrapper final : public ole::SmallBlockObject {
  public:
-  TInterfaceWrapper(IUnknown* Intf, bool Owns);
-  ~TInterfaceWrapper();
+  // Inline, as are the destructor and FromOutPointer: a row's field handle
+  // is made and freed through them.
+  TInterfaceWrapper(IUnknown* Intf, bool Owns) : FOwns(Owns), FInterface(Intf) {
+    if (Intf == nullptr) [[unlikely]]
+      RaiseUnassigned();
+    if (FOwns) FInterface->AddRef();
+  }
+  ~TInterfaceWrapper() {
+    if (FOwns) FInterface->Release();  // the owning handle's one reference
+  }
 
   TInterfaceWrapper(const TInterfaceWrapper&) = delete;
   TInterfaceWrapper& operator=(const TInterfaceWrapper&) = delete;
 
   static std::unique_ptr<TInterfaceWrapper> CreateFromClass(const CLSID& ClassID, const IID& InterfaceID);
-  static std::unique_ptr<TInterfaceWrapper> FromOutPointer(IUnknown* Out);
-
-  // The held pointer, borrowed (no reference added). Inline: a row's every
-  // DAO call passes here.
-  IUnknown* Interface() const {
-    if (FInterface == nullptr) [[unlikely]]
-      RaiseUnassigned();
-    return FInterface;
+  static std::unique_ptr<TInterfaceWrapper> FromOutPointer(IUnknown* Out) {
+    // The out-pointer's own reference, given back on every way out.
+    const ComPtr<IUnknown> OutReference = ComPtr<IUnknown>::Adopt(Out);
+    return std::make_unique<TInterfaceWrapper>(Out, true);
   }
+
+  // The held pointer, borrowed (no reference added); never null, as a handle
+  // is never made on null. Inline: a row's every DAO call passes here.
+  IUnknown* Interface() const noexcept { return FInterface; }
 
   // The held pointer as the interface I that it was obtained as, borrowed.
   template <class I>
-  I* InterfaceAs() const {
+  I* InterfaceAs() const noexcept {
     return static_cast<I*>(Interface());
   }
 

@@ -98,14 +98,17 @@ class COM_API ComArg final {
 // goes as the BSTR that the Variant keeps (Variant::ComText), anything else
 // as the Variant's own 16 bytes. Nothing is made or freed per call once the
 // Variant has its BSTR, so a key passed row after row (Fields.Item's name)
-// is converted once. A temporary Variant cannot be borrowed.
+// is converted once, and a value whose text changes by Variant::SetText is
+// rewritten in the same BSTR. A temporary Variant cannot be borrowed.
 class BorrowedArg final {
  public:
-  explicit BorrowedArg(const Variant& Value) : FValue(Value.Raw()) {
+  explicit BorrowedArg(const Variant& Value) {
     if (Value.IsText()) {
       FValue = VARIANT{};
       FValue.vt = VT_BSTR;
       FValue.bstrVal = Value.ComText();
+    } else {
+      FValue = Value.Raw();
     }
   }
   explicit BorrowedArg(const Variant&& Value) = delete;

@@ -4,7 +4,9 @@
 // Variant owns, its value a pointer to that string. COM never sees
 // varString; ToComVariant (com/Marshal.h) turns it into VT_BSTR for a call,
 // or the Variant keeps one BSTR of its text for calls that borrow it
-// (ComText, BorrowedArg).
+// (ComText, BorrowedArg). SetText puts new text in a Variant that already
+// holds text without reaching the heap, so that one Variant can carry a
+// row's text row after row.
 //
 // A Variant owns what it holds: its text, or for COM types whatever
 // VariantClear frees (BSTR, SAFEARRAY, interface reference). Copies are deep;
@@ -57,10 +59,24 @@ class COM_API Variant final {
   const std::string& Text() const;
   // The same text as a BSTR that the Variant keeps for COM calls that borrow
   // it (BorrowedArg, com/Marshal.h): made at the first call, the same one
-  // from then on, freed with the text. A name passed row after row is so
-  // converted once. Raises Exception for any other type, std::bad_alloc
-  // when memory runs out.
-  BSTR ComText() const;
+  // from then on until the text changes, freed with the text. A name passed
+  // row after row is so converted once. Raises Exception for any other type,
+  // std::bad_alloc when memory runs out. Inline: a row's calls pass here.
+  BSTR ComText() const {
+    if (IsText()) [[likely]]
+      if (const BSTR Kept = Block()->Com) [[likely]]
+        return Kept;
+    return MakeComText();
+  }
+
+  // Makes the Variant hold Text as program text. A Variant that holds text
+  // already keeps its block, and the BSTR that ComText keeps is rewritten in
+  // place when Text is ASCII of that BSTR's length (otherwise it is freed
+  // and made again by the next ComText): a row's text after the row before
+  // costs no allocation and one pass over its characters. Any other content
+  // is released first. Text may be a view of this Variant's own text.
+  // Raises std::bad_alloc when memory runs out, leaving the previous value.
+  void SetText(std::string_view Text);
 
   const VARIANT& Raw() const noexcept { return FRaw; }
   VARIANT& Raw() noexcept { return FRaw; }
@@ -74,6 +90,24 @@ class COM_API Variant final {
   void Adopt(VARIANT& Source) noexcept;
 
  private:
+  // What a varString Variant's value points to: its text, and the BSTR of
+  // the text once ComText made it, with that BSTR's length in characters.
+  struct TextBlock {
+    std::string Text;
+    BSTR Com = nullptr;
+    UINT ComLength = 0;
+  };
+
+  TextBlock* Block() const noexcept { return static_cast<TextBlock*>(FRaw.byref); }
+  // ComText's first call for the text, and its raising for any other type.
+  BSTR MakeComText() const;
+  // SetText but for its row after row case; apart, so that this case saves
+  // and restores nothing.
+  [[gnu::noinline]] void ReplaceText(std::string_view Text);
+  // A varString VARIANT whose block holds a copy of Text, and its release.
+  static VARIANT MakeText(std::string_view Text);
+  static void FreeText(TextBlock* Text) noexcept;
+
   VARIANT FRaw;
 };
 

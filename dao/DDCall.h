@@ -25,18 +25,14 @@ namespace ddcall {
 // Raises EInvalidInterface with Message; out of line and cold.
 [[noreturn]] DAO_API void RaiseInvalidInterface(const char* Message);
 
-// The interface that a wrapper's handle holds, typed for the wrapper. Any
-// failure on the way, a missing handle as well as the handle's own
-// "Unassigned Interface Handle.", becomes EInvalidInterface with Message.
-// Inline: a row's every DAO call passes here.
+// The interface that a wrapper's handle holds, typed for the wrapper; a
+// missing handle raises EInvalidInterface with Message. A handle always
+// holds an interface: it refuses null when it is made. Inline: a row's
+// every DAO call passes here.
 inline IUnknown* InterfaceOf(const TInterfaceWrapper* Handle, const char* Message) {
   if (Handle == nullptr) [[unlikely]]
     RaiseInvalidInterface(Message);
-  try {
-    return Handle->Interface();
-  } catch (...) {
-    RaiseInvalidInterface(Message);
-  }
+  return Handle->Interface();
 }
 
 template <class Intf>

@@ -9,10 +9,6 @@ void RaiseInvalidInterface(const char* Message) { throw EInvalidInterface(Messag
 
 }  // namespace ddcall
 
-TDDObject::TDDObject() = default;
-
-TDDObject::~TDDObject() = default;
-
 TDDCollection::~TDDCollection() = default;
 
 void TDDCollection::Refresh() {

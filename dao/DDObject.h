@@ -50,7 +50,9 @@ class TDDField;
 // field wrapper made and dropped per row does not reach the heap.
 class DAO_API TDDObject : public ole::SmallBlockObject {
  public:
-  TDDObject();
+  // Inline, the destructor below TDDProperties: a row's field wrapper is
+  // made and freed through them.
+  TDDObject() = default;
   virtual ~TDDObject();
   TDDObject(const TDDObject&) = delete;
   TDDObject& operator=(const TDDObject&) = delete;
@@ -147,6 +149,8 @@ class DAO_API TDDProperties final : public TDDCollectionShell<dao::Properties, T
  public:
   using TDDCollectionShell::TDDCollectionShell;
 };
+
+inline TDDObject::~TDDObject() = default;
 
 // The number of live wrappers of the class whose messages Kind holds: one
 // counter for the library and every program using it, as Kind is exported.

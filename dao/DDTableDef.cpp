@@ -35,13 +35,6 @@ std::unique_ptr<TDDProperty> TDDTableDef::CreateProperty(std::string_view Name, 
   return ddcall::CreateProperty([this] { return DaoTableDef(); }, Name, Type, Value, DDL);
 }
 
-void TDDField::SetValue(const Variant& Value) {
-  ddcall::Call([&] {
-    ComArg ValueArg(Value);
-    return DaoField()->put_Value(ValueArg.get());
-  });
-}
-
 void TDDField::SetAttributes(int32_t Attributes) {
   ddcall::Call([&] { return DaoField()->put_Attributes(Attributes); });
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "com/Exceptions.h"
+#include "com/Marshal.h"
 #include "com/Variant.h"
 #include "dao/DDObject.h"
 #include "dao/Export.h"
@@ -50,9 +52,15 @@ class DAO_API TDDField final : public TDDShell<dao::Field, TDDFieldKind> {
 
   dao::Field* DaoField() const { return Dao(); }
 
-  // Program text reaches DAO as a VT_BSTR, anything else as it is; Value is
-  // only read.
-  void SetValue(const Variant& Value);
+  // Program text reaches DAO as a VT_BSTR, anything else as it is; Value's
+  // value is only read. Text goes as the BSTR that Value keeps
+  // (Variant::ComText): a Variant that carries a row's text row after row
+  // (Variant::SetText) is not converted into a new BSTR per call. Inline: a
+  // fill calls it once per row.
+  void SetValue(const Variant& Value) {
+    const BorrowedArg ValueArg(Value);
+    ComCheck(DaoField()->put_Value(ValueArg.get()));
+  }
   // The plain long of DAO's setter, not a VARIANT.
   void SetAttributes(int32_t Attributes);
   void AppendChunk(const Variant& Val);
