@@ -88,20 +88,42 @@ void DefineTable(dao::Database& database, const DaoCheck& check) {
 }
 
 // The row's text, "Entry #" & Str(i), in one BSTR rewritten row after row
-// where it stands; the Variant lends it to the call.
+// where it stands; the Variant lends it to the call. Asked for the row after
+// the one before, it counts that row's digits up in the BSTR instead of
+// writing them anew.
 class RowText {
  public:
   RowText() { std::copy(kEntryPrefix.begin(), kEntryPrefix.end(), text_); }
   const VARIANT& For(std::int64_t row) {
-    const std::size_t length = kEntryPrefix.size() + WriteStr(static_cast<double>(row), text_ + kEntryPrefix.size());
-    bstr_.Assign(std::u16string_view(text_, length));
-    value_.vt = VT_BSTR;
-    value_.bstrVal = bstr_.get();
+    if (row_ <= 0 || row != row_ + 1 || !CountUp()) Write(row);
+    row_ = row;
     return value_;
   }
 
  private:
+  void Write(std::int64_t row) {
+    length_ = kEntryPrefix.size() + WriteStr(static_cast<double>(row), text_ + kEntryPrefix.size());
+    bstr_.Assign(std::u16string_view(text_, length_));
+    value_.vt = VT_BSTR;
+    value_.bstrVal = bstr_.get();
+  }
+  // One more on the digits of a positive row (after Str's leading blank);
+  // false when they were all nines and the number grows a digit.
+  bool CountUp() {
+    const BSTR text = bstr_.get();
+    for (std::size_t at = length_; at-- > kEntryPrefix.size() + 1;) {
+      if (text[at] != u'9') {
+        ++text[at];
+        return true;
+      }
+      text[at] = u'0';
+    }
+    return false;
+  }
+
   char16_t text_[kEntryPrefix.size() + kStrMaxLength];
+  std::size_t length_ = 0;
+  std::int64_t row_ = 0;  // the row whose text the BSTR holds; 0 before the first
   OwnedBstr bstr_;
   VARIANT value_{};
 };
