@@ -167,7 +167,7 @@ void RecordsetObject::GetValue(int position, VARIANT* out) {
   ToVariant(cursor_.Column(position), field, out);
 }
 
-void RecordsetObject::PutValue(int position, const VARIANT& value) {
+void RecordsetObject::PutValueOther(int position, const VARIANT& value) {
   CheckOpen();
   if (editMode_ == dao::dbEditNone) Throw(dao::errUpdateWithoutAddNew);
   const int base = BaseField(position);

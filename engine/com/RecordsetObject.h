@@ -96,7 +96,18 @@ class RecordsetObject : public ComObject<dao::Recordset> {
   Children<RecordsetObject, RecordsetFieldObject>& FieldLinks() { return fieldLinks_; }
   // Value of field `position` of the current record or the copy buffer.
   void GetValue(int position, VARIANT* out);
-  void PutValue(int position, const VARIANT& value);
+  // Inline: a row's put passes here; what is not a plain put of an edit in
+  // progress goes out of line.
+  void PutValue(int position, const VARIANT& value) {
+    if (file_ != nullptr && editMode_ != dao::dbEditNone && !checkOnSet_) [[likely]] {
+      if (const int base = BaseField(position); base >= 0) [[likely]] {
+        buffer_->Put(base, value);
+        return;
+      }
+    }
+    PutValueOther(position, value);
+  }
+  void PutValueOther(int position, const VARIANT& value);
   // During an edit: the field's value as the edit began, and as the file
   // holds it now (Null for a new row); else the current row's.
   void OriginalValue(int position, VARIANT* out);

@@ -19,11 +19,14 @@ void Convert(const VARIANT& in, VARTYPE vt, OwnedVariant& holder) {
   if (FAILED(VariantChangeType(holder.Out(), &in, 0, vt))) Throw(dao::errConversion);
 }
 
+[[gnu::noinline, gnu::cold]] void AssignFullUtf8(std::u16string_view text, std::string& out) { out = Utf16ToUtf8(text); }
+
 // UTF-8 of text into out, reusing its storage; ASCII, the common case, is
-// narrowed directly.
+// narrowed directly, and the rest converted out of line.
 void AssignUtf8(std::u16string_view text, std::string& out) {
   out.resize(text.size());
-  if (!ole_ascii::Narrow(text.data(), text.size(), out.data())) out = Utf16ToUtf8(text);
+  if (!ole_ascii::Narrow(text.data(), text.size(), out.data())) [[unlikely]]
+    AssignFullUtf8(text, out);
 }
 
 void ToText(const VARIANT& in, const FieldDef& field, Value* out) {

@@ -15,15 +15,37 @@
 
 namespace ole_ascii {
 
+#if defined(__SSE2__)
+// Eight units from `from` to eight bytes at `to`; false, with nothing
+// written, when one is not ASCII.
+inline bool NarrowEight(const char16_t* from, char* to) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+  return true;
+}
+
+// Eight bytes from `from` to eight units at `to`; false, with nothing
+// written, when one is not ASCII.
+inline bool WidenEight(const char* from, char16_t* to) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+  if (_mm_movemask_epi8(bytes) != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+  return true;
+}
+#endif
+
 // from[0, count) to one byte each at to.
 inline bool Narrow(const char16_t* from, std::size_t count, char* to) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 8 <= count; i += 8) {  // eight units at a time: checked, then packed to bytes
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(units, units));
+  if (count >= 8) {
+    // Eight at a time, the last eight overlapping those before them (the
+    // same bytes written again): a row's text of up to 16 takes two steps.
+    for (; i + 8 < count; i += 8)
+      if (!NarrowEight(from + i, to + i)) return false;
+    return NarrowEight(from + count - 8, to + count - 8);
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
@@ -47,10 +69,10 @@ inline bool Narrow(const char16_t* from, std::size_t count, char* to) {
 inline bool Widen(const char* from, std::size_t count, char16_t* to) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 8 <= count; i += 8) {  // eight bytes at a time: widened by unpacking with zeros
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i));
-    if (_mm_movemask_epi8(bytes) != 0) return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+  if (count >= 8) {  // as Narrow: eight at a time, the last eight overlapping
+    for (; i + 8 < count; i += 8)
+      if (!WidenEight(from + i, to + i)) return false;
+    return WidenEight(from + count - 8, to + count - 8);
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
