@@ -107,7 +107,7 @@ void InsertBatch::Discard() {
   held_ = false;
 }
 
-std::int64_t InsertBatch::Insert(std::vector<Value>& row) {
+std::int64_t InsertBatch::InsertOther(std::vector<Value>& row) {
   if (!held_) {
     BindRow(one_.get(), 1, row);
     one_.Run();

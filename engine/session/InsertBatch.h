@@ -60,7 +60,14 @@ class InsertBatch final : public HeldWrites {
   // Adds row (a value per field; the counter's is not written) and gives
   // its rowid. The row's values may be exchanged for others of the same
   // size; on failure row is left as it came.
-  std::int64_t Insert(std::vector<Value>& row);
+  // Inline: a row held while the batch has room takes no call.
+  std::int64_t Insert(std::vector<Value>& row) {
+    if (held_ && count_ + 1 < rows_) [[likely]] {
+      heldRows_[static_cast<std::size_t>(count_++)].swap(row);
+      return next_++;
+    }
+    return InsertOther(row);
+  }
   // Writes the held rows and forgets the next rowid.
   void Settle() override;
   // Drops the held rows unwritten (their transaction is being rolled back)
@@ -75,6 +82,8 @@ class InsertBatch final : public HeldWrites {
     for (const int field : written_) BindValue(statement, first++, row[static_cast<std::size_t>(field)]);
     return first;
   }
+  // Insert for the first row, a row not held, and the row that fills the batch.
+  std::int64_t InsertOther(std::vector<Value>& row);
   void WriteHeld();
   // Writes held rows [from, from + rows) with one INSERT of that many rows
   // (rows is a power of two).
