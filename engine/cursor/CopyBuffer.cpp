@@ -100,12 +100,7 @@ void CopyBuffer::PlanChecks() {
   }
 }
 
-void CopyBuffer::StartNew() {
-  ++edit_;
-  if (!hasDefaults_) {
-    for (Value& value : values_) value.SetNull();
-    return;
-  }
+void CopyBuffer::StartNewWithDefaults() {
   for (std::size_t i = 0; i < values_.size(); ++i) {
     if (defaults_[i].IsNull()) {
       values_[i].SetNull();

@@ -45,8 +45,16 @@ class CopyBuffer {
 
   explicit CopyBuffer(const TableSchema& schema);
 
-  // AddNew: every field Null or its DefaultValue.
-  void StartNew();
+  // AddNew: every field Null or its DefaultValue. Inline for a table
+  // without defaults, the rest out of line.
+  void StartNew() {
+    ++edit_;
+    if (hasDefaults_) {
+      StartNewWithDefaults();
+      return;
+    }
+    for (Value& value : values_) value.SetNull();
+  }
   // AddNew also evaluates these fields' DefaultValue expressions (which
   // must outlive the buffer, or be replaced); null for none.
   void EvaluateDefaults(DefaultExpressions* expressions);
@@ -96,6 +104,7 @@ class CopyBuffer {
 
  private:
   void PlanChecks();
+  void StartNewWithDefaults();
   // The field's value ready for a piece of kind: Null or replaced at the
   // first append of the edit; drop: bytes of a waiting high surrogate to
   // take off its end first. Nothing changes when the result would pass
