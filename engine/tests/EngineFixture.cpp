@@ -174,6 +174,20 @@ void EngineTest::SetOption(SHORT option, long value) {
   ASSERT_EQ(engine_->SetDataAccessOption(option, OwnedVariant::I4(value).get()), S_OK) << option;
 }
 
+std::vector<std::string> EngineTest::FieldRows(dao::Recordset* rs, std::initializer_list<const char*> fields) {
+  std::vector<std::string> rows;
+  while (!Eof(rs)) {
+    std::string row;
+    for (const char* field : fields) {
+      if (!row.empty()) row += '|';
+      row += Collect(rs, field);
+    }
+    rows.push_back(row);
+    if (FAILED(rs->MoveNext())) break;
+  }
+  return rows;
+}
+
 std::vector<std::string> EngineTest::Texts(dao::Recordset* rs) {
   std::vector<std::string> texts;
   if (FAILED(rs->MoveFirst())) return texts;

@@ -60,6 +60,9 @@ class EngineTest : public ::testing::Test {
   ComPtr<dao::Database> OpenDatabaseIn(dao::Workspace* workspace, const std::string& name);
   // DBEngine's setting (SetDataAccessOption with a SetOption number).
   void SetOption(SHORT option, long value);
+  // Each row's fields, joined by '|', from where the recordset stands to its
+  // end.
+  std::vector<std::string> FieldRows(dao::Recordset* rs, std::initializer_list<const char*> fields);
   // The TextField of every row of Table1 that the recordset walks to.
   std::vector<std::string> Texts(dao::Recordset* rs);
   // Table1 as the direct program defines it: a counter "IntField" and a

@@ -63,20 +63,6 @@ class FileLinkTest : public EngineTest {
     ComPtr<dao::Recordset> rs;
     return db_->OpenRecordset(OwnedBstr(source).get(), OwnedVariant::I2(type).get(), omitted_.get(), rs.Out());
   }
-  // Each row's fields, joined by '|'.
-  Lines Rows(dao::Recordset* rs, std::initializer_list<const char*> fields) {
-    Lines rows;
-    while (!Eof(rs)) {
-      std::string row;
-      for (const char* field : fields) {
-        if (!row.empty()) row += '|';
-        row += Collect(rs, field);
-      }
-      rows.push_back(row);
-      if (FAILED(rs->MoveNext())) break;
-    }
-    return rs->Close(), rows;
-  }
   // The names and cities of the other file as a Database of its own reads them.
   Lines SourceRows(const std::string& connect = "") {
     ComPtr<dao::Database> source;
@@ -85,7 +71,7 @@ class FileLinkTest : public EngineTest {
               S_OK)
         << LastErrorDescription();
     if (!source) return {"<not opened>"};
-    Lines rows = Rows(Open(source.get(), "SELECT Name, City FROM Customers ORDER BY Id", dao::dbOpenSnapshot).get(),
+    Lines rows = FieldRows(Open(source.get(), "SELECT Name, City FROM Customers ORDER BY Id", dao::dbOpenSnapshot).get(),
                       {"Name", "City"});
     EXPECT_EQ(source->Close(), S_OK);
     return rows;
@@ -136,7 +122,7 @@ TEST_F(FileLinkTest, ALinkIsReadWrittenJoinedAndKeptAsTheOtherFilesTable) {
 
   for (const short type : {dao::dbOpenDynaset, dao::dbOpenSnapshot, dao::dbOpenForwardOnly}) {
     SCOPED_TRACE(type);
-    EXPECT_EQ(Rows(Open(db_.get(), "Clients", type).get(), {"Id", "Name"}), (Lines{"1|Ann", "2|Bob", "3|Cy"}));
+    EXPECT_EQ(FieldRows(Open(db_.get(), "Clients", type).get(), {"Id", "Name"}), (Lines{"1|Ann", "2|Bob", "3|Cy"}));
   }
   EXPECT_EQ(Dao(TryOpen("Clients", dao::dbOpenTable)), 3219u);
 
@@ -155,7 +141,7 @@ TEST_F(FileLinkTest, ALinkIsReadWrittenJoinedAndKeptAsTheOtherFilesTable) {
   EXPECT_EQ(SourceRows(), (Lines{"Ann|Bergen", "Bob|Rome", "Cy|Lima", "Dee|"}));
 
   // One query over the local and the linked table, and SQL that writes it.
-  EXPECT_EQ(Rows(Open(db_.get(),
+  EXPECT_EQ(FieldRows(Open(db_.get(),
                       "SELECT o.Item, c.Name FROM Orders AS o INNER JOIN Clients AS c ON o.CustomerId = c.Id "
                       "ORDER BY o.Item",
                       dao::dbOpenSnapshot)
@@ -169,7 +155,7 @@ TEST_F(FileLinkTest, ALinkIsReadWrittenJoinedAndKeptAsTheOtherFilesTable) {
 
   // The link is kept in the file, its rows are not.
   Reopen();
-  EXPECT_EQ(Rows(Open(db_.get(), "SELECT Name FROM Clients WHERE Id = 1", dao::dbOpenSnapshot).get(), {"Name"}),
+  EXPECT_EQ(FieldRows(Open(db_.get(), "SELECT Name FROM Clients WHERE Id = 1", dao::dbOpenSnapshot).get(), {"Name"}),
             Lines{"Ann"});
   ASSERT_EQ(db_->Close(), S_OK);
   EXPECT_EQ(FileBytes(path_).find("Bergen"), std::string::npos);
@@ -215,7 +201,7 @@ TEST_F(FileLinkTest, LinksToOneFileWriteInOneTransactionOfIt) {
   ASSERT_EQ(db_->BeginTrans(), S_OK);
   ASSERT_EQ(Run(db_.get(), "UPDATE Clients SET City = 'Paris' WHERE Id = 1"), S_OK) << LastErrorDescription();
   ASSERT_EQ(Run(db_.get(), "UPDATE SameClients SET City = 'Bern' WHERE Id = 2"), S_OK) << LastErrorDescription();
-  EXPECT_EQ(Rows(Open(db_.get(), "SELECT City FROM SameClients WHERE Id = 1", dao::dbOpenSnapshot).get(), {"City"}),
+  EXPECT_EQ(FieldRows(Open(db_.get(), "SELECT City FROM SameClients WHERE Id = 1", dao::dbOpenSnapshot).get(), {"City"}),
             Lines{"Paris"});
   ASSERT_EQ(db_->Rollback(), S_OK) << LastErrorDescription();
   EXPECT_EQ(SourceRows(), (Lines{"Ann|Oslo", "Bob|Rome", "Cy|Lima"}));
@@ -292,7 +278,7 @@ TEST_F(FileLinkTest, ARowAddedThroughALinkTakesTheOtherFilesCounter) {
   EXPECT_EQ(Collect(rs.get(), "IntField"), "3");
   Write(rs.get(), false, {{"TextField", "cc"}});
   ASSERT_EQ(rs->Close(), S_OK);
-  EXPECT_EQ(Rows(Open(db_.get(), "SELECT IntField, TextField FROM Counted ORDER BY IntField", dao::dbOpenSnapshot).get(),
+  EXPECT_EQ(FieldRows(Open(db_.get(), "SELECT IntField, TextField FROM Counted ORDER BY IntField", dao::dbOpenSnapshot).get(),
                  {"IntField", "TextField"}),
             (Lines{"1|a", "2|b", "3|cc"}));
 }
@@ -314,7 +300,7 @@ TEST_F(FileLinkTest, RefreshLinkReadsTheColumnsTheSourceGained) {
   SHORT count = 0;
   ASSERT_EQ(fields->get_Count(&count), S_OK);
   EXPECT_EQ(count, 4);
-  EXPECT_EQ(Rows(Open(db_.get(), "SELECT Id, Vip FROM Clients WHERE Vip > 0", dao::dbOpenSnapshot).get(), {"Id", "Vip"}),
+  EXPECT_EQ(FieldRows(Open(db_.get(), "SELECT Id, Vip FROM Clients WHERE Vip > 0", dao::dbOpenSnapshot).get(), {"Id", "Vip"}),
             Lines{"3|7"});
 }
 
@@ -371,7 +357,7 @@ TEST_F(FileLinkTest, AnOtherFilesPasswordOpensItAndIsKeptNowhere) {
   db_ = OpenDatabase(path_);
   ASSERT_TRUE(db_);
   EXPECT_EQ(Dao(TryOpen("Clients", dao::dbOpenDynaset)), 3031u) << LastErrorDescription();
-  EXPECT_EQ(Rows(Open(db_.get(), "SELECT City FROM Sealed WHERE Id = 1", dao::dbOpenSnapshot).get(), {"City"}),
+  EXPECT_EQ(FieldRows(Open(db_.get(), "SELECT City FROM Sealed WHERE Id = 1", dao::dbOpenSnapshot).get(), {"City"}),
             Lines{"Bergen"});
   EXPECT_EQ(Dao(TryOpen("Lost", dao::dbOpenSnapshot)), 3024u);
   EXPECT_EQ(LastErrorDescription(), "Could not find file '" + PathOf("gone.mdb") + "'.");

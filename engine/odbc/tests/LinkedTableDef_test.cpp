@@ -54,20 +54,6 @@ class LinkedTableDefTest : public EngineTest {
         << source << ": " << LastErrorDescription();
     return rs;
   }
-  // Each row's fields, joined by '|'.
-  Lines Rows(dao::Recordset* rs, std::initializer_list<const char*> fields) {
-    Lines rows;
-    while (!Eof(rs)) {
-      std::string row;
-      for (const char* field : fields) {
-        if (!row.empty()) row += '|';
-        row += Collect(rs, field);
-      }
-      rows.push_back(row);
-      if (FAILED(rs->MoveNext())) break;
-    }
-    return rows;
-  }
   std::string TableDefText(const std::string& name, HRESULT (dao::TableDef::*get)(BSTR*)) {
     ComPtr<dao::TableDef> tdf = TableDefOf(db_.get(), name);
     if (!tdf) return "<none>";
@@ -115,7 +101,7 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
 
   // A dynaset walks, edits and adds rows of the server's table.
   ComPtr<dao::Recordset> rs = Open("Customers", dao::dbOpenDynaset);
-  EXPECT_EQ(Rows(rs.get(), {"id", "name", "city"}), (Lines{"1|Ann|Oslo", "2|Bob|Rome", "3|Cy|Lima"}));
+  EXPECT_EQ(FieldRows(rs.get(), {"id", "name", "city"}), (Lines{"1|Ann|Oslo", "2|Bob|Rome", "3|Cy|Lima"}));
   ASSERT_EQ(rs->MoveFirst(), S_OK);
   ASSERT_EQ(rs->Edit(), S_OK);
   ASSERT_EQ(rs->put_Collect(OwnedVariant::Text("city").get(), OwnedVariant::Text("Bergen").get()), S_OK);
@@ -131,7 +117,7 @@ TEST_F(LinkedTableDefTest, ALinkedTableIsReadWrittenAndJoinedByTheEngine) {
   // One query over the local and the linked table.
   rs = Open("SELECT o.Item, c.name FROM Orders AS o INNER JOIN Customers AS c ON o.CustomerId = c.id ORDER BY o.Item",
             dao::dbOpenSnapshot);
-  EXPECT_EQ(Rows(rs.get(), {"Item", "name"}), (Lines{"ink|Cy", "pen|Bob"}));
+  EXPECT_EQ(FieldRows(rs.get(), {"Item", "name"}), (Lines{"ink|Cy", "pen|Bob"}));
   rs->Close();
   ASSERT_EQ(db_->Execute(OwnedBstr("UPDATE Customers SET city = 'Rio' WHERE id IN (SELECT CustomerId FROM Orders)").get(),
                          OwnedVariant::I4(dao::dbFailOnError).get()),
@@ -224,7 +210,7 @@ TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLin
   for (const short type : {dao::dbOpenDynaset, dao::dbOpenSnapshot, dao::dbOpenForwardOnly}) {
     SCOPED_TRACE(type);
     ComPtr<dao::Recordset> rs = Open("Customers", type);
-    EXPECT_EQ(Rows(rs.get(), {"id", "name"}), (Lines{"1|Ann", "2|Bob", "3|Cy"}));
+    EXPECT_EQ(FieldRows(rs.get(), {"id", "name"}), (Lines{"1|Ann", "2|Bob", "3|Cy"}));
     rs->Close();
   }
   ComPtr<dao::Recordset> rs = Open("Customers", dao::dbOpenDynaset);
@@ -245,7 +231,7 @@ TEST_F(LinkedTableDefTest, EveryRecordsetTypeButTableTypeReadsALinkAndRefreshLin
   ASSERT_EQ(fields->get_Count(&count), S_OK);
   EXPECT_EQ(count, 4);
   rs = Open("SELECT id, vip FROM Customers WHERE id = 3", dao::dbOpenSnapshot);
-  EXPECT_EQ(Rows(rs.get(), {"id", "vip"}), Lines{"3|"});
+  EXPECT_EQ(FieldRows(rs.get(), {"id", "vip"}), Lines{"3|"});
   rs->Close();
 
   // A table the source lost: DAO's 3146 with the server's words.
@@ -265,7 +251,7 @@ TEST_F(LinkedTableDefTest, ALinkSurvivesReopeningWithThePasswordOnlyWhenAskedToK
   Reopen();
   EXPECT_NE(TableDefAttributes("Kept") & dao::dbAttachSavePWD, 0);
   ComPtr<dao::Recordset> rs = Open("SELECT name FROM Kept WHERE id = 2", dao::dbOpenSnapshot);
-  EXPECT_EQ(Rows(rs.get(), {"name"}), Lines{"Bob"});
+  EXPECT_EQ(FieldRows(rs.get(), {"name"}), Lines{"Bob"});
   rs->Close();
   // The kept password is sealed with the user's key: neither Connect nor
   // any byte of the file shows it.
